@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# ./build.sh run   installs what is missing, builds, and starts kelvo-bt
+# ./build.sh test  installs what is missing, builds with sanitizers, runs every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
+          zlib1g-dev libncurses-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+jobs=$(nproc)
+case "${1:-run}" in
+  run)
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_TESTS=OFF >/dev/null
+    cmake --build build -j "$jobs"
+    shift || true
+    exec ./build/kelvo-bt "$@"
+    ;;
+  test)
+    install_missing
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON >/dev/null
+    cmake --build build-test -j "$jobs"
+    cd build-test
+    ctest -j "$jobs" --output-on-failure --timeout 300
+    ;;
+  *)
+    echo "usage: ./build.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
