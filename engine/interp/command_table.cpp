@@ -1,0 +1,499 @@
+#include "engine/interp/command_table.h"
+
+#include "engine/data/display_cmd.h"
+#include "engine/interp/builtin_cmds.h"
+#include "engine/interp/do_files.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/shell_escape.h"
+#include "engine/output/log_cmd.h"
+#include "engine/output/sleep_cmd.h"
+#include "engine/system/bell_commands.h"
+#include "engine/system/program_cmd.h"
+
+bool cmd_table_windowed = false;
+const CmdHandler cmd_shell_escape_handler = cmd_shell;
+const CmdHandler cmd_block_handler = nullptr;
+
+namespace {
+
+// Rows are {name, minimum abbreviation, version from, version below, handler,
+// mode, windowed only}; the order within a chain decides which name an
+// abbreviation selects. A null handler is a command not built yet.
+constexpr CmdRow chain_underscore[] = {
+    {"_ondot_block", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"_ondot_unblock", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_estimates", 4, 800, VER_ANY_BELOW, nullptr, 3, false},
+    {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gllamm_fl", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_dydx_parse", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_balance", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_chainrule", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_eq_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_element_info", 16, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_display", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_eq_display", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_omit_info", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_empty_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_build_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_lvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_dlg_list_test", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_at_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_pred_strip_contrast", 20, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_view", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_a[] = {
+    {"about", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"about_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"ado", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"args", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_b[] = {
+    {"by", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"bysort", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 1, false},
+    {"browse", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"beep", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_beep, 0, false},
+};
+constexpr CmdRow chain_c[] = {
+    {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
+    {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
+    {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cp", 2, 600, VER_ANY_BELOW, nullptr, 0, false},
+    {"count", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cox", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 1, false},
+    {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_d[] = {
+    {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"decode", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"display", 2, VER_ANY_MIN, VER_ANY_BELOW, display_cmd, 0, false},
+    {"discard", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"do_dlg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"do", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 0, false},
+    {"drop", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"doedit", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_e[] = {
+    {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"ereturn", 4, 800, VER_ANY_BELOW, nullptr, 2, false},
+    {"expr_query", 10, 800, VER_ANY_BELOW, nullptr, 0, false},
+    {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
+    {"exit", 1, VER_ANY_MIN, VER_ANY_BELOW, exit_cmd, 0, false},
+    {"expand", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_f[] = {
+    {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_g[] = {
+    {"generate", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"gettoken", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"global", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 2, false},
+    {"gdi", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"gph", 3, VER_ANY_MIN, 800, nullptr, 0, false},
+    {"graph", 2, VER_ANY_MIN, 800, nullptr, 1, false},
+    {"graph7", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"gr7", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"gprefs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_h[] = {
+    {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_i[] = {
+    {"include", 7, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 4, false},
+    {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_j[] = {
+    {"javacall", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"jniinit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_k[] = {
+    {"keep", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+};
+constexpr CmdRow chain_l[] = {
+    {"local", 3, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 1, false},
+    {"list", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"labeldefine_dlg", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 0, false},
+    {"log_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+};
+constexpr CmdRow chain_m[] = {
+    {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mark", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"markout", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"marksample", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"markin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mat_put_rr", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mkdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mleval", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mlsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mlvecsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mlmatsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_more, 0, false},
+    {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_n[] = {
+    {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 0, false},
+    {"net", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"news", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 0, false},
+    {"numlist", 7, 600, VER_ANY_BELOW, nullptr, 0, false},
+    {"notes_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 1, false},
+};
+constexpr CmdRow chain_o[] = {
+    {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"oldgprefs", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_p[] = {
+    {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"postutil", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"preserve", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"printer", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},
+    {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_review, 0, false},
+    {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"predict", 3, VER_ANY_MIN, 600, nullptr, 0, false},
+};
+constexpr CmdRow chain_q[] = {
+    {"quietly", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 1, false},
+    {"query", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_r[] = {
+    {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"restore", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rename", 3, VER_ANY_MIN, 1200, nullptr, 0, false},
+    {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rmdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"run", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 1, false},
+};
+constexpr CmdRow chain_s[] = {
+    {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_shell, 0, false},
+    {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_sleep, 0, false},
+    {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"sysdir", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"subwin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"serset", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"stypop", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_t[] = {
+    {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"tempfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"timer", 5, VER_ANY_MIN, VER_ANY_BELOW, timer_command, 0, false},
+    {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"translator", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"transmap", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"t", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_clear", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_describe", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_drop", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_tlib", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_memory", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_tvosave", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_rename", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva_which", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_u[] = {
+    {"update", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"use", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"use_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"unopvarlist", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_v[] = {
+    {"varmanage", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
+    {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow chain_w[] = {
+    {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_winexec, 0, false},
+    {"window", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"wmenu", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+};
+constexpr CmdRow chain_x[] = {
+    {"xmlsave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"xmluse", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"xshell", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_xshell, 0, false},
+};
+
+
+// The set that runs while lines are read without being executed: enough to
+// follow nested loops, branches, blocks, class definitions and prefixes.
+constexpr CmdRow reduced_underscore[] = {
+    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow reduced_b[] = {
+    {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 1, false},
+};
+constexpr CmdRow reduced_c[] = {
+    {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
+    {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow reduced_e[] = {
+    {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow reduced_f[] = {
+    {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow reduced_i[] = {
+    {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow reduced_n[] = {
+    {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 0, false},
+    {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 0, false},
+    {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 1, false},
+};
+constexpr CmdRow reduced_q[] = {
+    {"quietly", 1, 800, VER_ANY_BELOW, cmd_quietly, 1, false},
+    {"quietly", 3, VER_ANY_MIN, 800, cmd_quietly, 1, false},
+};
+constexpr CmdRow reduced_t[] = {
+    {"t", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tolva", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+};
+constexpr CmdRow reduced_v[] = {
+    {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
+};
+constexpr CmdRow reduced_w[] = {
+    {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+};
+
+template <size_t N>
+constexpr CmdChain chain(const CmdRow (&rows)[N])
+{
+    return CmdChain{rows, static_cast<int>(N)};
+}
+
+constexpr CmdChain no_chain{nullptr, 0};
+
+constexpr CmdChain full_letters[] = {
+    chain(chain_a), chain(chain_b), chain(chain_c), chain(chain_d), chain(chain_e),
+    chain(chain_f), chain(chain_g), chain(chain_h), chain(chain_i), chain(chain_j),
+    chain(chain_k), chain(chain_l), chain(chain_m), chain(chain_n), chain(chain_o),
+    chain(chain_p), chain(chain_q), chain(chain_r), chain(chain_s), chain(chain_t),
+    chain(chain_u), chain(chain_v), chain(chain_w), chain(chain_x),
+};
+
+}  // namespace
+
+CmdChain cmd_chain_full(unsigned char c)
+{
+    if (c == '_')
+        return chain(chain_underscore);
+    if (c >= 'a' && c <= 'x')
+        return full_letters[c - 'a'];
+    return no_chain;
+}
+
+CmdChain cmd_chain_reduced(unsigned char c)
+{
+    switch (c) {
+    case '_': return chain(reduced_underscore);
+    case 'b': return chain(reduced_b);
+    case 'c': return chain(reduced_c);
+    case 'e': return chain(reduced_e);
+    case 'f': return chain(reduced_f);
+    case 'i': return chain(reduced_i);
+    case 'n': return chain(reduced_n);
+    case 'q': return chain(reduced_q);
+    case 't': return chain(reduced_t);
+    case 'v': return chain(reduced_v);
+    case 'w': return chain(reduced_w);
+    default: return no_chain;
+    }
+}

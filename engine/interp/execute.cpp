@@ -1,0 +1,606 @@
+#include "engine/interp/execute.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "console/frontend.h"
+#include "engine/data/dsa_shrink.h"
+#include "engine/data/dsa_store.h"
+#include "engine/interp/command_table.h"
+#include "engine/interp/dispatch.h"
+#include "engine/interp/errors.h"
+#include "engine/interp/exec_levels.h"
+#include "engine/interp/macro_subst.h"
+#include "engine/interp/number_helpers.h"
+#include "engine/interp/output_prims.h"
+#include "engine/interp/tokenizer.h"
+#include "engine/interp/trace_lines.h"
+#include "engine/matrix/stored_results.h"
+#include "engine/output/ostream.h"
+#include "engine/syntax/parse_record.h"
+#include "engine/system/line_input.h"
+#include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
+#include "engine/system/system_services.h"
+
+namespace {
+char line_buf_default[LINE_BUF_DEFAULT];
+
+// Whether the line in line_buf came from a program body (then it gets no
+// return-code line and is substituted under the program rules).
+bool line_from_program = false;
+
+template <class F>
+struct ScopeExit {
+    F fn;
+    ~ScopeExit() { fn(); }
+};
+template <class F>
+ScopeExit<F> on_scope_exit(F fn)
+{
+    return ScopeExit<F>{fn};
+}
+
+void set_cmd_word(const char *token)
+{
+    std::snprintf(cmd_word, sizeof cmd_word, "%.*s", CMD_WORD_MAX, token);
+}
+
+// The rest of a prefix command's line is a command of its own.
+int dispatch_rest()
+{
+    set_cmd_word(tok_get(&cmd_tok, tok_delims));
+    int rc = cmd_dispatch();
+    drop_scratch_vars();
+    return rc;
+}
+
+int read_input_line(int mode);
+
+// One ":" right after the prefix word is skipped.
+void skip_prefix_colon()
+{
+    const char *t = tok_get(&cmd_tok, tok_delims);
+    if (std::strcmp(t, ":") != 0)
+        tok_unget(&cmd_tok);
+}
+}  // namespace
+
+char *line_buf = line_buf_default;
+int line_buf_size = LINE_BUF_DEFAULT;
+Tokenizer cmd_tok;
+char cmd_word[CMD_WORD_MAX + 1];
+int last_rc = 0;
+
+uint8_t engine_executing = 0;
+uint8_t gui_run_active = 0;
+uint8_t gui_drain_suppressed = 0;
+uint8_t exit_requested = 0;
+uint8_t exit_system = 0;
+uint8_t cmd_execute = 1;
+uint8_t in_loop = 0;
+uint8_t loop_exit = 0;
+uint8_t else_state = 0;
+uint8_t in_program = 0;
+uint8_t line_expanded = 0;
+uint8_t level_start_quiet = 0;
+
+int break_enabled = 1;
+int break_off = 0;
+int break_stash = 0;
+int rc_captured = 0;
+double rmsg_time_value = 0.0;
+int scratch_var_floor = 0;
+int by_state = 0;
+int by_last_group = 1;
+
+int exec_depth = 0;
+int trace_base = 0;
+std::FILE *input_file = nullptr;
+uint8_t input_eof = 0;
+int program_line = 0;
+char cur_program[PROGRAM_NAME_SIZE];
+char cur_owner[PROGRAM_NAME_SIZE];
+uint8_t in_class_program = 0;
+void *cur_program_entry = nullptr;
+
+int read_next_line(bool from_program, int mode)
+{
+    for (;;) {
+        if (from_program && in_program) {
+            if (program_body_next() != 0)
+                return 1;
+            line_from_program = true;
+            if (trace)
+                trace_show_line(0);
+        } else {
+            line_from_program = false;
+            if (int rc = read_input_line(mode))
+                return rc;
+        }
+
+        const char *p = line_buf;
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0' || *p == '*')
+            continue;
+        tok_init(&cmd_tok, line_buf);
+        return 0;
+    }
+}
+
+namespace {
+// The keyboard or do-file branch of read_next_line: 0 a line, 1 none.
+int read_input_line(int mode)
+{
+    if (input_file && out_break)
+        return 1;
+    uint8_t busy = engine_busy;
+    engine_busy = 0;
+    int n = input_line_read(line_len_max, true, false, mode);
+    // A modal operation of the windowed program may still be running.
+    while (engine_busy)
+        drain_gui_events();
+    engine_busy = busy;
+    if (n < 0)
+        return 1;
+    if (input_file && input_eof)
+        return 1;
+    return 0;
+}
+}  // namespace
+
+int run_next_command()
+{
+    uint8_t busy = engine_busy;
+    engine_busy = 1;
+    by_last_group = 1;
+    by_state = 0;
+    break_stash = 0;
+    out_break = 0;
+    exit_requested = 0;
+
+    TimeStamp start{};
+    if (rmsg)
+        timestamp_take(&start, false);
+    else
+        start.hour = -1;
+
+    if (!line_from_program) {
+        line_expanded = is_block_command(&cmd_tok) ? 0 : 1;
+        // A loop command substitutes its own header.
+        last_rc = line_expanded ? macro_expand_cmdline() : 0;
+    } else if (!cmd_execute) {
+        last_rc = 0;
+    } else if (trace && traceexpand) {
+        uint32_t before = line_hash(line_buf);
+        last_rc = macro_expand_cmdline();
+        if (line_hash(line_buf) != before)
+            trace_show_line(1);
+    } else {
+        last_rc = macro_expand_cmdline();
+    }
+
+    if (last_rc == 0) {
+        // A do-file or program run by this command reads lines of its own;
+        // the return-code line is this line's.
+        const bool from_program = line_from_program;
+        set_cmd_word(tok_get(&cmd_tok, tok_delims));
+        last_rc = cmd_dispatch();
+        line_from_program = from_program;
+        drop_scratch_vars();
+        if (exit_requested) {
+            if (exit_system)
+                exit_program(0);
+            exit_requested = 0;
+            engine_busy = busy;
+            return 0;
+        }
+    }
+    post_command_line(start);
+    engine_busy = busy;
+    return 1;
+}
+
+void post_command_line(const TimeStamp &start)
+{
+    int secs = 0;
+    int hundredths = 0;
+    TimeStamp now{};
+    if (rmsg) {
+        timestamp_take(&now, true);
+        if (start.hour != -1)
+            timestamp_hundredths(start, now, &secs, &hundredths);
+    }
+    auto timing = [&] {
+        char text[96];
+        std::snprintf(text, sizeof text, " t=%d.%02d %d:%02d:%02d\n", secs, hundredths, now.hour,
+                      now.minute, now.second);
+        out_text(text);
+        rmsg_time_value = (secs * 100 + hundredths) / 100.0;
+    };
+
+    // The caller of a program reports its code once.
+    if (line_from_program) {
+        out_class = OUT_TEXT_DONE;
+        return;
+    }
+    if (last_rc == 0) {
+        out_class = OUT_TEXT_DONE;
+        if (rmsg) {
+            out_text("r;");
+            timing();
+        }
+        return;
+    }
+    if (last_rc == 1) {
+        out_class = OUT_ERROR;
+        out_apply_class();
+        ostream_more_reset(results_stream);
+        out_tagl("{hline 2}Break{hline 2}\n");
+    }
+    out_class = OUT_TEXT_DONE;
+    out_apply_class();
+    char text[80];
+    std::snprintf(text, sizeof text, "{search r(%d), local:r(%d);}", last_rc, last_rc);
+    out_tagl(text);
+    if (rmsg)
+        timing();
+    else
+        out_newline();
+}
+
+int exec_command_text(const char *text)
+{
+    // The outer command goes on reading its own line afterwards.
+    Tokenizer saved;
+    tok_save(&cmd_tok, &saved);
+    auto restore = on_scope_exit([&] { tok_restore(&cmd_tok, &saved); });
+
+    // A text that does not fit is refused rather than cut: a cut command
+    // could do something other than what was asked.
+    size_t len = std::strlen(text);
+    if (len >= static_cast<size_t>(std::min(line_max, line_buf_size)))
+        return error(920);
+    std::memcpy(line_buf, text, len + 1);
+    tok_init(&cmd_tok, line_buf);
+    set_cmd_word(tok_get(&cmd_tok, tok_delims));
+    ostream_more_reset(main_results_stream);
+    int rc = cmd_dispatch();
+    drop_scratch_vars();
+    out_flush();
+    return rc;
+}
+
+int run_command_line(const char *text, int *rc_out, bool echo)
+{
+    if (engine_busy || engine_executing || gui_run_active)
+        return 0;
+    if (echo) {
+        out_class = OUT_INPUT;
+        out_text(text);
+        out_newline();
+        out_flush();
+    }
+    int saved_rate = pollrate;
+    int saved_coarse = pollrate_coarse;
+    int saved_time = polltime;
+    pollrate = pollrate_coarse = polltime = POLL_SUSPENDED;
+    gui_drain_suppressed = 1;
+    gui_run_active = 1;
+
+    int rc = exec_command_text(text);
+    if (rc_out)
+        *rc_out = rc;
+    drop_scratch_vars();
+    out_flush();
+
+    pollrate = saved_rate;
+    pollrate_coarse = saved_coarse;
+    polltime = saved_time;
+    gui_run_active = 0;
+    gui_drain_suppressed = 0;
+    return 1;
+}
+
+bool is_block_command(Tokenizer *tok)
+{
+    TokenPos pos;
+    tok_save_pos(tok, &pos);
+    bool block = false;
+    for (;;) {
+        const char *w = tok_get(tok, tok_delims);
+        // A colon after a prefix is read as the next word and ends the test.
+        if (abbrev_match(w, "capture", 3) || abbrev_match(w, "noisily", 1) ||
+            abbrev_match(w, "quietly", 1))
+            continue;
+        block = abbrev_match(w, "forvalues", 4) || abbrev_match(w, "foreach", 7) ||
+                abbrev_match(w, "while", 2);
+        break;
+    }
+    tok_restore_pos(tok, &pos);
+    return block;
+}
+
+uint32_t line_hash(const char *text)
+{
+    uint32_t h = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
+        h = h * 31u + *p;
+    return h % 1997333137u;
+}
+
+void cmd_state_reset()
+{
+    scratch_var_floor = cur_K;
+    parse_record_reset_specs(&cmd_parse);
+    matrix_lookup_kind = MATRIX_KIND_DEFAULT;
+    out_class = OUT_RESULT;
+}
+
+void drop_scratch_vars()
+{
+    if (dsa_current && cur_K > scratch_var_floor && scratch_var_floor >= 0)
+        dsa_keep_vars(dsa_current, scratch_var_floor, false);
+}
+
+int cmd_capture(int)
+{
+    skip_prefix_colon();
+    uint8_t saved = out_quiet_level;
+    out_quiet_level = QUIET_CAPTURE;
+    int rc = dispatch_rest();
+    out_quiet_level = saved;
+    // capture absorbs a Break as well as an error.
+    if (cmd_execute) {
+        rc_captured = rc;
+        break_stash = 0;
+        out_break = 0;
+    }
+    return 0;
+}
+
+int cmd_quietly(int mode)
+{
+    uint8_t before = out_quiet_level;
+    uint8_t level = before;
+    if (cmd_execute) {
+        if (mode == 1)
+            level = before == QUIET_CAPTURE ? before : static_cast<uint8_t>(QUIET_QUIETLY);
+        else
+            level = version_in_force < 220 ? 0 : level_start_quiet;
+    }
+    out_quiet_level = level;
+    skip_prefix_colon();
+    int rc = dispatch_rest();
+    // A command that changed the level itself keeps its change.
+    if (out_quiet_level == level)
+        out_quiet_level = before;
+    return rc;
+}
+
+int cmd_break_prefix(int mode)
+{
+    int before = set_break_enabled(mode);
+    int rc = dispatch_rest();
+    set_break_enabled(before);
+    return rc;
+}
+
+int cmd_varabbrev(int mode)
+{
+    uint8_t before = varabbrev;
+    varabbrev = mode == 0 ? 1 : 0;
+    int rc = dispatch_rest();
+    varabbrev = before;
+    return rc;
+}
+
+int push_review(int)
+{
+    const char *rest = tok_peek_nonblank(&cmd_tok);
+    // The console program keeps no history: push accepts its line only.
+    if (cmd_table_windowed && *rest)
+        review_add(rest, 0);
+    return 0;
+}
+
+void queue_command_keys(const char *text, bool no_prefix)
+{
+    if (!no_prefix)
+        gui_putkey(255);
+    gui_putstr(text);
+    gui_putkey(13);
+}
+
+int set_break_enabled(int on)
+{
+    int before = break_enabled ? 1 : 0;
+    on = on ? 1 : 0;
+    if (on == before)
+        return before;
+    if (!on) {
+        break_stash = out_break;
+        out_break = 0;
+        break_enabled = 0;
+        break_off = 1;
+    } else {
+        out_break = break_stash;
+        break_stash = 0;
+        break_enabled = 1;
+        break_off = 0;
+    }
+    return before;
+}
+
+// ---------------------------------------------------------------------------
+// Time stamps and timers
+
+void timestamp_take(TimeStamp *stamp, bool with_clock)
+{
+    *stamp = TimeStamp{};
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    stamp->time = static_cast<int>(ts.tv_sec);
+    stamp->millitm = static_cast<uint16_t>(ts.tv_nsec / 1000000);
+    if (!with_clock)
+        return;
+    std::time_t t = ts.tv_sec;
+    struct tm local;
+    localtime_r(&t, &local);
+    stamp->hour = local.tm_hour;
+    stamp->minute = local.tm_min;
+    stamp->second = local.tm_sec;
+    stamp->month = local.tm_mon + 1;
+    stamp->day = local.tm_mday;
+    stamp->year = local.tm_year + 1900;
+}
+
+double timestamp_elapsed(const TimeStamp &from, const TimeStamp &to)
+{
+    return (to.time - from.time) + (static_cast<int>(to.millitm) - from.millitm) / 1000.0;
+}
+
+void timestamp_hundredths(const TimeStamp &from, const TimeStamp &to, int *seconds,
+                          int *hundredths)
+{
+    int d = (to.time - from.time) * 100 + (static_cast<int>(to.millitm) - from.millitm) / 10;
+    *seconds = d / 100;
+    *hundredths = d % 100;
+}
+
+namespace {
+struct Timer {
+    double total;
+    bool on;
+    int64_t count;
+    int64_t start_sec;
+    int start_ms;
+};
+Timer timers[TIMER_COUNT + 1];  // numbered 1..TIMER_COUNT
+bool timers_uninitialised = true;
+
+void timers_ready()
+{
+    if (timers_uninitialised) {
+        for (Timer &t : timers)
+            t = Timer{};
+        timers_uninitialised = false;
+    }
+}
+
+bool timer_number_ok(int n)
+{
+    return n >= 1 && n <= TIMER_COUNT;
+}
+}  // namespace
+
+void timer_on(int n)
+{
+    timers_ready();
+    if (!timer_number_ok(n) || timers[n].on)
+        return;
+    TimeStamp now;
+    timestamp_take(&now, false);
+    timers[n].on = true;
+    timers[n].count += 1;
+    timers[n].start_sec = now.time;
+    timers[n].start_ms = now.millitm;
+}
+
+void timer_off(int n)
+{
+    timers_ready();
+    if (!timer_number_ok(n) || !timers[n].on)
+        return;
+    TimeStamp now;
+    timestamp_take(&now, false);
+    timers[n].on = false;
+    timers[n].total += static_cast<double>(now.time - timers[n].start_sec) +
+                       (static_cast<int>(now.millitm) - timers[n].start_ms) / 1000.0;
+}
+
+void timer_clear(int n)
+{
+    timers_ready();
+    if (n == -1) {
+        for (Timer &t : timers)
+            t = Timer{};
+    } else if (timer_number_ok(n)) {
+        timers[n] = Timer{};
+    }
+}
+
+void timer_value(int n, double *seconds, double *count)
+{
+    timers_ready();
+    if (!timer_number_ok(n)) {
+        *seconds = *count = MissingValue::DOUBLE_DOT;
+        return;
+    }
+    *seconds = timers[n].total;
+    *count = static_cast<double>(timers[n].count);
+}
+
+int timer_command(int)
+{
+    char sub[8];
+    std::snprintf(sub, sizeof sub, "%s", tok_get(&cmd_tok, tok_delims));
+    bool sub_fits = std::strlen(cmd_tok.token) < sizeof sub;
+
+    int n = 0;
+    const char *t = tok_get(&cmd_tok, tok_delims);
+    if (*t) {
+        bool digits = true;
+        for (const char *p = t; *p; ++p)
+            digits = digits && *p >= '0' && *p <= '9';
+        if (!digits || std::strlen(t) > 3 || text_to_int(t, &n) != 0 || !timer_number_ok(n))
+            return error(198);
+        if (*tok_get(&cmd_tok, tok_delims))
+            return error(198);
+    }
+
+    if (!sub_fits)
+        return error(198);
+    if (std::strcmp(sub, "clear") == 0) {
+        timer_clear(n ? n : -1);
+        return 0;
+    }
+    if (std::strcmp(sub, "on") == 0 || std::strcmp(sub, "off") == 0) {
+        if (!n)
+            return error(198);
+        if (sub[1] == 'n')
+            timer_on(n);
+        else
+            timer_off(n);
+        return 0;
+    }
+    if (std::strcmp(sub, "list") != 0)
+        return error(198);
+
+    int first = n ? n : 1;
+    int last = n ? n : TIMER_COUNT;
+    for (int i = first; i <= last; ++i) {
+        char tname[16];
+        char ntname[16];
+        std::snprintf(tname, sizeof tname, "t%d", i);
+        std::snprintf(ntname, sizeof ntname, "nt%d", i);
+        rresult_drop(tname);
+        rresult_drop(ntname);
+        double total = 0;
+        double count = 0;
+        timer_value(i, &total, &count);
+        if (count == 0)
+            continue;
+        rresult_set_scalar(tname, total, -1);
+        rresult_set_scalar(ntname, count, -1);
+        char text[96];
+        std::snprintf(text, sizeof text, " %3d: %9.2f /%9.0f = %12.4f\n", i, total, count,
+                      total / count);
+        if (out_text(text))
+            return out_break;
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+// The beep and more commands: the bell (nothing in either program) and an
+// immediate --more-- prompt.
+//
+// Needs: the tokenizer and by state of the interpreter, the output stream.
+#pragma once
+
+int cmd_beep(int mode);
+// Returns the output-interrupted code after the prompt.
+int cmd_more(int mode);

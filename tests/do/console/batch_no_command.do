@@ -1,0 +1,1 @@
+*! kelvo-bt -b -q

@@ -1,0 +1,4 @@
+*! kelvo-bt -q
+display "before exit"
+exit
+display "never shown"

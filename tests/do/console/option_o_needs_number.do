@@ -1,0 +1,1 @@
+*! kelvo-bt -oab -q -b 'display "never"'

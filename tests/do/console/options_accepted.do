@@ -1,0 +1,1 @@
+*! kelvo-bt -noup -l -o12 -q -b 'display "options accepted"'

@@ -1,0 +1,2 @@
+*! kelvo-bt -q -x
+* An option letter outside the list prints the usage text and fails.

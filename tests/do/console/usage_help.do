@@ -1,0 +1,1 @@
+*! kelvo-bt -h

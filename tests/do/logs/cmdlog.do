@@ -1,0 +1,15 @@
+*! kelvo-bt -q
+* The command log records command lines, but not its own commands, and
+* nothing while it is paused.
+cmdlog using commands
+display "recorded"
+cmdlog off
+display "not recorded"
+cmdlog off
+cmdlog on
+cmdlog query
+cmdlog
+display "recorded again"
+cmdlog using other
+cmdlog close
+cmdlog close

@@ -1,0 +1,10 @@
+* A tagl log keeps the markup; the type follows the suffix, the option, or
+* the default (tagl).
+log using results
+display "in the tagl log"
+log close
+log using plain.txt, text
+display "text log named .txt"
+log close
+log using marked.log, tagl
+log close

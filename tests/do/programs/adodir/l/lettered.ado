@@ -1,0 +1,3 @@
+program define lettered
+    display "found in the letter folder"
+end

@@ -1,0 +1,3 @@
+program define inner
+    display "inner: `0'"
+end

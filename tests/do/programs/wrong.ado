@@ -1,0 +1,3 @@
+program define right
+    display "right"
+end
