@@ -19,16 +19,25 @@ function(kelvo_system_directory program)
   set(marker ${sysdir}/iskelvo.${KELVO_MARKER_RELEASE})
   set(stamp ${PROJECT_BINARY_DIR}/CMakeFiles/kelvo_sysdir.stamp)
 
-  # A file added under ado/ re-runs the configuration, so the copy below
-  # always lists the whole tree.
+  # A file added under ado/ or removed from it re-runs the configuration,
+  # which rewrites the list below only when it changed; the copy depends on
+  # the list, so a removed file does not linger in the build's tree.
   file(GLOB_RECURSE ado_files CONFIGURE_DEPENDS ${ado_source}/*)
+  list(SORT ado_files)
+  set(ado_list ${PROJECT_BINARY_DIR}/CMakeFiles/kelvo_ado_files.txt)
+  string(REPLACE ";" "\n" ado_list_text "${ado_files}")
+  set(old_list_text "")
+  if(EXISTS ${ado_list})
+    file(READ ${ado_list} old_list_text)
+  endif()
+  if(NOT old_list_text STREQUAL ado_list_text OR NOT EXISTS ${ado_list})
+    file(WRITE ${ado_list} "${ado_list_text}")
+  endif()
 
-  # Files removed from the repository must not linger in the build's tree,
-  # so the tree is replaced as a whole.
-  set(copy_tree "")
+  # The tree is replaced as a whole.
+  set(copy_tree COMMAND ${CMAKE_COMMAND} -E rm -rf ${sysdir}/ado)
   if(ado_files)
-    set(copy_tree
-      COMMAND ${CMAKE_COMMAND} -E rm -rf ${sysdir}/ado
+    list(APPEND copy_tree
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${ado_source} ${sysdir}/ado)
   endif()
   add_custom_command(
@@ -36,7 +45,7 @@ function(kelvo_system_directory program)
     ${copy_tree}
     COMMAND ${CMAKE_COMMAND} -E touch ${marker}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${ado_files} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+    DEPENDS ${ado_files} ${ado_list} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
     COMMENT "Laying out the system directory beside ${program}"
     VERBATIM)
   add_custom_target(kelvo_sysdir ALL DEPENDS ${stamp} ${marker})

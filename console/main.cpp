@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "console/console_startup.h"
@@ -19,6 +20,7 @@
 #include "engine/syntax/parse_record.h"
 #include "engine/system/exit.h"
 #include "engine/system/line_input.h"
+#include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 #include "engine/system/startup.h"
 #include "engine/system/temp_files.h"
@@ -33,7 +35,9 @@ constexpr int EXIT_USAGE = 2;
 // open prompt line is ended first.
 [[noreturn]] void end_of_input()
 {
-    if (plain_output && results_stream)
+    if (!plain_output)
+        std::fputc('\n', stdout);
+    else if (results_stream)
         out_newline();
     out_flush();
     exit_program(EXIT_OK);
@@ -60,7 +64,7 @@ void write_prompt()
 // else written to the logs only.
 void record_line(const char *line)
 {
-    std::string text = line;
+    std::string text = set_line_masked(line);
     text += '\n';
     if (plain_output) {
         out_text(text.c_str());
@@ -104,7 +108,7 @@ int run_first_command()
         OutputState saved = out_state_save();
         out_class = OUT_INPUT;
         out_text(". ");
-        out_text(line_buf ? line_buf : "");
+        out_text(set_line_masked(line_buf ? line_buf : "").c_str());
         out_newline();
         out_state_restore(saved);
     }

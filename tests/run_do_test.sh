@@ -26,6 +26,10 @@ work=$scratch/run
 mkdir "$work"
 cp -r "$(dirname "$do_file")"/. "$work"/
 cd "$work"
+# Preferences recorded by one case must reach neither the user's home nor a
+# later case.
+export HOME=$scratch/home
+mkdir "$HOME"
 # The expected logs of the folder's cases are not fixtures.
 for f in *.do; do rm -f -- "${f%.do}.log"; done
 find . -type f | sort > "$scratch/before"

@@ -13,6 +13,8 @@
 // published in cur_K, cur_N, cur_K_max and cur_tables. Growth lives in
 // dsa_growth.h, removal in dsa_shrink.h, cells in dsa_cells.h, the memory
 // settings and messages in dsa_memory.h. Engine thread only.
+//
+// Needs: mem_alloc, error and the output primitives, the strL registry.
 #pragma once
 #include <cstdint>
 

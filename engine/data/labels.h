@@ -6,6 +6,8 @@
 // NUL-terminated UTF-8 texts. The same image is the value-label table of
 // dataset files. A variable label (pool kind 6, under the variable's name) is
 // its NUL-terminated text of at most 80 characters; no entry means no label.
+//
+// Needs: the named-object pool, the current dataset, the UTF-8 routines.
 #pragma once
 #include <cstdint>
 

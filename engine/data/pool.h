@@ -12,6 +12,9 @@
 // memory for ..."), and return NULL; the caller returns its own code (950 or
 // 909). Names are at most POOL_NAME_MAX bytes; a longer name is cut there, for
 // creation and lookup alike.
+//
+// Needs: mem_alloc, the output primitives, fd_write_sticky and the
+// interpreter's cur_program_entry.
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,8 @@
 // A GSO pointer whose value is 1, 2 or 3 is a failure code (memory, temporary
 // disk space, input/output), passed on by every operation that takes a GSO.
 // Values stay in memory. Engine thread only.
+//
+// Needs: mem_alloc, the output primitives, the dataset store.
 #pragma once
 #include <cstdint>
 

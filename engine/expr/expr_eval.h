@@ -1,11 +1,21 @@
-// Evaluation entry points of compiled expressions.
+// The expression evaluator: runs a compiled `ExprProgram` for one
+// observation and hands back a number or a string value.
 //
-// The evaluator proper comes with the code generator; until then these
-// entries behave as they must for a program without code: numeric values are
-// system missing, `expr_eval_double_fast` says there was nothing to run, and
-// string evaluation fails cleanly with EXPR_RC_NO_COMPILER.
+// `expr_run` walks the code words once over three bounded stacks (numbers,
+// string values, matrix names); the entries below set the program's run and
+// data ranges, run it and convert the result. Commands call an entry once
+// per observation, from the first observation of their range upward, so
+// that sum() gives running sums.
 //
-// Needs: expr_program.h, the dataset store, the string values of engine/data.
+// Failures: memory running out while making a string marks the program
+// (`run_failed`) and the value is 0 for an if condition, "." or "" otherwise.
+// A program the evaluator cannot run (an opcode without a handler, stacks
+// that do not match) gives the same value. The fast entries report both
+// through their return code; a caller must then fail with that code rather
+// than keep or drop observations on a guessed condition.
+//
+// Needs: expr_program.h, opcodes.h, the string values (str_value.h), the
+// math kernels, the dataset store, the interpreter's by state and _rc.
 #pragma once
 #include <cstdint>
 
@@ -13,17 +23,50 @@ struct ExprProgram;
 struct ParseRecord;
 struct StrValue;
 
-// Value at the current observation; NaN, infinity and failures give system
-// missing.
-double expr_eval_double(ParseRecord *rec, ExprProgram *prog);
-// Non-zero when the program has no code to run; otherwise *out is set.
-int expr_eval_double_fast(ParseRecord *rec, ExprProgram *prog, int obs,
-                          double *out);
-// A string result at obs; the caller releases the value.
-int expr_eval_value(ExprProgram *prog, int obs, StrValue **out);
-// The string value of a compiled string expression, at most 2045 bytes,
-// into buffer (which must hold 2046); returns buffer.
+// Stack capacities; the compiler keeps programs within them.
+constexpr int EXPR_EVAL_NUM_STACK = 250;
+constexpr int EXPR_EVAL_STR_STACK = 10;
+constexpr int EXPR_EVAL_MAT_STACK = 20;
+// Bytes a buffer given to expr_eval_string must hold (2045 text bytes + NUL).
+constexpr int EXPR_STRING_BUF = 2046;
+
+// Return codes of the run and the fast entries.
+constexpr int EXPR_RC_NO_MEMORY = 909;   // "op. sys. refuses to provide memory"
+constexpr int EXPR_RC_BAD_CODE = 9344;   // program the evaluator cannot run
+
+// Runs prog for obs (1-based). Numeric programs leave the value in *num;
+// string programs leave a value the caller owns (release with strtemp_free)
+// in *str, which may be null only for numeric programs. Returns 0,
+// EXPR_RC_NO_MEMORY (also marks prog->run_failed) or EXPR_RC_BAD_CODE; on
+// failure *num is 0 for if conditions, else ".", and *str an empty value.
+int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str);
+
+// The value at obs; non-finite values and failures give "." (0 for an if
+// condition that failed). Runs even after an earlier memory failure.
+double expr_eval_double(ParseRecord *rec, ExprProgram *prog, int obs = 1);
+// 0 with the value in *out, or the failure code (*out as above); after a
+// memory failure it does not run again and returns EXPR_RC_NO_MEMORY.
+int expr_eval_double_fast(ParseRecord *rec, ExprProgram *prog, int obs, double *out);
+// Runs and gives 1.0 when the program is marked as failed, else 0.0.
+double expr_eval_status(ParseRecord *rec, ExprProgram *prog, int obs);
+
+// The string result at obs cut to 2045 bytes and a NUL in buffer
+// (EXPR_STRING_BUF bytes); returns buffer. The two-argument form runs for
+// observation 1.
+char *expr_eval_string(ExprProgram *prog, int obs, char *buffer);
 char *expr_eval_string(ExprProgram *prog, char *buffer);
+// The string result as a value the caller owns (an empty value after a
+// memory failure; NULL only when even that cannot be had).
+StrValue *expr_eval_strval(ExprProgram *prog, int obs);
+// 0 with the value in *out, or the failure code as expr_eval_double_fast.
+int expr_eval_value(ExprProgram *prog, int obs, StrValue **out);
+
+// 1 when the evaluator has a handler for opcode (or steps over it as it
+// should); the compiler may refuse functions for which this is 0.
+int expr_eval_has_handler(int opcode);
+
+// Calls of invokememoryerror() since the last simulated failure.
+extern int expr_memerror_counter;
 
 // 1 when text matches pattern: * any run, ? one character, a backslash
 // escapes either.

@@ -1,9 +1,16 @@
 #include "engine/expr/expr_program.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/data/dsa_store.h"
+#include "engine/data/strl.h"
+#include "engine/expr/expr_compile.h"
+#include "engine/expr/expr_query.h"
+#include "engine/expr/str_value.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
@@ -36,21 +43,53 @@ struct Copy {
     }
 };
 
-int compile_common(Tokenizer *tok, ExprProgram *out, bool stop_at_bracket, bool scan_only) {
+// The common compile worker: lexical pass into a scratch line, then (unless
+// only the extent is wanted) the code generator against the given names.
+int compile_common(Tokenizer *tok, ExprProgram *out, int mode, bool stop_at_bracket,
+                   bool scan_only, bool join, const char *names, int nnames,
+                   ExprVarList *collect) {
     char *buf = scratch_line_alloc();
     if (buf == nullptr) return 9710;
     expr_prog_reset(out);
-    int rc = expr_lex(tok, buf, line_max, stop_at_bracket, false);
-    if (rc == 0 && !scan_only) {
-        // Until the code generator exists no program may look compiled.
-        out_class = OUT_ERROR;
-        out_text("expression compiler not available");
-        out_newline();
-        rc = EXPR_RC_NO_COMPILER;
+    out->varlist = collect;
+    char *begin = tok->c_ptr;
+    while (*begin == ' ') ++begin;
+    int rc = expr_lex(tok, buf, line_max, stop_at_bracket, join);
+    if (rc == 0) {
+        // The text bounds leave out the blanks around the expression.
+        const char *end = tok->c_ptr;
+        while (end > begin && end[-1] == ' ') --end;
+        out->text_begin = begin;
+        out->text_end = end;
+        if (!scan_only) {
+            out->names = names ? names : cur_tables.nam;
+            out->nnames = names ? nnames : cur_K;
+            rc = expr_codegen(buf, out, mode, join);
+            out->names = nullptr;
+            out->nnames = 0;
+        }
     }
     scratch_release(buf);
     if (rc != 0) expr_prog_destroy(out);
+    if (collect == nullptr) out->varlist = nullptr;
     return rc;
+}
+
+// Runs the worker with the deferred flag set as asked and puts back the
+// value it found, so a compile nested in a deferred one leaves it deferred.
+int compile_with_deferred(uint8_t deferred, Tokenizer *tok, ExprProgram *out, int mode,
+                          bool stop_at_bracket, bool scan_only, bool join, const char *names,
+                          int nnames, ExprVarList *collect) {
+    const uint8_t saved = expr_flags.deferred;
+    expr_flags.deferred = deferred;
+    int rc = compile_common(tok, out, mode, stop_at_bracket, scan_only, join, names, nnames,
+                            collect);
+    expr_flags.deferred = saved;
+    return rc;
+}
+
+void release_value(StrValue *v) {
+    if (v != nullptr) strtemp_free(v);
 }
 
 }  // namespace
@@ -130,19 +169,8 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
 
 int expr_compile(Tokenizer *tok, ExprProgram *out, int mode, bool stop_at_bracket, bool scan_only,
                  const char *alt_names, int alt_count) {
-    (void)mode;
-    (void)alt_names;
-    (void)alt_count;
-    // The text bounds leave out the blanks around the expression.
-    char *begin = tok->c_ptr;
-    while (*begin == ' ') ++begin;
-    int rc = compile_common(tok, out, stop_at_bracket, scan_only);
-    if (rc != 0) return rc;
-    const char *end = tok->c_ptr;
-    while (end > begin && end[-1] == ' ') --end;
-    out->text_begin = begin;
-    out->text_end = end;
-    return 0;
+    return compile_with_deferred(0, tok, out, mode, stop_at_bracket, scan_only, false, alt_names,
+                                 alt_count, nullptr);
 }
 
 int expr_compile_private(Tokenizer *tok, ExprProgram *out, int mode, bool stop_at_bracket,
@@ -150,6 +178,32 @@ int expr_compile_private(Tokenizer *tok, ExprProgram *out, int mode, bool stop_a
     int rc = expr_compile(tok, out, mode, stop_at_bracket, scan_only, alt_names, alt_count);
     out->private_store = (rc == 0);
     return rc;
+}
+
+int expr_compile_std(ExprProgram *out, int mode, bool end_at_bracket, bool check_only) {
+    return compile_with_deferred(1, &cmd_tok, out, mode, end_at_bracket, check_only, false,
+                                 nullptr, 0, nullptr);
+}
+
+int expr_compile_matrix(ExprProgram *out, int mode, bool end_at_bracket, bool check_only,
+                        bool join) {
+    return compile_with_deferred(0, &cmd_tok, out, mode, end_at_bracket, check_only, join,
+                                 nullptr, 0, nullptr);
+}
+
+int expr_compile_collect(Tokenizer *tok, ExprProgram *out, int mode, bool end_at_bracket,
+                         bool check_only, const char *names, int nnames) {
+    ExprVarList *list = exprvarlist_new();
+    if (list == nullptr) return error(909);
+    int rc = compile_with_deferred(0, tok, out, mode, end_at_bracket, check_only, false, names,
+                                   nnames, list);
+    if (rc != 0) {
+        exprvarlist_free(list);
+        out->varlist = nullptr;
+        return rc;
+    }
+    out->varlist = list;
+    return 0;
 }
 
 void expr_prog_clear(ExprProgram *prog) {
@@ -169,9 +223,21 @@ void expr_prog_clear(ExprProgram *prog) {
     prog->text_end = nullptr;
 }
 
-// Nothing compiled here owns string literals yet, so emptying the pools
-// releases everything the program holds.
+// Borrowed literals belong to someone else; owned objects lose their pin
+// before they go, so gso_free really frees them.
 void expr_prog_destroy(ExprProgram *prog) {
+    for (int i = 0; i < prog->nstr && i < EXPR_STR_LITERALS; ++i) {
+        StrValue *v = prog->str[i];
+        prog->str[i] = nullptr;
+        if (v == nullptr || prog->borrowed[i]) continue;
+        if (strval_is_short(v)) {
+            std::free(v);
+        } else {
+            GSO *g = reinterpret_cast<GSO *>(v);
+            g->flags &= static_cast<uint8_t>(~GSO_PINNED);
+            gso_free(g);
+        }
+    }
     prog->nnum = 0;
     prog->nstr = 0;
     prog->last_code = -1;
@@ -192,4 +258,117 @@ double expr_reldif(double x, double y, int equal_is_zero) {
     if (MissingValue::is_missing(x) || MissingValue::is_missing(y)) return system_missing;
     if (equal_is_zero && x == y) return 0;
     return std::fabs(x - y) / (std::fabs(y) + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Writer primitives
+
+ExprCompileState *expr_state = nullptr;
+
+int expr_emit(int opcode, int operand, int type) {
+    ExprCompileState *st = expr_state;
+    ExprProgram *prog = st->prog;
+    if (prog->last_code + 1 >= EXPR_CODE_MAX) return expr_throw(130);
+    prog->code[++prog->last_code] = static_cast<int16_t>(opcode);
+    if (operand != -1) {
+        if (prog->last_code + 1 >= EXPR_CODE_MAX) return expr_throw(130);
+        prog->code[++prog->last_code] = static_cast<int16_t>(operand);
+    }
+    if (type == EXPR_NO_RESULT) return 0;
+    if (st->depth >= EXPR_TYPE_STACK_MAX) return expr_throw(130);
+    if (type == EXPR_TYPE_STR) {
+        if (st->live_str >= EXPR_LIVE_STR_MAX) return expr_throw(130);
+        ++st->live_str;
+    } else if (type == EXPR_TYPE_MAT) {
+        if (st->live_mat >= EXPR_LIVE_MAT_MAX) return expr_throw(130);
+        ++st->live_mat;
+    }
+    st->types[st->depth++] = static_cast<uint8_t>(type);
+    return 0;
+}
+
+int expr_pop_types(int type, int n) {
+    ExprCompileState *st = expr_state;
+    for (int i = 0; i < n; ++i) {
+        if (st->depth <= 0 || st->types[st->depth - 1] != type) return expr_throw(109);
+        --st->depth;
+        if (type == EXPR_TYPE_STR) --st->live_str;
+        if (type == EXPR_TYPE_MAT) --st->live_mat;
+    }
+    return 0;
+}
+
+int expr_add_num_literal(ExprProgram *prog, double value, int *index) {
+    // == makes 0 and -0 one entry and never matches a NaN.
+    for (int i = 0; i < prog->nnum; ++i) {
+        if (prog->num[i] == value) {
+            *index = i;
+            return 0;
+        }
+    }
+    if (prog->nnum >= EXPR_NUM_LITERALS) return lex_error("too many numeric literals", 130);
+    prog->num[prog->nnum] = value;
+    *index = prog->nnum++;
+    return 0;
+}
+
+int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
+    if (value == nullptr) return lex_error("invalid NULL string literal", 9567);
+    const bool short_form = strval_is_short(value);
+    for (int i = 0; i < prog->nstr; ++i) {
+        const StrValue *have = prog->str[i];
+        bool same;
+        if (short_form && strval_is_short(have))
+            same = std::strcmp(reinterpret_cast<const char *>(value) + 1,
+                               reinterpret_cast<const char *>(have) + 1) == 0;
+        else
+            same = strval_compare(value, have) == 0 && strval_len(value) == strval_len(have);
+        if (same) {
+            release_value(value);
+            *index = i;
+            return 0;
+        }
+    }
+    if (prog->nstr >= EXPR_STR_LITERALS) {
+        release_value(value);
+        return lex_error("too many string literals", 130);
+    }
+    const int slot = prog->nstr;
+    if (short_form) {
+        const char *text = reinterpret_cast<const char *>(value) + 1;
+        const size_t len = std::strlen(text);
+        // Own exact-size copy in the short layout: marker byte, text, NUL.
+        char *copy = static_cast<char *>(std::malloc(len + 2));
+        if (copy == nullptr) {
+            release_value(value);
+            return expr_throw(950);
+        }
+        copy[0] = 0;
+        std::memcpy(copy + 1, text, len + 1);
+        release_value(value);
+        prog->str[slot] = reinterpret_cast<StrValue *>(copy);
+        prog->borrowed[slot] = 0;
+    } else {
+        GSO *g = reinterpret_cast<GSO *>(value);
+        prog->borrowed[slot] = (g->flags & GSO_PINNED) ? 1 : 0;
+        g->flags |= GSO_PINNED;
+        prog->str[slot] = value;
+    }
+    prog->nstr = slot + 1;
+    *index = slot;
+    return 0;
+}
+
+int expr_str_literal_text(ExprProgram *prog, char *text, bool release_text, int *index) {
+    StrValue *v = nullptr;
+    if (text != nullptr) {
+        const size_t len = std::strlen(text) + 1;
+        v = strtemp_from_text(STRVAL_KIND_TEXT, static_cast<int32_t>(len), text);
+        if (release_text) scratch_release(text);
+        if (v == nullptr) {
+            out_class = OUT_ERROR;
+            return expr_throw(950);
+        }
+    }
+    return expr_add_str_literal(prog, v, index);
 }

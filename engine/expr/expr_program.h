@@ -6,17 +6,21 @@
 // expression's text in the caller's line. The parse record keeps two (the if
 // condition and the weight), commands keep their own.
 //
-// What works now: the lexical pass (`expr_lex`), which finds where an
-// expression ends in a line, and therefore every scan-only compile, plus the
-// program life cycle. Code generation is not built yet: a compile that is not
-// scan-only reports "expression compiler not available" and returns
-// EXPR_RC_NO_COMPILER, leaving the program empty, so no caller ever runs a
-// half-made program.
+// The compiler (expr_compile.h and its companions) writes code through the
+// writer primitives below; every primitive returns 0 or a return code whose
+// message has been written, and callers pass a code up unchanged (no
+// non-local jumps).
+//
+// Short-form string literals are private exact-size copies (a 0 marker byte,
+// the text, a NUL), not pool buffers: readers clone them and never release
+// them; object literals are pinned while the program holds them.
 //
 // Needs: the tokenizer, the output primitives and errors, the scratch line
 // buffers of the macro store, the string values of engine/data.
 #pragma once
 #include <cstdint>
+
+#include "engine/expr/opcodes.h"
 
 struct Tokenizer;
 struct StrValue;
@@ -43,31 +47,6 @@ enum ExprResultType : uint8_t {
     EXPR_RESULT_MATRIX = 4,
 };
 
-// Code numbers that make an expression observation-dependent (assert's scan)
-// and those it steps over with one operand word.
-enum ExprOpcode : int16_t {
-    EXOP_UNIFORM_OLD = 20,
-    EXOP_NUM_LITERAL = 21,
-    EXOP_SUM = 22,
-    EXOP_STR_LITERAL = 35,
-    EXOP_STRVAR_AT = 36,
-    EXOP_STRVAR = 37,
-    EXOP_NUMVAR = 74,
-    EXOP_NUMVAR_AT = 75,
-    EXOP_OBS_N = 76,
-    EXOP_OBS_COUNT = 77,
-    EXOP_RECODE = 78,
-    EXOP_MAX = 87,
-    EXOP_MIN = 88,
-    EXOP_COEF_MARK = 91,
-    EXOP_TSVAR = 109,
-    EXOP_INLIST_NUM = 180,
-    EXOP_INLIST_STR = 181,
-    EXOP_FV_TERMVAR = 357,
-    EXOP_FV_LEVEL = 358,
-    EXOP_FV_INTERACT = 359,
-    EXOP_UNIFORM = 501,
-};
 
 struct ExprProgram {
     double sums[EXPR_SUMS];          // sum() accumulators, one per sum()
@@ -96,9 +75,37 @@ struct ExprProgram {
 // The size of a program buffer (the parse record's ifpgm and wepgm).
 constexpr int EXPR_PROGRAM_SIZE = static_cast<int>(sizeof(ExprProgram));
 
-// Code returned by a compile that would need the (not yet built) code
-// generator; the message "expression compiler not available" is written.
+// Kept for callers that tested for the missing code generator.
 constexpr int EXPR_RC_NO_COMPILER = 198;
+
+// Compile-time value types.
+enum ExprValueType : uint8_t {
+    EXPR_TYPE_NUM = 0,
+    EXPR_TYPE_STR = 1,
+    EXPR_TYPE_MAT = 2,
+};
+// expr_emit's result type for words that push nothing.
+constexpr int EXPR_NO_RESULT = 128;
+
+constexpr int EXPR_TYPE_STACK_MAX = 250;  // pending values during a compile
+constexpr int EXPR_LIVE_STR_MAX = 10;     // pending strings
+constexpr int EXPR_LIVE_MAT_MAX = 20;     // pending matrices
+// Nested ranges the recursive compiler follows before it gives up (130):
+// the code limit stops any real expression far earlier, and this keeps
+// hostile nesting from exhausting the stack first.
+constexpr int EXPR_NESTING_MAX = 1000;
+
+// The state of the running compile.
+struct ExprCompileState {
+    ExprProgram *prog;
+    int depth;                             // entries on the type stack
+    int live_str;
+    int live_mat;
+    int nesting;                           // active expr_compile_sub calls
+    uint8_t types[EXPR_TYPE_STACK_MAX];    // ExprValueType
+};
+// The running compile's state; NULL outside a compile.
+extern ExprCompileState *expr_state;
 
 // Compiles the expression at the tokenizer's position into out (mode as
 // ExprMode). stop_at_bracket: an unmatched "]" ends the expression and is
@@ -110,6 +117,19 @@ constexpr int EXPR_RC_NO_COMPILER = 198;
 int expr_compile(Tokenizer *tok, ExprProgram *out, int mode,
                  bool stop_at_bracket, bool scan_only,
                  const char *alt_names, int alt_count);
+// expr_compile on the interpreter's tokenizer with the dataset's names, in
+// deferred mode (coefficients compile to 0 behind their column marker; the
+// time-series settings are not checked).
+int expr_compile_std(ExprProgram *out, int mode, bool end_at_bracket, bool check_only);
+// On the interpreter's tokenizer; with join, "," and "\\" join matrices at
+// the outer level and a comma does not end the expression.
+int expr_compile_matrix(ExprProgram *out, int mode, bool end_at_bracket, bool check_only,
+                        bool join);
+// expr_compile that also records the referenced variables in a new
+// out->varlist (909 when it cannot be made). On success the caller owns the
+// list (exprvarlist_free); on failure it is freed and varlist is NULL.
+int expr_compile_collect(Tokenizer *tok, ExprProgram *out, int mode, bool end_at_bracket,
+                         bool check_only, const char *names, int nnames);
 // As expr_compile, with a private literal store (909 when it cannot have one).
 int expr_compile_private(Tokenizer *tok, ExprProgram *out, int mode,
                          bool stop_at_bracket, bool scan_only,
@@ -120,6 +140,23 @@ int expr_compile_private(Tokenizer *tok, ExprProgram *out, int mode,
 // ends. 0, 132 (quotes or brackets unbalanced, message written), 198.
 int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket,
              bool join);
+
+// Writer primitives for the running compile (expr_state).
+// Appends opcode and, unless -1, the operand word; pushes type unless it is
+// EXPR_NO_RESULT (plain words pass their value as the opcode). 130 when the
+// code, the type stack or the pending strings/matrices would overflow.
+int expr_emit(int opcode, int operand, int type);
+// Pops n entries that must all be `type` (else 109).
+int expr_pop_types(int type, int n);
+// De-duplicated literals; *index receives the entry. 130 when the pool is
+// full (message "too many numeric literals" / "too many string literals").
+int expr_add_num_literal(ExprProgram *prog, double value, int *index);
+// Takes ownership of value (a duplicate or a refused value is released).
+// 9567 for NULL, 950 when the private copy cannot be made.
+int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index);
+// A text literal of the NUL-terminated text; release_text hands text back
+// to the scratch stack. 950 when the value cannot be made.
+int expr_str_literal_text(ExprProgram *prog, char *text, bool release_text, int *index);
 
 // Life cycle of a program held by its caller.
 void expr_prog_clear(ExprProgram *prog);    // fresh memory: empty pools

@@ -1,18 +1,34 @@
 #include "engine/interp/command_table.h"
 
 #include "engine/data/display_cmd.h"
+#include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/do_files.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/program_control.h"
+#include "engine/interp/args_cmd.h"
+#include "engine/interp/gettoken.h"
+#include "engine/interp/macro_cmd.h"
+#include "engine/interp/tempnames.h"
 #include "engine/interp/shell_escape.h"
 #include "engine/output/log_cmd.h"
 #include "engine/output/sleep_cmd.h"
+#include "engine/syntax/block_cmd.h"
+#include "engine/syntax/numlist.h"
+#include "engine/syntax/tsop.h"
+#include "engine/syntax/parse_cmd.h"
+#include "engine/syntax/parse_comma.h"
+#include "engine/syntax/syntax_cmd.h"
+#include "engine/syntax/tokenize_cmd.h"
 #include "engine/system/bell_commands.h"
 #include "engine/system/program_cmd.h"
+#include "engine/system/creturn_list.h"
+#include "engine/system/query_cmd.h"
+#include "engine/system/set_cmd.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = cmd_shell;
-const CmdHandler cmd_block_handler = nullptr;
+const CmdHandler cmd_block_handler = cmd_block;
 
 namespace {
 
@@ -67,7 +83,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -156,7 +172,7 @@ constexpr CmdRow chain_a[] = {
     {"about_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"ado", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"args", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"args", 4, VER_ANY_MIN, VER_ANY_BELOW, args_cmd, 0, false},
     {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_b[] = {
@@ -180,14 +196,14 @@ constexpr CmdRow chain_c[] = {
     {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, continue_cmd, 0, false},
     {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cp", 2, 600, VER_ANY_BELOW, nullptr, 0, false},
     {"count", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cox", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 1, false},
-    {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, creturn_cmd, 0, false},
     {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_d[] = {
@@ -205,19 +221,19 @@ constexpr CmdRow chain_d[] = {
 };
 constexpr CmdRow chain_e[] = {
     {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, else_cmd, 0, false},
     {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"ereturn", 4, 800, VER_ANY_BELOW, nullptr, 2, false},
-    {"expr_query", 10, 800, VER_ANY_BELOW, nullptr, 0, false},
+    {"expr_query", 10, 800, VER_ANY_BELOW, expr_query, 0, false},
     {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
     {"exit", 1, VER_ANY_MIN, VER_ANY_BELOW, exit_cmd, 0, false},
     {"expand", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_f[] = {
-    {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
+    {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, foreach_cmd, 0, false},
     {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -232,7 +248,7 @@ constexpr CmdRow chain_f[] = {
 };
 constexpr CmdRow chain_g[] = {
     {"generate", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"gettoken", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"gettoken", 8, VER_ANY_MIN, VER_ANY_BELOW, gettoken_cmd, 0, false},
     {"global", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 2, false},
     {"gdi", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"gph", 3, VER_ANY_MIN, 800, nullptr, 0, false},
@@ -247,7 +263,7 @@ constexpr CmdRow chain_h[] = {
 };
 constexpr CmdRow chain_i[] = {
     {"include", 7, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 4, false},
-    {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 0, false},
     {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -271,7 +287,7 @@ constexpr CmdRow chain_l[] = {
     {"log_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
 };
 constexpr CmdRow chain_m[] = {
-    {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_cmd, 0, false},
     {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mark", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"markout", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -295,7 +311,7 @@ constexpr CmdRow chain_n[] = {
     {"net", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"news", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 0, false},
-    {"numlist", 7, 600, VER_ANY_BELOW, nullptr, 0, false},
+    {"numlist", 7, 600, VER_ANY_BELOW, numlist_cmd, 0, false},
     {"notes_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 1, false},
 };
@@ -308,7 +324,7 @@ constexpr CmdRow chain_o[] = {
 };
 constexpr CmdRow chain_p[] = {
     {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, parse_cmd, 0, false},
     {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -325,7 +341,7 @@ constexpr CmdRow chain_p[] = {
 };
 constexpr CmdRow chain_q[] = {
     {"quietly", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 1, false},
-    {"query", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"query", 1, VER_ANY_MIN, VER_ANY_BELOW, query_cmd, 0, false},
 };
 constexpr CmdRow chain_r[] = {
     {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -342,7 +358,7 @@ constexpr CmdRow chain_s[] = {
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_set, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_shell, 0, false},
@@ -351,7 +367,7 @@ constexpr CmdRow chain_s[] = {
     {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, syntax_cmd, 0, false},
     {"sysdir", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"subwin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"serset", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -360,12 +376,12 @@ constexpr CmdRow chain_s[] = {
 constexpr CmdRow chain_t[] = {
     {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"tempfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
+    {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
+    {"tempfile", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 0, false},
     {"timer", 5, VER_ANY_MIN, VER_ANY_BELOW, timer_command, 0, false},
-    {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, tokenize_cmd, 0, false},
+    {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, tsrevar_cmd, 0, false},
     {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"translator", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -395,7 +411,7 @@ constexpr CmdRow chain_v[] = {
     {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_w[] = {
-    {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
     {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_winexec, 0, false},
@@ -423,14 +439,14 @@ constexpr CmdRow reduced_c[] = {
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow reduced_e[] = {
-    {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, else_cmd, 0, false},
 };
 constexpr CmdRow reduced_f[] = {
-    {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, foreach_cmd, 0, false},
+    {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
 };
 constexpr CmdRow reduced_i[] = {
-    {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 0, false},
 };
 constexpr CmdRow reduced_n[] = {
     {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 0, false},
@@ -450,7 +466,7 @@ constexpr CmdRow reduced_v[] = {
     {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
 };
 constexpr CmdRow reduced_w[] = {
-    {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
 };
 
 template <size_t N>

@@ -3,8 +3,9 @@
 // `s(name)' and `return(name)' references, and the current matrix
 // namespace that the dispatcher resets before each command.
 //
-// The matrix and stored-results subsystem is not built yet: nothing is
-// stored, every lookup finds nothing, and posting succeeds without effect.
+// The matrix and stored-results subsystem is not built yet: r() keeps
+// macros and scalars posted with rresult_set_* (so commands can report
+// through it); e(), s() and return() find nothing.
 #pragma once
 
 // Hit kinds of the lookups.
@@ -33,3 +34,5 @@ int return_results_find(const char *name);
 void result_lookup_clear();
 // The text of the last hit ("" when none), cut to size - 1.
 char *result_last_text(char *buffer, int size);
+// The value of the last hit when it was a scalar (system missing else).
+double result_last_value();

@@ -20,6 +20,7 @@
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/file_helpers.h"
+#include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 
 LogRecord log_unnamed = {};
@@ -48,11 +49,10 @@ bool word_is(const char *word, const char *name, int minlen)
     return abbrev_match(word, name, minlen) != 0;
 }
 
-// The log type when neither tagl nor text was given: the logtype setting,
-// whose default is tagl.
+// The log type when neither tagl nor text was given nor the suffix says.
 bool default_type_is_tagl()
 {
-    return true;
+    return logtype != LOGTYPE_TEXT;
 }
 
 // The message of a failed open, in the error class; the return code.
@@ -663,9 +663,11 @@ void cmdlog_write(const char *line)
         ++p;
     if (std::strncmp(p, "cmdlog", 6) == 0 && (p[6] == '\0' || p[6] == ' ' || p[6] == '\t'))
         return;
-    size_t len = std::strlen(line);
-    if (fd_write_all(cmdlog_fd, line, static_cast<int>(len)) != static_cast<int>(len) ||
-        fd_write_all(cmdlog_fd, "\n", 1) != 1)
+    // A proxy password typed in the line never reaches the file.
+    std::string text = set_line_masked(line);
+    text += '\n';
+    int len = static_cast<int>(text.size());
+    if (fd_write_all(cmdlog_fd, text.data(), len) != len)
         cmdlog_writable = 0;
 }
 

@@ -88,10 +88,13 @@ bool failures_pending(const OutputStream *s)
 void write_tagl_raw(OutputStream *s, const char *text, int len);
 
 // A log that stopped recording is reported once, in the error class, on the
-// stream itself (so the other logs keep a trace of it too).
-void report_failed_logs(OutputStream *s)
+// stream itself (so the other logs keep a trace of it too). The report waits
+// for a flush that finds no unfinished line, so it gets a line of its own.
+void report_failed_logs(OutputStream *s, bool now = false)
 {
     if (s->log_reporting || !failures_pending(s)) return;
+    const TaglState &r = s->r;
+    if (!now && (!r.line_empty || r.held_len > 0 || r.word_len > 0 || s->header_match > 0)) return;
     for (LogSet *set : {&s->tagl_logs, &s->text_logs})
         for (int i = 0; i < set->count; i++)
             if (set->failed[i] == 1) set->failed[i] = 2;
@@ -298,7 +301,7 @@ void ostream_init(OutputStream *s)
 void ostream_close(OutputStream *s)
 {
     if (!s) return;
-    report_failed_logs(s);
+    report_failed_logs(s, true);
     if (s->sink) {
         s->sink(s->user, nullptr, OSTREAM_FLUSHED);
         s->sink(s->user, nullptr, OSTREAM_CLOSING);

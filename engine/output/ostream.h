@@ -64,23 +64,23 @@ struct LogBuffer {
 
 struct OutputStream {
     int kind;                  // TaglMode
-    uint8_t disabled;
-    uint8_t log_lock;
-    OstreamCallback sink;
+    uint8_t disabled;          // drop every write, style change and header
+    uint8_t log_lock;          // refuse to attach or detach logs
+    OstreamCallback sink;      // rendered lines; NULL drops them
     OstreamCallback event_sink;
     void *user;
-    int width;
-    int header_match;
-    uint16_t style;
+    int width;                 // 40..255; inside a paragraph less its margin
+    int header_match;          // bytes of "{tagl}\n" that ended the last write
+    uint16_t style;            // the style word (tagl_state.h)
     uint8_t render_flag;
-    uint8_t plain;
+    uint8_t plain;             // output read as plain characters
     uint8_t more_shown;
     uint8_t link_cmd_code;     // kind of {kelvo} links
     uint8_t link_tolva_code;   // kind of {tolvacmd} links
-    int page_len;
-    int page_count;
-    uint8_t more_on;
-    uint8_t graph_mode;
+    int page_len;              // lines per --more-- page; 0 no paging
+    int page_count;            // the --more-- line count since the last prompt
+    uint8_t more_on;           // paging allowed (set more on/off)
+    uint8_t graph_mode;        // off-screen stream of a graphics device
     uint8_t ul_links;          // show link text underlined
     uint8_t log_reporting;     // inside the report of a failed log
     OstreamCallback input_saved_sink;  // the sink while an input line is typed

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/output/char_names.h"
 #include "engine/output/ostream.h"
 #include "engine/output/tagl_directives.h"
 #include "engine/output/tagl_layout.h"
@@ -44,6 +45,7 @@ int char_code(const char *name, int len, bool *linedraw)
     }
     if (std::strcmp(name, "-(") == 0) return '{';
     if (std::strcmp(name, ")-") == 0) return '}';
+    if (int code = c_name_code(name)) return code;
     int v = 0;
     if (tagl_number(name, len, 255, &v) == 0) return v;
     return -1;

@@ -5,7 +5,7 @@
 // line-drawing style, "-(" and ")-" are the braces, codes from 128 up are
 // windows-1252 characters put as UTF-8.
 //
-// Needs: c_name_code (engine/output/char_names.h), windows1252_to_utf8
+// Needs: c_name_code (char_names.h), windows1252_to_utf8
 // (engine/system/encoding.h), the layout engine.
 #pragma once
 #include <cstdint>

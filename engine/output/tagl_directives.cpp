@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/output/ostream.h"
 #include "engine/output/tagl_chars.h"
@@ -30,6 +31,48 @@ const char *match_brace(const char *p, const char *end)
     }
     return nullptr;
 }
+
+// Matches braces for one input. Each brace is matched by a scan until the
+// scans have cost a few times the input's length (many unmatched or distant
+// braces); then a table of all pairs, made in one pass, answers the rest.
+class BraceMatcher {
+public:
+    BraceMatcher(const char *text, const char *end)
+        : text_(text), end_(end), budget_(4 * (end - text) + TAGL_SCAN_CHUNK) {}
+
+    const char *match(const char *q)
+    {
+        if (!table_.empty()) {
+            int m = table_[q - text_];
+            return m < 0 ? nullptr : text_ + m;
+        }
+        const char *m = match_brace(q, end_);
+        budget_ -= (m ? m : end_) - q;
+        if (budget_ < 0) build();
+        return m;
+    }
+
+private:
+    void build()
+    {
+        int n = static_cast<int>(end_ - text_);
+        table_.assign(n, -1);
+        std::vector<int> open;
+        for (int i = 0; i < n; i++) {
+            if (text_[i] == '{') {
+                open.push_back(i);
+            } else if (text_[i] == '}' && !open.empty()) {
+                table_[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
+
+    const char *text_;
+    const char *end_;
+    std::ptrdiff_t budget_;
+    std::vector<int> table_;
+};
 
 // Text between directives. Line mode: a tab is the {tab} directive and the
 // input's final line end ends the line; paragraph mode: a tab is two blanks.
@@ -163,6 +206,7 @@ void render_core(OutputStream *s, const char *text, int len)
             p++;
         }
     }
+    BraceMatcher braces(p, end);
     for (;;) {
         const char *q = find_char(p, end, '{');
         if (!q) {
@@ -170,7 +214,7 @@ void render_core(OutputStream *s, const char *text, int len)
             break;
         }
         put_segment(s, p, q, false);
-        const char *m = match_brace(q, end);
+        const char *m = braces.match(q);
         if (!m) {
             if (end[-1] != '\n' && end - q < TAGL_SCAN_CHUNK && r.depth == 1) {
                 r.held_len = static_cast<int>(end - q);

@@ -10,7 +10,7 @@
 
 // Every list of a line at its limit still fits the record.
 static_assert(((16 + TAGL_LINK_TABLE_MAX + TAGL_MARKER_LIST_MAX + TAGL_FACE_LIST_MAX +
-                TAGL_LINE_TEXT_MAX) / 8 + 1) * 8 + 4 * (TAGL_MAX_RUNS - 2) + 8 <= RENDERED_LINE_MAX,
+                TAGL_LINE_TEXT_MAX) / 8 + 1) * 8 + 4 * (TAGL_MAX_RUNS - 1) + 8 <= RENDERED_LINE_MAX,
               "a rendered line at its limits must fit the record");
 
 namespace {

@@ -42,7 +42,7 @@ constexpr uint16_t TAGL_STYLE_DEFAULT = TAGL_CLASS_TEXT;
 // Limits of one line and of the renderer's buffers. The line text stops at
 // 254 bytes because the record stores its length plus one in one byte.
 constexpr int TAGL_LINE_TEXT_MAX = 254;
-constexpr int TAGL_MAX_RUNS = TAGL_LINE_TEXT_MAX + 2;
+constexpr int TAGL_MAX_RUNS = TAGL_LINE_TEXT_MAX + 1;  // each run but the last holds a byte
 constexpr int TAGL_LINK_TABLE_MAX = 765;   // count byte and link records
 constexpr int TAGL_LINK_TARGET_MAX = 254;  // target bytes without the NUL
 constexpr int TAGL_MARKER_LIST_MAX = 387;  // names with their NULs

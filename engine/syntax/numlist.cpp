@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/macro_store.h"
 #include "engine/interp/number_helpers.h"
+#include "engine/interp/options.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/stored_results.h"
+#include "engine/output/number_format.h"
+#include "engine/syntax/numeric_services.h"
+#include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
 
 namespace {
 
@@ -69,7 +80,7 @@ struct FloatList {
         for (;;) {
             if (int rc = store(t)) return rc;
             double next = t + s;
-            double r = std::floor(next + 0.5);
+            double r = round_to_unit(next, 1);
             if (reldif((r - a) / s, (next - a) / s) < NL_TOLERANCE)
                 t = r;
             else if (b_on_grid && std::fabs(next - b) < std::fabs(s) / 2)
@@ -306,4 +317,242 @@ int numlist_parse_int_text(Tokenizer *, const char *text, int32_t *out, int minc
     Tokenizer local;
     tok_init(&local, text);
     return numlist_parse_int(&local, out, mincount, maxcount, flags, min, max, terminators);
+}
+
+// ---------------------------------------------------------------------------
+// Canonical text, constraint numbers and the numlist command
+
+namespace {
+
+// Room of the numlist command's element counts.
+constexpr int NUMLIST_CMD_MAX = 2500;
+// Longest range() text of the numlist command.
+constexpr int NUMLIST_RANGE_TEXT_MAX = 80;
+
+// The numbers as "%15.0g" texts joined by blanks, always with a period as the
+// decimal point. 0 or 121 when the text would reach line_max.
+int canonical_text(const double *values, int count, std::string *out)
+{
+    const uint8_t saved = dp_comma;
+    dp_comma = 0;
+    int rc = 0;
+    for (int i = 0; i < count; ++i) {
+        char text[64];
+        format_number_n(text, sizeof text, "%15.0g", values[i]);
+        const char *p = text;
+        while (*p == ' ')
+            ++p;
+        size_t n = std::strlen(p);
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        if (i)
+            *out += ' ';
+        out->append(p, n);
+        if (out->size() >= static_cast<size_t>(line_max)) {
+            rc = 121;
+            break;
+        }
+    }
+    dp_comma = saved;
+    return rc;
+}
+
+int store_text(const char *macro, const std::string &text)
+{
+    if (macro && macro[0]) {
+        if (text.empty()) {
+            macro_drop(macro);
+            return 0;
+        }
+        return macro_set(macro, text.c_str());
+    }
+    if (text.empty())
+        return 0;
+    return rresult_set_macro("numlist", text.c_str(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+int numlist_expand_text(Tokenizer *tok, const char *text, const char *macro, int mincount,
+                        int maxcount, int flags, double min, double max)
+{
+    if (maxcount < 0)
+        return 121;
+    std::vector<double> values(static_cast<size_t>(maxcount) + 1);
+    int n = numlist_parse_string(tok, text, values.data(), mincount, maxcount, flags, min, max,
+                                 nullptr);
+    if (n < 0)
+        return -n;
+    std::string out;
+    if (int rc = canonical_text(values.data(), n, &out))
+        return rc;
+    return store_text(macro, out);
+}
+
+int intlist_parse_ranges(const char *text, int32_t *count, int32_t *values)
+{
+    *count = 0;
+    const char *p = text;
+    auto blanks = [&] {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    };
+    // A whole number 1 to INTLIST_MAX ended by "-", a blank, a comma or the end.
+    auto number = [&](int *out) {
+        blanks();
+        const char *s = p;
+        while (*p && *p != '-' && *p != ' ' && *p != '\t' && *p != ',')
+            ++p;
+        const std::string word(s, p);
+        return !word.empty() && text_to_int(word.c_str(), out) == 0 && *out >= 1 &&
+               *out <= INTLIST_MAX;
+    };
+    blanks();
+    int items = 0;
+    while (*p) {
+        if (++items > INTLIST_MAX)
+            return error(198);
+        int lo = 0;
+        if (!number(&lo))
+            return error(198);
+        int hi = lo;
+        blanks();
+        if (*p == '-') {
+            ++p;
+            if (!number(&hi) || hi < lo)
+                return error(198);
+        }
+        for (int v = lo; v <= hi; ++v) {
+            if (*count >= INTLIST_MAX)
+                return error(198);
+            values[(*count)++] = v;
+        }
+        blanks();
+        if (*p == ',') {
+            ++p;
+            blanks();
+        }
+    }
+    return 0;
+}
+
+int intlist_parse(Tokenizer *tok, const char *text, int32_t *count, int32_t *values)
+{
+    if (std::strchr(text, '-'))
+        return intlist_parse_ranges(text, count, values);
+    const char *p = text;
+    while (*p == ' ')
+        ++p;
+    if (*p == '\0') {
+        *count = 0;
+        return 0;
+    }
+    int n = numlist_parse_int_text(tok, text, values, 0, INTLIST_MAX, NL_MIN | NL_MAX, 1,
+                                   INTLIST_MAX, nullptr);
+    *count = n;
+    return n < 0 ? error(-n) : 0;
+}
+
+int numlist_cmd(int)
+{
+    return numlist_cmd_body();
+}
+
+int numlist_cmd_body()
+{
+    // The list: a quoted text, or one word.
+    std::string text;
+    const char *word = tok_get(&cmd_tok, tok_delims);
+    if (word[0] == '"' || word[0] == '`') {
+        char *s = nullptr;
+        char *e = nullptr;
+        char *after = nullptr;
+        if (tok_quoted_extent(&cmd_tok, nullptr, &s, &e, &after) != 0 || !s)
+            return error(198);
+        if (e - s >= line_max)
+            return error(198);
+        text.assign(s, e);
+        cmd_tok.c_ptr = after;
+        cmd_tok.ugetflg = 0;
+    } else {
+        text = word;
+    }
+
+    ParseRecord &rec = cmd_parse;
+    rec.varlist_spec = CLAUSE_NOT_ALLOWED;
+    rec.in_spec = CLAUSE_NOT_ALLOWED;
+    rec.if_spec = CLAUSE_NOT_ALLOWED;
+    rec.options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, &rec))
+        return rc;
+    int flags = 0;
+    if (opt_switch(&cmd_tok, &rec, "ascending", 3, 0))
+        flags |= NL_ASCENDING;
+    else if (opt_switch(&cmd_tok, &rec, "descending", 4, 0))
+        flags |= NL_DESCENDING;
+    if (opt_switch(&cmd_tok, &rec, "integer", 3, 0))
+        flags |= NL_INTEGER;
+    if (opt_switch(&cmd_tok, &rec, "sort", 4, 0))
+        flags |= NL_SORT;
+    if (opt_switch(&cmd_tok, &rec, "missingokay", 4, 0))
+        flags |= NL_MISSING_OK;
+    const int mincount = opt_int(&cmd_tok, &rec, "min", 3, 1);
+    if (int rc = check_range_int("min", mincount, 0, NUMLIST_CMD_MAX))
+        return rc;
+    const int maxcount = opt_int(&cmd_tok, &rec, "max", 3, NUMLIST_CMD_MAX);
+    if (int rc = check_range_int("max", maxcount, mincount, NUMLIST_CMD_MAX))
+        return rc;
+    char range[NUMLIST_RANGE_TEXT_MAX + 1];
+    opt_text(&cmd_tok, &rec, "range", 1, range, sizeof range);
+    double lo = 0;
+    double hi = 0;
+    if (range[0]) {
+        bool have_lo = false;
+        bool have_hi = false;
+        std::string copy = range;
+        Tokenizer t;
+        tok_init(&t, copy.data());
+        for (;;) {
+            std::string op = tok_get(&t, tok_delims_nopm);
+            if (op.empty())
+                break;
+            if ((op == ">" || op == "<") && tok_peek_char(&t) == '=') {
+                tok_get(&t, tok_delims_nopm);
+                op += "=";
+            }
+            double x = 0;
+            if (text_to_double(tok_get(&t, tok_delims_nopm), &x, false) != 0)
+                return error(198);
+            if (op == ">" || op == ">=") {
+                if (have_lo)
+                    return error(198);
+                have_lo = true;
+                lo = x;
+                flags |= op == ">" ? NL_MIN_EXCL : NL_MIN;
+            } else if (op == "<" || op == "<=") {
+                if (have_hi)
+                    return error(198);
+                have_hi = true;
+                hi = x;
+                flags |= op == "<" ? NL_MAX_EXCL : NL_MAX;
+            } else {
+                return error(198);
+            }
+        }
+    }
+    if (int rc = opt_check_leftover(&cmd_tok, &rec))
+        return rc;
+
+    rresult_clear();
+    std::vector<double> values(static_cast<size_t>(maxcount) + 1);
+    int n = numlist_parse_string(&cmd_tok, text.c_str(), values.data(), mincount, maxcount, flags,
+                                 lo, hi, nullptr);
+    if (n < 0)
+        return error(-n);
+    std::string out;
+    if (int rc = canonical_text(values.data(), n, &out))
+        return error(rc);
+    if (int rc = store_text(nullptr, out))
+        return error(rc);
+    return 0;
 }

@@ -41,3 +41,20 @@ int numlist_parse_int_text(Tokenizer *tok, const char *text, int32_t *out,
 int numlist_number(const char *text, double *out, bool missing_ok);
 int numlist_check_bounds(int flags, double value, double min, double max);
 void numlist_sort(double *values, int count);
+
+// The canonical text of a numlist ("%15.0g" numbers joined by blanks) into
+// the macro named macro, or into r(numlist) when macro is null or empty.
+// 0 or a positive return code; prints nothing.
+int numlist_expand_text(Tokenizer *tok, const char *text, const char *macro,
+                        int mincount, int maxcount, int flags, double min,
+                        double max);
+// Constraint numbers: integers 1 to 2000, "a-b" ranges allowed. Reports its
+// failures; count gets the number of values (or the negative code).
+constexpr int INTLIST_MAX = 2000;
+int intlist_parse(Tokenizer *tok, const char *text, int32_t *count,
+                  int32_t *values);
+int intlist_parse_ranges(const char *text, int32_t *count, int32_t *values);
+
+// The numlist command's handler and body.
+int numlist_cmd(int mode);
+int numlist_cmd_body();

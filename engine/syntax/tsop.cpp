@@ -6,14 +6,25 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/frontend.h"
+#include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/names.h"
+#include "engine/interp/options.h"
+#include "engine/matrix/stored_results.h"
+#include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
+#include "engine/system/temp_files.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/syntax/numeric_services.h"
 #include "engine/syntax/numlist.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/varlist.h"
@@ -66,7 +77,7 @@ int tsop_parse(TsOp *out, const char *prefix) {
             std::string digits = text.substr(i, j - i);
             double x;
             if (text_to_double(digits.c_str(), &x, false) != 0) return fail(err_operator_invalid, prefix);
-            x = std::floor(x + 0.5);
+            x = round_to_unit(x, 1);
             if (!(x > -2147483648.0 && x < 2147483647.0)) return fail(err_operator_invalid, prefix);
             count = x;
         }
@@ -256,4 +267,375 @@ bool tsop_spec_variant(char *out, const TsOpSpec *spec, int k) {
     }
     std::snprintf(out, TSOP_VARIANT_SIZE, "%s%d%s", spec->head, spec->numbers[k], spec->rest);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Operated values
+
+int tsrevar_floor = 0;
+
+namespace {
+
+double stored_value(int var, int obs)
+{
+    if (!dsa_current || var < 1 || var > cur_K || obs < 1 || obs > cur_N)
+        return system_missing;
+    return dsa_get_num(dsa_current, var, obs);
+}
+
+// -1, 0, 1: the (panel, time) key of obs against the target.
+int key_compare(int obs, double panel, double time)
+{
+    if (ts_panel_var) {
+        const double p = stored_value(ts_panel_var, obs);
+        if (p < panel)
+            return -1;
+        if (p > panel)
+            return 1;
+    }
+    const double t = stored_value(ts_time_var, obs);
+    if (t < time)
+        return -1;
+    if (t > time)
+        return 1;
+    return 0;
+}
+
+bool is_missing_value(double x)
+{
+    return MissingValue::is_missing(x);
+}
+
+// The order-d difference at o; missing when any operand is.
+double differenced(int var, int o, int d)
+{
+    if (o == 0)
+        return system_missing;
+    if (d == 0)
+        return stored_value(var, o);
+    const double a = differenced(var, o, d - 1);
+    if (is_missing_value(a))
+        return system_missing;
+    const double b = differenced(var, tsop_find_obs(o, 1), d - 1);
+    if (is_missing_value(b))
+        return system_missing;
+    return a - b;
+}
+
+// w(o, m) of the seasonal differences, outermost first.
+double seasonal(const TsOp *op, int var, int o, int m)
+{
+    if (o == 0)
+        return system_missing;
+    if (m >= op->nseasonal)
+        return differenced(var, o, op->order);
+    const double a = seasonal(op, var, o, m + 1);
+    if (is_missing_value(a))
+        return system_missing;
+    const double b = seasonal(op, var, tsop_find_obs(o, op->seasonal[m]), m + 1);
+    if (is_missing_value(b))
+        return system_missing;
+    return a - b;
+}
+
+}  // namespace
+
+int tsop_find_obs(int obs, int lag)
+{
+    if (lag == 0)
+        return obs;
+    const int first = std::max(obs_range_first, 1);
+    const int last = std::min(obs_range_last, cur_N);
+    if (obs < first || obs > last || ts_time_var < 1)
+        return 0;
+    const double panel = ts_panel_var ? stored_value(ts_panel_var, obs) : 0;
+    const double time = stored_value(ts_time_var, obs) - static_cast<double>(lag) * ts_delta;
+    // Gallop from the guess in steps of the lag, then bisect.
+    int64_t step = lag > 0 ? lag : -static_cast<int64_t>(lag);
+    int64_t guess = static_cast<int64_t>(obs) - lag;
+    guess = std::clamp<int64_t>(guess, first, last);
+    int c = key_compare(static_cast<int>(guess), panel, time);
+    if (c == 0)
+        return static_cast<int>(guess);
+    int64_t lo, hi;
+    if (c < 0) {
+        lo = guess;
+        hi = guess;
+        for (;;) {
+            hi = std::min<int64_t>(hi + step, last);
+            c = key_compare(static_cast<int>(hi), panel, time);
+            if (c == 0)
+                return static_cast<int>(hi);
+            if (c > 0 || hi == last)
+                break;
+            lo = hi;
+        }
+        if (c < 0)
+            return 0;
+    } else {
+        hi = guess;
+        lo = guess;
+        for (;;) {
+            lo = std::max<int64_t>(lo - step, first);
+            c = key_compare(static_cast<int>(lo), panel, time);
+            if (c == 0)
+                return static_cast<int>(lo);
+            if (c < 0 || lo == first)
+                break;
+            hi = lo;
+        }
+        if (c > 0)
+            return 0;
+    }
+    // key(lo) < target < key(hi)
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        c = key_compare(static_cast<int>(mid), panel, time);
+        if (c == 0)
+            return static_cast<int>(mid);
+        if (c < 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0;
+}
+
+double tsop_value(const TsOp *op, int var, int obs)
+{
+    if (tsop_empty(op))
+        return stored_value(var, obs);
+    const int o = tsop_find_obs(obs, op->lag);
+    if (o == 0)
+        return system_missing;
+    if (op->order == 0 && op->nseasonal == 0)
+        return stored_value(var, o);
+    return seasonal(op, var, o, 0);
+}
+
+double parse_var_value(ParseRecord *rec, int i, int obs)
+{
+    const TsOp *op = parse_var_tsop(rec, i);
+    if (op && !tsop_empty(op))
+        return tsop_value(op, parse_var_index(rec, i), obs);
+    return stored_value(rec->vl_vr[i], obs);
+}
+
+int tsop_split_name(char *op_out, char *name_out, char *text)
+{
+    op_out[0] = '\0';
+    char *dot = std::strrchr(text, '.');
+    const char *name = dot ? dot + 1 : text;
+    if (int rc = name_check(name, true))
+        return rc;
+    std::snprintf(name_out, VAR_NAME_SIZE, "%s", name);
+    if (!dot)
+        return 0;
+    const std::string prefix(text, dot);
+    if (prefix.size() >= TSOP_PREFIX_MAX)
+        return err_operator_too_long(prefix.c_str());
+    TsOp op;
+    if (int rc = tsop_parse(&op, prefix.c_str()))
+        return rc;
+    std::snprintf(op_out, TSOP_PREFIX_MAX, "%s", tsop_format(&op, false));
+    return 0;
+}
+
+namespace {
+
+int var_lookup_any(TsOp *out, int *var_out, char *text, bool silent)
+{
+    *out = TsOp{};
+    char *dot = std::strrchr(text, '.');
+    const char *name = dot ? dot + 1 : text;
+    int v = var_lookup(name, silent ? VL_EXISTING_QUIET : VL_EXISTING, varabbrev ? 0 : 1);
+    if (v < 1 || v > cur_K) {
+        *var_out = -111;
+        return silent ? 111 : (v < 0 ? -v : 111);
+    }
+    *var_out = v;
+    if (!dot)
+        return 0;
+    const std::string prefix(text, dot);
+    if (prefix.size() >= TSOP_PREFIX_MAX)
+        return silent ? 1000 : err_operator_too_long(prefix.c_str());
+    const uint8_t saved = internal_op;
+    if (silent)
+        internal_op = 1;
+    int rc = tsop_parse(out, prefix.c_str());
+    internal_op = saved;
+    if (rc && silent)
+        return 198;
+    return rc;
+}
+
+}  // namespace
+
+int tsop_var_lookup(TsOp *out, int *var_out, char *text)
+{
+    return var_lookup_any(out, var_out, text, false);
+}
+
+int tsop_var_lookup_silent(TsOp *out, int *var_out, char *text)
+{
+    return var_lookup_any(out, var_out, text, true);
+}
+
+int tsop_materialize_entry(ParseRecord *rec, int i)
+{
+    const TsOp *op = parse_var_tsop(rec, i);
+    if (!op || tsop_empty(op))
+        return 0;
+    const int src = parse_var_index(rec, i);
+    if (!dsa_current || src < 1 || src > cur_K)
+        return error(111);
+    const int type = tsop_storage_type(dsa_current->typ[src - 1], op);
+    const int v = var_add_scratch(type, 1);
+    if (v < 0)
+        return -v;
+    const std::string format = dsa_var_format(dsa_current, src);
+    std::snprintf(dsa_var_format(dsa_current, v), DSA_FMT_SIZE, "%s", format.c_str());
+    for (int obs = rec->in_first; obs <= rec->in_last && obs <= cur_N; ++obs)
+        dsa_set_num(dsa_current, v, obs, tsop_value(op, src, obs));
+    rec->vl_vr[i] = v;
+    if (++out_suppressed_count >= pollrate)
+        pump_gui_events();
+    return out_break ? 1 : 0;
+}
+
+int parse_tsops_materialize(ParseRecord *rec)
+{
+    var_add_scratch(0, 0);
+    if (rec->ntsops == 0)
+        return 0;
+    for (int i = 0; i < rec->nvars; ++i)
+        if (int rc = tsop_materialize_entry(rec, i))
+            return rc;
+    return 0;
+}
+
+// Characteristics are not stored yet, so no variable carries a "tsrevar"
+// key and every operated entry gets a fresh temporary.
+char *tsrevar_find(char *, const char *)
+{
+    return nullptr;
+}
+
+const char *abbrev_tsvarname(const char *text, int width)
+{
+    static std::string result;
+    const char *dot = std::strchr(text, '.');
+    if (!dot || dot == text)
+        return abbrev_varname(text, width);
+    const char *name = std::strrchr(text, '.') + 1;
+    std::string prefix(text, std::strrchr(text, '.'));
+    TsOp op;
+    const uint8_t saved = internal_op;
+    internal_op = 1;
+    int rc = tsop_parse(&op, prefix.c_str());
+    internal_op = saved;
+    std::string optext;
+    if (rc == 0)
+        optext = tsop_format(&op, false);
+    else if (prefix.size() >= TSOP_TEXT_MAX)
+        optext = prefix.substr(0, 18) + ".";
+    else
+        optext = prefix;
+    int room = width - static_cast<int>(optext.size()) - 1;
+    if (room < 5) {
+        width = std::max(width, 8);
+        room = width - static_cast<int>(optext.size()) - 1;
+        if (room < 5 && static_cast<int>(std::strlen(name)) > room) {
+            optext = optext.substr(0, static_cast<size_t>(std::max(width - 7, 0))) + ".";
+            room = 5;
+        }
+    }
+    result = optext + "." + abbrev_varname(name, room);
+    // An operator text cut with its own "." keeps one.
+    std::string dd = "..";
+    size_t at = result.find(dd);
+    if (at != std::string::npos)
+        result.erase(at, 1);
+    return result.c_str();
+}
+
+int tsrevar_cmd(int)
+{
+    ParseRecord &rec = cmd_parse;
+    rec.tsop_spec = CLAUSE_OPTIONAL;
+    rec.options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, &rec))
+        return rc;
+    const int list = opt_switch(&cmd_tok, &rec, "list", 1, 0);
+    const int substitute = opt_switch(&cmd_tok, &rec, "substitute", 3, 0);
+    if (list && substitute)
+        return error(198);
+    if (int rc = opt_check_leftover(&cmd_tok, &rec))
+        return rc;
+    rresult_clear();
+    if (!rec.has_varlist || rec.nvars == 0)
+        return 0;
+    std::string names;
+    if (list) {
+        std::vector<uint8_t> mark(static_cast<size_t>(cur_K) + 1, 0);
+        for (int i = 0; i < rec.nvars; ++i) {
+            const int v = parse_var_index(&rec, i);
+            if (v >= 1 && v <= cur_K)
+                mark[static_cast<size_t>(v)] = 1;
+        }
+        for (int v = 1; v <= cur_K; ++v) {
+            if (!mark[static_cast<size_t>(v)])
+                continue;
+            if (!names.empty())
+                names += ' ';
+            names += cur_tables.nam + static_cast<size_t>(v - 1) * DSA_NAME_SIZE;
+            if (names.size() >= static_cast<size_t>(line_max))
+                return error(1000);
+        }
+    } else {
+        for (int i = 0; i < rec.nvars; ++i) {
+            const TsOp *op = parse_var_tsop(&rec, i);
+            const int src = parse_var_index(&rec, i);
+            if (!dsa_current || src < 1 || src > cur_K)
+                return error(111);
+            std::string name;
+            if (!op || tsop_empty(op)) {
+                name = cur_tables.nam + static_cast<size_t>(src - 1) * DSA_NAME_SIZE;
+            } else {
+                char tmp[VAR_NAME_SIZE];
+                tempname_next(tmp);
+                const int type = tsop_storage_type(dsa_current->typ[src - 1], op);
+                if (int rc = var_add(tmp, type))
+                    return rc;
+                const int v = cur_K;
+                const std::string format = dsa_var_format(dsa_current, src);
+                std::snprintf(dsa_var_format(dsa_current, v), DSA_FMT_SIZE, "%s",
+                              format.c_str());
+                for (int obs = 1; obs <= cur_N; ++obs) {
+                    const bool inside = obs >= rec.in_first && obs <= rec.in_last;
+                    dsa_set_num(dsa_current, v, obs,
+                                inside ? tsop_value(op, src, obs) : system_missing);
+                }
+                name = tmp;
+            }
+            if (!names.empty())
+                names += ' ';
+            names += name;
+            if (names.size() >= static_cast<size_t>(line_max))
+                return error(1000);
+            if (++out_suppressed_count >= pollrate)
+                pump_gui_events();
+            if (out_break)
+                return 1;
+        }
+        tsrevar_floor = cur_K;
+        // The temporaries outlive the command (the level drops them).
+        scratch_var_floor = cur_K;
+    }
+    return rresult_set_macro("varlist", names.c_str(), static_cast<int>(names.size()));
+}
+
+void dataset_set_filename(const char *path)
+{
+    dataset_filename_set(path ? path : "");
 }

@@ -2,10 +2,12 @@
 //
 // `TsOp` is the operator record shared by the whole system; identical
 // operators in one parse record share one copy in the record's `tsops`. This
-// file holds the prefix grammar, its text form and the record's operator
-// slots; operated values, materialising and tsrevar come later.
+// file holds the prefix grammar, its text form, the record's operator slots,
+// operated values (lags searched within panels, differences, seasonal
+// differences), their temporary variables and the tsrevar command.
 //
-// Needs: the parse record, the tokenizer, errors, the text helpers.
+// Needs: the parse record, the tokenizer, errors, the text helpers, the
+// dataset store, variable lookup, stored results, temporary names.
 #pragma once
 #include <cstdint>
 
@@ -67,3 +69,38 @@ int tsop_spec_parse(Tokenizer *tok, TsOpSpec *spec, const char *from,
 // (TSOP_VARIANT_SIZE bytes); false when there is no k-th variant.
 constexpr int TSOP_VARIANT_SIZE = 2 * TSOP_PREFIX_MAX + 16;
 bool tsop_spec_variant(char *out, const TsOpSpec *spec, int k);
+
+// The observation (1-based) whose panel equals obs's and whose time is
+// lag x ts_delta earlier (a negative lag: later), searched within
+// obs_range_first..obs_range_last; 0 when there is none. Needs the
+// time-series settings loaded and the data sorted by panel and time.
+int tsop_find_obs(int obs, int lag);
+// The value of var under op at obs (system missing where an operand is
+// missing or an observation absent); the stored value for no operator.
+double tsop_value(const TsOp *op, int var, int obs);
+double parse_var_value(ParseRecord *rec, int i, int obs);
+
+// "prefix.name": the canonical operator text (TSOP_PREFIX_MAX bytes, "" when
+// none) and the checked name (129 bytes).
+int tsop_split_name(char *op_out, char *name_out, char *text);
+int tsop_var_lookup(TsOp *out, int *var_out, char *text);
+// As tsop_var_lookup without messages: 111 (var -111) when the name is not
+// found, 198 for a bad prefix, 1000 for a long one.
+int tsop_var_lookup_silent(TsOp *out, int *var_out, char *text);
+
+// Temporary variables holding operated values, put into vl_vr.
+int parse_tsops_materialize(ParseRecord *rec);
+int tsop_materialize_entry(ParseRecord *rec, int i);
+
+// The variable count when tsrevar last finished.
+extern int tsrevar_floor;
+// The name of the variable whose "tsrevar" characteristic holds key, into
+// owner_out (129 bytes); null when none.
+char *tsrevar_find(char *owner_out, const char *key);
+// "prefix.name" shortened to width columns. Static text.
+const char *abbrev_tsvarname(const char *text, int width);
+// Dispatcher handler of tsrevar.
+int tsrevar_cmd(int mode);
+// Records the current dataset's file name for c(filename) (the settings'
+// dataset_filename_set does the work).
+void dataset_set_filename(const char *path);

@@ -1,4 +1,5 @@
 #include "engine/system/dofile_reader.h"
+#include "engine/system/set_cmd.h"
 
 #include <string>
 
@@ -71,8 +72,7 @@ struct Reader {
     // statement goes on).
     void echo_line_end(bool continued) {
         if (echo) {
-            echo_line += '\n';
-            out_text(echo_line.c_str());
+            out_text((set_line_masked(echo_line.c_str()) + '\n').c_str());
             echo_line = continued ? "> " : "";
         }
         column = 0;
@@ -93,7 +93,7 @@ struct Reader {
 
     int fail(int *at_end, const char *message) {
         if (echo && !echo_line.empty()) {
-            out_text(echo_line.c_str());
+            out_text(set_line_masked(echo_line.c_str()).c_str());
             echo_line.clear();
         }
         if (message && echo) {

@@ -1,4 +1,5 @@
 #include "engine/system/line_input.h"
+#include "engine/system/set_cmd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,7 +148,7 @@ int read_keyboard(int size) {
 
     // Trailing blanks are never kept or passed on.
     while (n > 0 && line_buf[n - 1] == ' ') line_buf[--n] = '\0';
-    if (n > 0 && !input_silent_line) review_add(line_buf, 1);
+    if (n > 0 && !input_silent_line) review_add(set_line_masked(line_buf).c_str(), 1);
     if (input_key_source && n >= 0) {
         // The windowed program shows what was typed; the console's terminal
         // already did.

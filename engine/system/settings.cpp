@@ -42,7 +42,7 @@ uint8_t netdebug = 0;
 uint8_t loghelp = 0;
 uint8_t profiling = 0;
 uint8_t more_setting = 1;
-int32_t rng_setting = 0;
+int32_t rng_setting = RNG_DEFAULT;
 uint8_t buildfvinfo = 1;
 uint8_t coeftabresults = 1;
 uint8_t marginscmd = 0;
@@ -59,6 +59,81 @@ uint8_t httpproxyauth = 0;
 std::string httpproxyuser;
 std::string httpproxypw;
 
+int tolvacache = TOLVACACHE_DEFAULT;
+int maxiter = MAXITER_DEFAULT;
+int maxdb = MAXDB_DEFAULT;
+int linegap = LINEGAP_DEFAULT;
+int reventries = REVENTRIES_DEFAULT;
+int scrollbufsize = SCROLLBUFSIZE_DEFAULT;
+int textsize_setting = TEXTSIZE_DEFAULT;
+int pagesize = PAGESIZE_DEFAULT;
+int seed0_value = SEED0_DEFAULT;
+int32_t rng_seed_value = 0;
+uint8_t rng_seed_given = 0;
+int more_flag = 0;
+int timeout1 = TIMEOUT1_DEFAULT;
+int timeout2 = TIMEOUT2_DEFAULT;
+
+uint8_t beep_setting = 0;
+uint8_t bmat = 0;
+uint8_t rssmat = 0;
+uint8_t checksum_setting = 0;
+uint8_t di_g = 0;
+uint8_t dlgcert = 0;
+uint8_t excelxlsxlargefile = 0;
+uint8_t fastscroll = 1;
+uint8_t getsockopt_setting = 1;
+uint8_t guixeqcmd = 1;
+uint8_t graphexttext = 1;
+uint8_t helpcolor = 0;
+uint8_t mapsymbols = 0;
+uint8_t plot_setting = 1;
+uint8_t tolvalnum = 0;
+uint8_t tolvadebug = 0;
+uint8_t tolvastrict = 0;
+uint8_t tolvatvofirst = 0;
+uint8_t tolvaoptimize = 1;
+uint8_t usecharalignment = 1;
+uint8_t ubuntu_13_10 = 0;
+uint8_t httpsendport = 0;
+
+int logtype = LOGTYPE_TAGL;
+uint8_t emptycells = 1;
+int importcase = 3;
+uint8_t tolvafavor = 0;
+int odbcmgr = 1;
+int odbcdriver = 2;
+int searchdefault = 3;
+int printcolor = 0;
+int output_setting = 0;
+
+char showbaselevels[FV_DISPLAY_SIZE] = "";
+char showemptycells[FV_DISPLAY_SIZE] = "";
+char showomitted[FV_DISPLAY_SIZE] = "";
+char lstretch[FV_DISPLAY_SIZE] = "";
+int fvwrap = 1;
+uint8_t fvwrapon = 0;
+uint8_t fvlabel = 1;
+
+char cformat[NUMBER_FORMAT_MAX + 1] = "";
+char pformat[NUMBER_FORMAT_MAX + 1] = "";
+char sformat[NUMBER_FORMAT_MAX + 1] = "";
+char locale_ui[LOCALE_UI_MAX + 1] = "";
+char scheme_name[SCHEME_NAME_MAX + 1] = "s2color";
+char curscm[SCHEME_NAME_MAX + 1] = "";
+std::string tolvalibs;
+std::string uncompress_path = "gunzip";
+std::string path_prefix;
+std::string sortseed_text;
+
+double tol_0 = 1e-19;
+double tol_1 = 1e-9;
+double tol_2 = 1e-8;
+int tol_r = 1;
+uint8_t update_oride = 0;
+uint8_t java_debugger = 0;
+uint8_t java_jconsole = 0;
+
 int startup_stage = 0;
 int batch_mode = 0;
 uint8_t nokbrd = 0;
@@ -73,87 +148,6 @@ char locale_functions[LOCALE_FUNCTIONS_MAX + 1] = "";
 
 void copy_cut(char *dst, size_t size, const char *src) {
     std::snprintf(dst, size, "%s", src ? src : "");
-}
-
-// The shared result buffer of c() lookups.
-constexpr size_t CVALUE_BUF_SIZE = 5400;
-char cvalue_buf[CVALUE_BUF_SIZE];
-
-const char *onoff(bool on) { return on ? "on" : "off"; }
-
-struct CNumber {
-    const char *name;
-    double (*get)();
-};
-struct CString {
-    const char *name;
-    const char *(*get)();
-};
-
-constexpr CNumber C_NUMBERS[] = {
-    {"version", [] { return version_in_force / 100.0; }},
-    {"userversion", [] { return userversion / 100.0; }},
-    {"kelvo_version", [] { return KELVO_VERSION / 100.0; }},
-    {"maxvar", [] { return double(maxvar); }},
-    {"max_k_theory", [] { return double(maxvar); }},
-    {"matsize", [] { return double(matsize); }},
-    {"macrolen", [] { return double(macrolen); }},
-    {"cmdlen", [] { return double(cmdlen); }},
-    {"max_macrolen", [] { return double(macrolen); }},
-    {"linesize", [] { return double(linesize); }},
-    {"level", [] { return level_in_force; }},
-    {"clevel", [] { return clevel_in_force; }},
-    {"adosize", [] { return double(adosize); }},
-    {"tracedepth", [] { return double(tracedepth); }},
-    // The console program has no event pump to tune.
-    {"pollrate", [] { return system_missing; }},
-    {"polltime", [] { return system_missing; }},
-    {"mindouble", [] { return num_mindouble; }},
-    {"maxdouble", [] { return num_maxdouble; }},
-    {"epsdouble", [] { return num_epsdouble; }},
-    {"smallestdouble", [] { return num_smallestdouble; }},
-    {"minfloat", [] { return num_minfloat; }},
-    {"maxfloat", [] { return num_maxfloat; }},
-    {"epsfloat", [] { return num_epsfloat; }},
-    {"minbyte", [] { return double(MissingValue::BYTE_MIN_VALUE); }},
-    {"maxbyte", [] { return double(MissingValue::BYTE_MAX_VALUE); }},
-    {"minint", [] { return double(MissingValue::INT_MIN_VALUE); }},
-    {"maxint", [] { return double(MissingValue::INT_MAX_VALUE); }},
-    {"minlong", [] { return double(MissingValue::LONG_MIN_VALUE); }},
-    {"maxlong", [] { return double(MissingValue::LONG_MAX_VALUE); }},
-    {"pi", [] { return 3.141592653589793; }},
-};
-
-constexpr CString C_STRINGS[] = {
-    {"filename", [] { return static_cast<const char *>(dataset_filename); }},
-    {"tmpdir", [] { return tmpdir_name(); }},
-    {"rmsg", [] { return onoff(rmsg); }},
-    {"varabbrev", [] { return onoff(varabbrev); }},
-    {"trace", [] { return onoff(trace); }},
-    {"traceexpand", [] { return onoff(traceexpand); }},
-    {"tracesep", [] { return onoff(tracesep); }},
-    {"traceindent", [] { return onoff(traceindent); }},
-    {"tracenumber", [] { return onoff(tracenumber); }},
-    {"tracehilite", [] { return static_cast<const char *>(tracehilite); }},
-    {"more", [] { return onoff(more_setting); }},
-    {"loghelp", [] { return onoff(loghelp); }},
-    {"locale_functions", [] { return static_cast<const char *>(locale_functions); }},
-    {"flavor", [] { return "Bantam"; }},
-    {"type", [] { return "float"; }},
-    {"dirsep", [] { return "/"; }},
-    {"os", [] { return "Unix"; }},
-};
-
-// Numbers as the shortest text that reads back to the same double.
-void number_text(double x, char *out, size_t size) {
-    if (MissingValue::is_missing(x)) {
-        int k = MissingValue::code_of(x);
-        if (k == 0) std::snprintf(out, size, ".");
-        else std::snprintf(out, size, ".%c", 'a' + k - 1);
-        return;
-    }
-    auto r = std::to_chars(out, out + size - 1, x);
-    *r.ptr = '\0';
 }
 
 }  // namespace
@@ -209,51 +203,4 @@ void dataset_filename_set(const char *name) {
     copy_cut(dataset_filename, sizeof dataset_filename, name);
     if (dataset_filename_stamp.hour == -1) timestamp_take(&dataset_filename_stamp, false);
     dataset_filename_changed = 1;
-}
-
-int cvalue_get(const char *name, const char **str, double *num) {
-    cvalue_buf[0] = '\0';
-    if (str) *str = cvalue_buf;
-    if (num) *num = 0;
-    if (!name) return CVALUE_NONE;
-    for (const CNumber &c : C_NUMBERS) {
-        if (std::strcmp(c.name, name) == 0) {
-            if (num) *num = c.get();
-            return CVALUE_NUMBER;
-        }
-    }
-    for (const CString &c : C_STRINGS) {
-        if (std::strcmp(c.name, name) == 0) {
-            if (str) *str = c.get();
-            return CVALUE_STRING;
-        }
-    }
-    return CVALUE_NONE;
-}
-
-char *cvalue_text(const char *name, char *buffer, size_t size) {
-    if (!buffer || size == 0) return buffer;
-    buffer[0] = '\0';
-    const char *str = nullptr;
-    double num = 0;
-    int kind = cvalue_get(name, &str, &num);
-    char numtext[64];
-    if (kind == CVALUE_NONE) return buffer;
-    if (kind == CVALUE_NUMBER) {
-        number_text(num, numtext, sizeof numtext);
-        str = numtext;
-    }
-    size_t len = std::strlen(str);
-    if (len < size) {
-        std::memcpy(buffer, str, len + 1);
-    } else {
-        // Cut to size - 1 bytes, the last two of them "..".
-        std::memcpy(buffer, str, size - 1);
-        buffer[size - 1] = '\0';
-        if (size >= 3) {
-            buffer[size - 3] = '.';
-            buffer[size - 2] = '.';
-        }
-    }
-    return buffer;
 }

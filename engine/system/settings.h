@@ -65,13 +65,13 @@ extern double clevel_in_force;
 
 // Internal debug flags, all 0 by default; flag 0 makes the by prefix's index
 // and marker variables double.
-constexpr int DEBUG_FLAG_COUNT = 64;
+constexpr int DEBUG_FLAG_COUNT = 100;
 extern uint8_t debug_flags[DEBUG_FLAG_COUNT];
 
 // Trace settings.
 constexpr int TRACEDEPTH_DEFAULT = 32000;
 // The tracehilite pattern, with its terminator.
-constexpr int TRACEHILITE_SIZE = 81;
+constexpr int TRACEHILITE_SIZE = 5287;
 extern uint8_t trace;
 extern int32_t tracedepth;
 extern uint8_t traceexpand;
@@ -92,7 +92,11 @@ extern uint8_t netdebug;
 extern uint8_t loghelp;
 extern uint8_t profiling;
 extern uint8_t more_setting;  // 1: --more-- paging on
-// Random-number generator setting: 0 default, 1 kiss32, 2 mt64.
+// Random-number generator setting (set rng): RNG_DEFAULT, RNG_KISS32,
+// RNG_MT64.
+constexpr int32_t RNG_DEFAULT = 1;
+constexpr int32_t RNG_KISS32 = 2;
+constexpr int32_t RNG_MT64 = 3;
 extern int32_t rng_setting;
 extern uint8_t buildfvinfo;
 extern uint8_t coeftabresults;
@@ -120,6 +124,114 @@ constexpr int LOCALE_FUNCTIONS_MAX = 156;
 char *locale_functions_get(char *name);
 // Sets it; a longer name is cut at LOCALE_FUNCTIONS_MAX bytes.
 void locale_functions_set(const char *name);
+
+// ---- Settings of the set command --------------------------------------------
+// Integers (defaults in the constants).
+constexpr int TOLVACACHE_DEFAULT = 2000;   // kilobytes
+constexpr int MAXITER_DEFAULT = 16000;
+constexpr int MAXDB_DEFAULT = 50;
+constexpr int LINEGAP_DEFAULT = 1;          // pixels
+constexpr int REVENTRIES_DEFAULT = 5000;
+constexpr int SCROLLBUFSIZE_DEFAULT = 200000;
+constexpr int TEXTSIZE_DEFAULT = 100;       // percent
+constexpr int PAGESIZE_DEFAULT = 23;
+constexpr int SEED0_DEFAULT = 1001;
+constexpr int TIMEOUT1_DEFAULT = 30;
+constexpr int TIMEOUT2_DEFAULT = 180;
+extern int tolvacache;
+extern int maxiter;
+extern int maxdb;
+extern int linegap;
+extern int reventries;
+extern int scrollbufsize;
+extern int textsize_setting;
+extern int pagesize;
+// Seed of the old congruential generator (always odd).
+extern int seed0_value;
+// The last seed given to set seed (for the generators when they arrive).
+extern int32_t rng_seed_value;
+extern uint8_t rng_seed_given;
+// The --more-- flag as set typed it: 0 paging on, 1 off, other numbers are
+// old page settings that count as on.
+extern int more_flag;
+extern int timeout1;
+extern int timeout2;
+
+// Switches (1 on).
+extern uint8_t beep_setting;
+extern uint8_t bmat;
+extern uint8_t rssmat;
+extern uint8_t checksum_setting;
+extern uint8_t di_g;
+extern uint8_t dlgcert;
+extern uint8_t excelxlsxlargefile;
+extern uint8_t fastscroll;
+extern uint8_t getsockopt_setting;
+extern uint8_t guixeqcmd;
+extern uint8_t graphexttext;
+extern uint8_t helpcolor;
+extern uint8_t mapsymbols;
+extern uint8_t plot_setting;
+extern uint8_t tolvalnum;
+extern uint8_t tolvadebug;
+extern uint8_t tolvastrict;
+extern uint8_t tolvatvofirst;
+extern uint8_t tolvaoptimize;
+extern uint8_t usecharalignment;
+extern uint8_t ubuntu_13_10;
+extern uint8_t httpsendport;
+
+// Word choices, as the codes the preferences record.
+constexpr int LOGTYPE_TEXT = 1;
+constexpr int LOGTYPE_TAGL = 2;
+extern int logtype;            // LOGTYPE_TEXT or LOGTYPE_TAGL (default)
+extern uint8_t emptycells;     // 1 keep, 0 drop
+extern int importcase;         // 0 preserve, 1 lower, 2 upper, 3 cmddefault
+extern uint8_t tolvafavor;     // 0 space, 1 speed
+extern int odbcmgr;            // 1 iodbc, 2 unixodbc
+extern int odbcdriver;         // 1 ansi, 2 unicode, 3 default
+extern int searchdefault;      // 1 local, 2 net, 3 all
+extern int printcolor;         // 0 automatic, 1 asis, 2 gs1, 3 gs2, 4 gs3
+extern int output_setting;     // 0 proc, 2 inform, 3 error
+
+// Factor-variable display: "", "on", "off" (and "all" for showbaselevels).
+constexpr int FV_DISPLAY_SIZE = 5;
+extern char showbaselevels[FV_DISPLAY_SIZE];
+extern char showemptycells[FV_DISPLAY_SIZE];
+extern char showomitted[FV_DISPLAY_SIZE];
+extern char lstretch[FV_DISPLAY_SIZE];
+extern int fvwrap;             // at least 1
+extern uint8_t fvwrapon;       // 0 word, 1 width
+extern uint8_t fvlabel;
+
+// Texts.
+constexpr int NUMBER_FORMAT_MAX = 56;
+constexpr int LOCALE_UI_MAX = 199;
+constexpr int SCHEME_NAME_MAX = 128;
+constexpr int TOLVALIBS_MAX = 32349;
+constexpr int PATH_SETTING_MAX = 5286;
+extern char cformat[NUMBER_FORMAT_MAX + 1];
+extern char pformat[NUMBER_FORMAT_MAX + 1];
+extern char sformat[NUMBER_FORMAT_MAX + 1];
+extern char locale_ui[LOCALE_UI_MAX + 1];
+extern char scheme_name[SCHEME_NAME_MAX + 1];   // "s2color"
+extern char curscm[SCHEME_NAME_MAX + 1];
+extern std::string tolvalibs;
+extern std::string uncompress_path;             // "gunzip"
+// File-name prefix of the old (before version 8) set prefix.
+extern std::string path_prefix;
+// The seed given to set sortseed (for the sort tie-break generator).
+extern std::string sortseed_text;
+
+// Internal tolerances (set tol, debug on) and the switches the debug switch
+// unlocks.
+extern double tol_0;
+extern double tol_1;
+extern double tol_2;
+extern int tol_r;
+extern uint8_t update_oride;   // also set regress
+extern uint8_t java_debugger;
+extern uint8_t java_jconsole;
 
 // The settings an execution level saves at its start and restores at its end.
 struct LevelSettings {
@@ -158,10 +270,5 @@ extern TimeStamp dataset_filename_stamp;
 // Records a file name (cut at DATASET_FILENAME_MAX) and marks it changed.
 void dataset_filename_set(const char *name);
 
-// c() values. cvalue_get: 0 no such name, 1 a number in *num, 2 a string in
-// *str (owned by the engine, valid until the next lookup).
-enum CValueKind { CVALUE_NONE = 0, CVALUE_NUMBER = 1, CVALUE_STRING = 2 };
-int cvalue_get(const char *name, const char **str, double *num);
-// The value as text in buffer (size bytes, at least 3): an over-long text
-// ends in ".."; an unknown name gives "". Returns buffer.
-char *cvalue_text(const char *name, char *buffer, size_t size);
+// c() values live in cvalues.h; included here for older includers.
+#include "engine/system/cvalues.h"

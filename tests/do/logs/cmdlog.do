@@ -10,6 +10,8 @@ cmdlog on
 cmdlog query
 cmdlog
 display "recorded again"
+* A proxy password shows neither in the echo nor in the command log.
+set httpproxypw "not shown"
 cmdlog using other
 cmdlog close
 cmdlog close

@@ -8,3 +8,8 @@ display "text log named .txt"
 log close
 log using marked.log, tagl
 log close
+* With logtype text a name without suffix becomes a text log.
+set logtype text
+log using bytype
+log close
+set logtype tagl

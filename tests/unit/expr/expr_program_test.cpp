@@ -1,5 +1,5 @@
-// Where an expression ends in a line (the lexical pass), scan-only
-// compiles, and the refusal of code generation until it exists.
+// Where an expression ends in a line (the lexical pass) and scan-only
+// compiles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,24 +124,13 @@ TEST(ExprCompile, ScanOnlyRecordsTheText) {
     EXPECT_STREQ(tok_get(&tok, tok_delims), ",");
 
     tok_init(&tok, line.data());
-    EXPECT_EQ(expr_compile(&tok, &prog, EXPR_NUMERIC, false, false, nullptr, 0), EXPR_RC_NO_COMPILER);
-    EXPECT_EQ(out.text(), "expression compiler not available");
+    // Without the dataset's variables the full compile fails, emptily.
+    EXPECT_EQ(expr_compile(&tok, &prog, EXPR_NUMERIC, false, false, nullptr, 0), 111);
+    EXPECT_EQ(out.text(), "y not found");
     EXPECT_EQ(prog.last_code, -1);
     EXPECT_EQ(prog.nnum, 0);
     EXPECT_EQ(prog.nstr, 0);
     EXPECT_EQ(scratch_in_use(), 0u);
-}
-
-TEST(ExprEval, EmptyProgramsAnswerSafely) {
-    ready();
-    ExprProgram prog;
-    expr_prog_clear(&prog);
-    double x = 0;
-    EXPECT_NE(expr_eval_double_fast(nullptr, &prog, 1, &x), 0);
-    EXPECT_EQ(expr_eval_double(nullptr, &prog), system_missing);
-    StrValue *v = reinterpret_cast<StrValue *>(&x);
-    EXPECT_NE(expr_eval_value(&prog, 1, &v), 0);
-    EXPECT_EQ(v, nullptr);
 }
 
 TEST(ExprHelpers, Reldif) {

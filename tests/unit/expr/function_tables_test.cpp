@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/expr/function_tables.h"
+#include "engine/expr/opcodes.h"
 
 namespace {
 template <typename Row>
@@ -58,4 +59,27 @@ TEST(FunctionTables, Lookups) {
     EXPECT_EQ(expr_matmode_find("J")->nargs, 3);
     EXPECT_EQ(expr_matmode_find("trace"), nullptr);
     EXPECT_EQ(expr_old_func_table[0].max_version, 600);
+}
+
+// The tables share the one opcode range with the operators and never use
+// the numbers that are reserved.
+TEST(FunctionTables, OpcodesStayInTheSharedRange) {
+    auto allowed = [](int code) {
+        if (code < EXPR_OPCODE_FIRST || code > EXPR_OPCODE_LAST) return false;
+        if (code == 98 || code == 200 || code == 201) return false;
+        if (code >= 273 && code <= 279) return false;
+        return !(code >= 282 && code <= 291);
+    };
+    int rows = 0;
+    for (const ExprFuncSpec *r = expr_func_table; r->code != 0; ++r, ++rows)
+        EXPECT_TRUE(allowed(r->code)) << r->name;
+    EXPECT_EQ(rows, 296);
+    for (const ExprFuncSpec *r = expr_old_func_table; r->code != 0; ++r)
+        EXPECT_TRUE(allowed(r->code)) << r->name;
+    for (const ExprVarargSpec *r = expr_vararg_table; r->code != 0; ++r)
+        EXPECT_TRUE(allowed(r->code)) << r->name;
+    for (const ExprMatrixArgSpec *r = expr_matrix_arg_table; r->code != 0; ++r)
+        EXPECT_TRUE(allowed(r->code)) << r->name;
+    for (const ExprMatmodeSpec *r = expr_matmode_table; r->code != 0; ++r)
+        EXPECT_TRUE(allowed(r->code)) << r->name;
 }

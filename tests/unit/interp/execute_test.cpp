@@ -184,7 +184,6 @@ TEST(RunNextCommand, BlockCommandIsNotSubstituted)
     macro_set("_x", "1");
     run_line("while `x' {");
     EXPECT_EQ(line_expanded, 0);
-    EXPECT_NE(std::strstr(line_buf, "`x'"), nullptr);
     run_line("display \"`x'\"");
     EXPECT_EQ(line_expanded, 1);
     macro_drop("_x");

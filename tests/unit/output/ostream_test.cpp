@@ -294,6 +294,9 @@ TEST(Ostream, UnwritableLogIsReportedOnce)
     ASSERT_EQ(ostream_text_log(st.s, full, OSTREAM_LOG_ATTACH), 0);
     ASSERT_EQ(ostream_text_log(st.s, good.fd, OSTREAM_LOG_ATTACH), 0);
     st.tagl("first\n");
+    st.tagl(". ");
+    ostream_flush(st.s);  // the failure waits for a line of its own
+    st.tagl("typed\n");
     ostream_flush(st.s);
     st.tagl("second\n");
     ostream_flush(st.s);
@@ -304,7 +307,8 @@ TEST(Ostream, UnwritableLogIsReportedOnce)
     for (const std::string &l : st.sink.lines) reports += l == ostream_log_failed_message;
     EXPECT_EQ(reports, 1);
     // The other log keeps everything, the report included.
-    EXPECT_EQ(good.contents(), std::string("first\n") + ostream_log_failed_message + "\nsecond\n");
+    EXPECT_EQ(good.contents(), std::string("first\n. typed\n") + ostream_log_failed_message + "\nsecond\n");
+    EXPECT_EQ(st.sink.lines[1], ". typed");
     ostream_close(st.s);
     st.s = ostream_new(0);
     close(full);

@@ -2,6 +2,7 @@
 // layout of lines and paragraphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ TEST(TaglRender, DirectivesShownLiterallyOrInterpreted)
         {"{c TT}{c BT}{c LT}{c RT}{c BLC}{c BRC}", "--||++|"},
         {"{c 0x0a}", "||"},
         {"{c 128}{c 0xe9}", "\xe2\x82\xac\xc3\xa9|"},
+        {"{c A'g}{c e:}{c A:}", "\xc3\x80\xc3\xab\xc3\x84|"},
         {"{hline 300}", "{hline 300}|"},
         {"{hline 3}", "---|"},
         {"{&alpha}", "{&alpha}|"},
@@ -482,6 +484,25 @@ TEST(TaglRender, DeepNestingIsBounded)
         m << nested + "\n";
         EXPECT_FALSE(m.cap.lines.empty()) << open;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Unmatched braces are shown as they stand, and many of them in one line
+// still take linear time.
+TEST(TaglRender, ManyUnmatchedBracesShownLiterally)
+{
+    Renderer r(255);
+    r << std::string(30000, '{') + "x}\n";
+    size_t braces = 0, closers = 0;
+    for (const std::string &t : r.texts()) {
+        braces += std::count(t.begin(), t.end(), '{');
+        closers += std::count(t.begin(), t.end(), '}');
+    }
+    EXPECT_EQ(braces, 30000u);  // the last one and "x}" form {x}, unknown: literal too
+    EXPECT_EQ(closers, 1u);
 }
 
 }  // namespace

@@ -140,9 +140,9 @@ TEST_F(ParseTest, IfConditionIsLocated) {
     EXPECT_EQ(cmd_parse.ifpgm->last_code, -1);  // nothing compiled
 }
 
-TEST_F(ParseTest, IfConditionNeedsTheCompiler) {
-    EXPECT_EQ(parse("if y > 2"), EXPR_RC_NO_COMPILER);
-    EXPECT_EQ(output(), "expression compiler not available");
+TEST_F(ParseTest, IfConditionCompiles) {
+    ASSERT_EQ(parse("if y > 2"), 0);
+    EXPECT_EQ(cmd_parse.has_if, 1);
     EXPECT_EQ(parse("if y >"), 198);  // nothing after the operator
     EXPECT_EQ(output(), "invalid syntax");
     EXPECT_EQ(parse("if (y"), 132);
@@ -180,8 +180,7 @@ TEST_F(ParseTest, WeightClause) {
     EXPECT_EQ(parse("x [zz=y]"), 198);
     EXPECT_EQ(output(), "zz unknown weight type");
     EXPECT_EQ(parse("x [aw y]"), 198);
-    // The kind is read before the expression, which needs the compiler.
-    EXPECT_EQ(parse("x [cell=y]"), EXPR_RC_NO_COMPILER);
+    ASSERT_EQ(parse("x [cell=y]"), 0);
     EXPECT_EQ(cmd_parse.weight_kind, WEIGHT_AW);
 }
 
@@ -214,9 +213,9 @@ TEST_F(ParseTest, WeightKinds) {
     EXPECT_EQ(output(), "iweights not allowed");
 }
 
-TEST_F(ParseTest, ExpClauseIsRefusedOrNeedsTheCompiler) {
+TEST_F(ParseTest, ExpClauseCompiles) {
     cmd_parse.exp_spec = CLAUSE_OPTIONAL;
-    EXPECT_EQ(parse("= y + 1"), EXPR_RC_NO_COMPILER);
+    ASSERT_EQ(parse("= y + 1"), 0);
     EXPECT_EQ(cmd_parse.has_weight, 1);
     EXPECT_EQ(cmd_parse.old_weight, 0);
 }

@@ -1,0 +1,37 @@
+// Macro definition commands and the macro command.
+//
+//   local|global|c_local name [= exp | : function | text]
+//   local ++name | --name
+//   macro define|dir|list|drop|shift ...
+//
+// `macro_define` is the one reader of a name and a value for every
+// definition command, the macro define subcommand and the local forms of the
+// stored-result commands. A value is at most line_max - 1 characters.
+//
+// Needs: the tokenizer, the macro store and scratch stack, name checks, the
+// common parse entry, the expression compiler and evaluator, the extended
+// macro functions, the pool (renames of shift), the output primitives, UTF-8
+// widths, number formatting.
+#pragma once
+
+// What macro_define stores into.
+enum MacroTarget : int {
+    MACRO_TARGET_KEY = 0,      // the key as typed (macro define)
+    MACRO_TARGET_LOCAL = 1,
+    MACRO_TARGET_GLOBAL = 2,
+    MACRO_TARGET_RETURN = 4,   // return local
+    MACRO_TARGET_ERETURN = 5,  // ereturn local
+    MACRO_TARGET_SRETURN = 6,  // sreturn local
+    MACRO_TARGET_CALLER = 7,   // c_local
+};
+
+// Reads name and value from cmd_tok and stores them; stamp is the caller's
+// version for stored results (-1 otherwise).
+int macro_define(int target, int stamp);
+
+// Dispatcher handler of macro (define, dir, list, drop, shift).
+int macro_cmd(int mode);
+// The subcommands, reading from cmd_tok after the subcommand word.
+int macro_drop_cmd();
+int macro_list_cmd();
+int macro_shift_cmd();

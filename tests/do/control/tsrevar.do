@@ -1,0 +1,6 @@
+* tsrevar without data
+tsrevar
+display "[`r(varlist)']"
+tsrevar L.x
+tsrevar, list substitute
+tsrevar, nonsense

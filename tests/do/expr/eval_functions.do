@@ -1,0 +1,11 @@
+* Elementary functions and their missing-value rules.
+display sqrt(-1), ln(0), log10(0), logit(1), exp(710), exp(-710)
+display mod(-1,3), mod(5,0), mod(5,-2)
+display max(.,2,5), min(.,.), max(3,3)
+display round(2.5), round(-2.5), round(5,-2), round(.a)
+display int(-2.7), int(2.7), floor(-0.5), ceil(0.5)
+display abs(-3), abs(.a), sign(-2), sign(.)
+display asin(1), acos(-1), invlogit(0), invlogit(800)
+display autocode(2.5,4,0,10), autocode(11,4,0,10)
+display lnfactorial(3), lnfactorial(2.5)
+display missing(1, ""), missing(1, "a"), missing(.a)
