@@ -3,13 +3,13 @@
 // in interactive runs only, the loop that reads command lines and runs them.
 //
 // Every way out goes through exit_program. The status is 0 for a normal end
-// (the exit command, or the end of standard input), 2 after a usage error,
-// 1 when start-up fails, and 1 when a batch run's command ended with a
+// (the exit command, or the end of standard input, or -h), 2 after a usage
+// error, 1 when start-up fails, and 1 when a batch run's command ended with a
 // nonzero return code (the batch log shows the code itself).
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <unistd.h>
 
 #include "console/console_startup.h"
@@ -30,6 +30,8 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+// The option letters of the console program (either case).
+constexpr const char *KNOWN_OPTION_LETTERS = "BCELNOQS";
 
 // The end of standard input at any prompt ends the program normally; an
 // open prompt line is ended first.
@@ -101,6 +103,22 @@ int console_line_reader(char *buf, int size)
     return n;
 }
 
+// True when the option scan stopped at -h: the usage text was asked for, it
+// does not report an error. The scan stops at the first option whose letter
+// it does not know, which decides here; a malformed -n or -o before the -h
+// is not told apart.
+bool usage_asked_for(int argc, char **argv)
+{
+    for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argv[i][1])));
+        if (letter == 'H')
+            return true;
+        if (!letter || !std::strchr(KNOWN_OPTION_LETTERS, letter))
+            return false;
+    }
+    return false;
+}
+
 // The first command, echoed after ". " unless a quiet batch run asked not to.
 int run_first_command()
 {
@@ -130,7 +148,9 @@ int run_first_command()
     int rc = engine_startup(argc, argv);
     if (rc < 0) {
         // Only the option scan runs at stage 1.
-        exit_program(startup_stage <= 1 ? EXIT_USAGE : EXIT_FAILED);
+        if (startup_stage > 1)
+            exit_program(EXIT_FAILED);
+        exit_program(usage_asked_for(argc, argv) ? EXIT_OK : EXIT_USAGE);
     }
 
     run_profile_do(SYSPROFILE_FILE, rc > 0);

@@ -183,6 +183,7 @@ void dsa_fix_offsets(DsaStore *s) {
 }
 
 int dsa_reserve(DsaStore *s, int n_vars, int width_add, int n_obs) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (n_vars < 1 || width_add < 1) n_vars = width_add = 0;
     if (n_obs < 1) n_obs = 0;
     if (n_vars == 0 && width_add == 0 && n_obs == 0) return dsa_shrink_check(s);
@@ -208,13 +209,7 @@ int dsa_reserve(DsaStore *s, int n_vars, int width_add, int n_obs) {
     if (rows <= static_cast<uint64_t>(s->n_per_S) * s->S && new_lrec <= s->width) return 0;
     rc = dsa_grow(s, static_cast<uint32_t>(new_lrec), static_cast<uint32_t>(rows),
                   s->K + static_cast<uint32_t>(n_vars));
-    if (fsa_update_to(s, static_cast<uint32_t>(rows), 0) != 0) {
-        if (s->noisy) {
-            error(9666);
-            dsa_lost_track_paragraph(3);
-        }
-        return 9666;
-    }
+    if (fsa_update_to(s, static_cast<uint32_t>(rows), 0) != 0) return dsa_lost_track(s, 3);
     return rc;
 }
 
@@ -276,6 +271,7 @@ int dsa_grow(DsaStore *s, uint32_t new_lrec, uint32_t rows, uint32_t K_new) {
 }
 
 int dsa_add_segments(DsaStore *s, uint32_t n) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (n > s->segtab_max) {
         if (s->noisy) dsa_too_many_segments_paragraph(s);
         return 909;
@@ -298,6 +294,7 @@ int dsa_add_segments(DsaStore *s, uint32_t n) {
 }
 
 int dsa_set_S(DsaStore *s, int n) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     dsa_hist_log(s, DSA_EV_ADJ_S, n);
     if (n == static_cast<int>(s->S)) return 0;
     if (n > static_cast<int>(s->S)) {
@@ -356,6 +353,7 @@ uint32_t dsa_obs_capacity(const DsaStore *s, bool by_segments_in_use) {
 }
 
 int dsa_set_width(DsaStore *s, uint32_t a) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     dsa_hist_log(s, DSA_EV_ADJ_WIDTH, static_cast<int>(a));
     if (a == s->width) return 0;
     if (s->relayout_busy) return s->noisy ? error(9602) : 9602;
@@ -408,6 +406,7 @@ int dsa_set_width(DsaStore *s, uint32_t a) {
 }
 
 int dsa_add_var(DsaStore *s, StorageType type, const char *name, const char *format) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (type == 0) type = 1;
     int width = vartype_width(type);
     int rc = dsa_reserve(s, 1, width, 0);
@@ -430,6 +429,7 @@ int dsa_add_var(DsaStore *s, StorageType type, const char *name, const char *for
 }
 
 int dsa_add_obs(DsaStore *s, int n, bool init) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (n < 1) return 0;
     uint32_t add = static_cast<uint32_t>(n);
     if (s->No == 0) {
@@ -442,12 +442,7 @@ int dsa_add_obs(DsaStore *s, int n, bool init) {
     s->No += add;
     if (fsa_update(s) != 0) {
         s->No = old_No;
-        dsa_publish(s);
-        if (s->noisy) {
-            error(9666);
-            dsa_lost_track_paragraph(3);
-        }
-        return 9666;
+        return dsa_lost_track(s, 3);
     }
     if (init || (s->K_strL && add != 1)) {
         for (uint32_t v = 1; v <= s->K; v++) {

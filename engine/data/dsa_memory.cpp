@@ -101,16 +101,13 @@ bool holds_data(const DsaStore *s) { return s->No != 0 || s->lrec != 0; }
 // The map follows a settings change; a failure is fatal for the store.
 int map_follows(DsaStore *s, int rc, int subcode) {
     if (fsa_update(s) == 0) return rc;
-    if (s->noisy) {
-        error(9666);
-        dsa_lost_track_paragraph(subcode);
-    }
-    return 9666;
+    return dsa_lost_track(s, subcode);
 }
 
 }  // namespace
 
 int dsa_set_min_memory(DsaStore *s, uint32_t bytes) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (holds_data(s)) return s->noisy ? error(4) : 4;
     uint32_t S_min = 1;
     int rc = dsa_validate_memory(s, &S_min, nullptr, bytes, dsa_max_memory, s->segment_size);
@@ -159,6 +156,7 @@ int dsa_set_min_memory(DsaStore *s, uint32_t bytes) {
 }
 
 int dsa_set_max_memory(DsaStore *s, uint32_t bytes) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (holds_data(s)) return s->noisy ? error(4) : 4;
     if (s->preallocate && bytes && bytes <= s->segment_size) bytes = 1;
     uint32_t S_max = 0;
@@ -182,6 +180,7 @@ int dsa_set_max_memory(DsaStore *s, uint32_t bytes) {
 }
 
 int dsa_set_segmentsize(DsaStore *s, uint32_t bytes) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (bytes > DSA_SEGSIZE_REFUSE) {
         ErrorText e;
         line("{bf:set} {bf:segmentsize} > 3g not allowed");
@@ -352,6 +351,7 @@ int dsa_validate_memory(DsaStore *s, uint32_t *S_min_out, uint32_t *S_max_out, u
 }
 
 int dsa_set_niceness(DsaStore *s, int n) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (n < 0 || n > 10) {
         if (s->noisy) {
             ErrorText e;

@@ -16,6 +16,7 @@
 #include "engine/data/pool.h"
 #include "engine/data/strl.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/memory.h"
 
@@ -85,19 +86,21 @@ uint32_t release_cols(DsaStore *s, int first_col, int last_col, int first_row, i
     last_col = std::min(last_col, K - 1);
     if (first_row < 1) first_row = 1;
     last_row = std::min(last_row, N);
-    std::vector<int> cols;
-    for (int c = first_col; c <= last_col; c++)
-        if (s->typ[c] == ST_STRL && (!mask || mask[c])) cols.push_back(c + 1);
-    for (int i = first_row; i <= last_row; i++)
-        for (int v : cols) {
-            Dsablob *b = dsa_get_strl_ref(s, v, i);
+    // No work array: a release must not fail half-way for lack of memory.
+    uint32_t ncols = 0;
+    for (int c = first_col; c <= last_col; c++) {
+        if (s->typ[c] != ST_STRL || (mask && !mask[c])) continue;
+        ncols++;
+        for (int i = first_row; i <= last_row; i++) {
+            Dsablob *b = dsa_get_strl_ref(s, c + 1, i);
             if (b) {
                 blob_release(b);
-                dsa_set_strl_ref(s, v, i, nullptr);
+                dsa_set_strl_ref(s, c + 1, i, nullptr);
             }
         }
+    }
     bool whole = N == 0 || (first_row == 1 && last_row == N);
-    return whole ? s->K_strL - static_cast<uint32_t>(cols.size()) : s->K_strL;
+    return whole ? s->K_strL - ncols : s->K_strL;
 }
 
 // The variables of the row moved together: kept runs [first, past) of
@@ -106,20 +109,42 @@ struct Run {
     uint32_t first, past;
 };
 
-// Removes the marked variables among the first K (no trailing marked run).
-int drop_marked(DsaStore *s, const unsigned char *mask, bool drop_chars) {
-    uint32_t K = s->K, marked = 0;
-    for (uint32_t v = 0; v < K; v++) marked += mask[v] != 0;
-    if (marked == 0) return 0;
+// Kept runs of the first K variables, and the bytes of the work block that
+// drop_marked needs for them (the runs, then K + 1 new numbers).
+uint32_t kept_runs(uint32_t K, const unsigned char *mask) {
     uint32_t nruns = 0;
     for (uint32_t v = 0; v < K; v++)
         if (!mask[v] && (v == 0 || mask[v - 1])) nruns++;
-    // Built before any cell is released, so a refusal changes nothing.
-    Run *runs = static_cast<Run *>(mem_alloc((nruns + 1) * sizeof(Run)));
-    if (!runs) {
-        if (s->noisy) dsa_nomem_paragraph(s, (nruns + 1) * static_cast<uint32_t>(sizeof(Run)));
-        return 909;
+    return nruns;
+}
+size_t drop_work_bytes(uint32_t K, const unsigned char *mask) {
+    return (kept_runs(K, mask) + 1) * sizeof(Run) + (K + 1) * sizeof(int16_t);
+}
+
+// The work block of drop_marked for the first K variables, or null after the
+// memory message. Taken before anything changes, so a refusal changes nothing
+// and no step after the first strL release can fail.
+void *drop_work_alloc(DsaStore *s, uint32_t K, const unsigned char *mask) {
+    size_t bytes = drop_work_bytes(K, mask);
+    void *work = mem_alloc(bytes);
+    if (!work && s->noisy) dsa_nomem_paragraph(s, static_cast<uint32_t>(bytes));
+    return work;
+}
+
+// Removes the marked variables among the first K (no trailing marked run),
+// using (and freeing) the work block of drop_work_alloc.
+void drop_marked(DsaStore *s, const unsigned char *mask, bool drop_chars, void *work) {
+    uint32_t K = s->K, marked = 0;
+    for (uint32_t v = 0; v < K; v++) marked += mask[v] != 0;
+    if (marked == 0) {
+        std::free(work);
+        return;
     }
+    uint32_t nruns = kept_runs(K, mask);
+    size_t run_bytes = (nruns + 1) * sizeof(Run), renumber_bytes = (K + 1) * sizeof(int16_t);
+    Run *runs = static_cast<Run *>(work);
+    int16_t *renumber = reinterpret_cast<int16_t *>(static_cast<unsigned char *>(work) + run_bytes);
+    std::memset(renumber, 0, renumber_bytes);
     uint32_t r = 0;
     for (uint32_t v = 0; v < K; v++) {
         if (mask[v]) continue;
@@ -140,7 +165,6 @@ int drop_marked(DsaStore *s, const unsigned char *mask, bool drop_chars) {
             dest += len;
         }
     }
-    std::vector<int16_t> renumber(K + 1, 0);
     uint32_t dest = 0;
     for (uint32_t k = 0; k < nruns; k++)
         for (uint32_t v = runs[k].first; v < runs[k].past; v++, dest++) {
@@ -160,12 +184,14 @@ int drop_marked(DsaStore *s, const unsigned char *mask, bool drop_chars) {
     std::free(runs);
     s->K -= marked;
     dsa_fix_offsets(s);
-    return 0;
+    // Row 0 was not re-laid out: its strL cells must not be read as references.
+    clear_row0_strl(s);
 }
 
 }  // namespace
 
 int dsa_downsize_now(DsaStore *s) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (s->S <= 1 || s->S == s->memory_min_S) return 0;
     bool noisy = dsa_set_noisy(s, false);
     int rc = 0;
@@ -213,15 +239,10 @@ int dsa_downsize_now(DsaStore *s) {
 }
 
 int dsa_downsize(DsaStore *s) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     s->downsize_pending = 0;
     int rc = dsa_downsize_now(s);
-    if (fsa_update(s) != 0) {
-        if (s->noisy) {
-            error(9666);
-            dsa_lost_track_paragraph(4);
-        }
-        return 9666;
-    }
+    if (fsa_update(s) != 0) return dsa_lost_track(s, 4);
     return rc;
 }
 
@@ -242,13 +263,7 @@ int dsa_shrink_check(DsaStore *s) {
         if (timestamp_elapsed(s->downsize_since, now) < s->waitsecs) return 0;
     }
     int rc = dsa_downsize_now(s);
-    if (fsa_update(s) != 0) {
-        if (s->noisy) {
-            error(9666);
-            dsa_lost_track_paragraph(5);
-        }
-        rc = 9666;
-    }
+    if (fsa_update(s) != 0) rc = dsa_lost_track(s, 5);
     s->downsize_pending = 0;
     return rc;
 }
@@ -264,6 +279,7 @@ uint32_t dsa_release_strl_cols_masked(DsaStore *s, const unsigned char *mask, in
 }
 
 void dsa_truncate_vars(DsaStore *s, int k) {
+    if (dsa_is_lost(s)) return;
     if (k < 0) k = 0;
     if (k == 0) {
         strl_clear_all(s);
@@ -277,6 +293,7 @@ void dsa_truncate_vars(DsaStore *s, int k) {
 }
 
 void dsa_keep_vars(DsaStore *s, int k, bool drop_chars) {
+    if (dsa_is_lost(s)) return;
     if (k < 0) k = 0;
     if (drop_chars) {
         if (k > 0) {
@@ -293,24 +310,30 @@ void dsa_keep_vars(DsaStore *s, int k, bool drop_chars) {
 }
 
 int dsa_drop_vars_masked(DsaStore *s, const unsigned char *mask, bool drop_chars) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     dsa_hist_log(s, DSA_EV_DROP, 0);
     uint32_t K0 = s->K;
     int last_kept = static_cast<int>(K0) - 1;
     while (last_kept >= 0 && mask[last_kept]) last_kept--;
-    if (last_kept < static_cast<int>(K0) - 1) {
-        // keep_vars runs its own shrink check.
-        dsa_keep_vars(s, last_kept + 1, drop_chars);
+    // The work block comes first: a refusal leaves every variable in place.
+    auto K1 = static_cast<uint32_t>(last_kept + 1);
+    void *work = nullptr;
+    if (K1 != 0) {
+        work = drop_work_alloc(s, K1, mask);
+        if (!work) return 909;
     }
-    uint32_t K1 = s->K;
-    int rc = drop_marked(s, mask, drop_chars);
+    // keep_vars runs its own shrink check.
+    if (K1 < K0) dsa_keep_vars(s, static_cast<int>(K1), drop_chars);
+    drop_marked(s, mask, drop_chars, work);
     if (s->K != K1) {
         dsa_publish(s);
         dsa_shrink_check(s);
     }
-    return rc;
+    return 0;
 }
 
 int dsa_drop_var(DsaStore *s, int v, bool drop_chars) {
+    if (dsa_is_lost(s)) return DSA_RC_LOST;
     if (v == static_cast<int>(s->K)) {
         dsa_keep_vars(s, v - 1, drop_chars);
         return 0;
@@ -323,16 +346,21 @@ int dsa_drop_var(DsaStore *s, int v, bool drop_chars) {
     }
     std::memset(mask, 0, std::max<uint32_t>(s->K, 1));
     mask[v - 1] = 1;
+    void *work = drop_work_alloc(s, s->K, mask);
+    if (!work) {
+        std::free(mask);
+        return 909;
+    }
     dsa_hist_log(s, DSA_EV_DROP, 0);
     uint32_t K1 = s->K;
-    int rc = drop_marked(s, mask, drop_chars);
+    drop_marked(s, mask, drop_chars, work);
     if (s->K != K1) {
         dsa_publish(s);
         dsa_shrink_check(s);
     }
     dsa_hist_log(s, DSA_EV_DROP_CLOSE, 0);
     std::free(mask);
-    return rc;
+    return 0;
 }
 
 unsigned char *dsa_drop_mask_open(DsaStore *s, unsigned char fill) {
@@ -353,6 +381,7 @@ void dsa_drop_mask_close(DsaStore *s, unsigned char *mask) {
 }
 
 void dsa_truncate_obs(DsaStore *s, int n) {
+    if (dsa_is_lost(s)) return;
     if (n < 0) n = 0;
     if (n == 0) strl_clear_all(s);
     uint32_t kept = n ? static_cast<uint32_t>(n) + 1 : 0;
@@ -363,11 +392,13 @@ void dsa_truncate_obs(DsaStore *s, int n) {
 }
 
 void dsa_keep_obs(DsaStore *s, int n) {
+    if (dsa_is_lost(s)) return;
     dsa_truncate_obs(s, n);
     dsa_shrink_check(s);
 }
 
 void dsa_drop_all_obs(DsaStore *s) {
+    if (dsa_is_lost(s)) return;
     strl_clear_all(s);
     if (s->No < 2) return;
     s->No = 1;
@@ -377,6 +408,7 @@ void dsa_drop_all_obs(DsaStore *s) {
 }
 
 void dsa_drop_obs_marked(DsaStore *s, int marker_var) {
+    if (dsa_is_lost(s)) return;
     if (s->No < 2) return;
     int N = dsa_N(s);
     if (s->K_strL)
@@ -408,6 +440,7 @@ void dsa_drop_obs_marked(DsaStore *s, int marker_var) {
 }
 
 void dsa_move_var(DsaStore *s, int from, int to, ParseRecord *pr, bool renumber_pr) {
+    if (dsa_is_lost(s)) return;
     if (from == to) return;
     auto renumber = [from, to](int x) {
         if (x == from) return to;
@@ -461,4 +494,32 @@ void dsa_move_var(DsaStore *s, int from, int to, ParseRecord *pr, bool renumber_
             if (pr->vl_rcp) pr->vl_rcp[k].var = renumber(pr->vl_rcp[k].var);
         }
     dsa_publish(s);
+}
+
+ScratchVarTicket *dsa_add_scratch_var(DsaStore *s, bool retry) {
+    if (dsa_is_lost(s)) return nullptr;
+    auto *t = static_cast<ScratchVarTicket *>(mem_alloc(sizeof(ScratchVarTicket)));
+    if (!t) return nullptr;
+    t->saved_K_max = s->K_max;
+    s->K_max++;
+    dsa_publish(s);
+    int v = var_add_scratch(ST_BYTE, retry ? 1 : 0);
+    if (v <= 0) {
+        s->K_max = t->saved_K_max;
+        dsa_publish(s);
+        std::free(t);
+        return nullptr;
+    }
+    t->var = v;
+    return t;
+}
+
+void dsa_drop_scratch_var(DsaStore *s, ScratchVarTicket *ticket) {
+    if (!ticket) return;
+    if (!dsa_is_lost(s)) {
+        dsa_drop_var(s, ticket->var, false);
+        s->K_max = ticket->saved_K_max;
+        dsa_publish(s);
+    }
+    std::free(ticket);
 }

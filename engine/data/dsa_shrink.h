@@ -25,6 +25,16 @@ int dsa_drop_var(DsaStore *s, int v, bool drop_chars);
 unsigned char *dsa_drop_mask_open(DsaStore *s, unsigned char fill);
 void dsa_drop_mask_close(DsaStore *s, unsigned char *mask);
 
+// A byte working variable (an observation mask) added beyond maxvar:
+// the ticket remembers K_max and the variable; drop restores both and frees
+// the ticket. Null when the variable could not be added (K_max restored).
+struct ScratchVarTicket {
+    int saved_K_max;
+    int var;
+};
+ScratchVarTicket *dsa_add_scratch_var(DsaStore *s, bool retry);
+void dsa_drop_scratch_var(DsaStore *s, ScratchVarTicket *ticket);
+
 void dsa_keep_obs(DsaStore *s, int n);
 void dsa_truncate_obs(DsaStore *s, int n);
 void dsa_drop_all_obs(DsaStore *s);

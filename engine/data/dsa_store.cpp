@@ -9,6 +9,7 @@
 #include "engine/data/dsa_memory.h"
 #include "engine/data/fsa_map.h"
 #include "engine/data/strl.h"
+#include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/system/memory.h"
 
@@ -208,10 +209,24 @@ void dsa_hist_reset(DsaStore *s) {
 
 void dsa_publish(DsaStore *s) {
     if (!s || !s->is_current) return;
+    if (s->state == DSA_LOST) {
+        zero_globals();
+        return;
+    }
     cur_K = static_cast<int>(s->K);
     cur_N = dsa_N(s);
     cur_K_max = s->K_max;
     cur_tables = DsaTables{s->nam.data, s->typ, s->fmt.data, s->lbl.data, s->srt};
+}
+
+int dsa_lost_track(DsaStore *s, int subcode) {
+    if (s->noisy) {
+        error(DSA_RC_LOST);
+        dsa_lost_track_paragraph(subcode);
+    }
+    s->state = DSA_LOST;
+    if (s->is_current) zero_globals();
+    return DSA_RC_LOST;
 }
 
 DsaStore *dsa_create(bool make_current, bool noisy) {
@@ -283,7 +298,8 @@ int dsa_restart(DsaStore *s) {
 }
 
 void dsa_shutdown(DsaStore *s) {
-    if (!s || (s->state != DSA_STARTING && s->state != DSA_RUNNING)) return;
+    if (!s || (s->state != DSA_STARTING && s->state != DSA_RUNNING && s->state != DSA_LOST)) return;
+    bool lost = s->state == DSA_LOST;
     dsa_hist_log(s, DSA_EV_SHUTDOWN, 0);
     fsa_destroy(s);
     free_segments(s);
@@ -293,7 +309,8 @@ void dsa_shutdown(DsaStore *s) {
     free_tables(s);
     strl_detach(s);
     if (s->is_current) zero_globals();
-    s->state = DSA_STOPPED;
+    // A lost store gives its memory back but can never be restarted.
+    s->state = lost ? DSA_LOST : DSA_STOPPED;
 }
 
 void dsa_destroy(DsaStore *s) {

@@ -31,6 +31,11 @@ constexpr int DSA_LABEL_SIZE = 321;    // dataset label: 80 characters of UTF-8
 constexpr int DSA_STOPPED = 1;
 constexpr int DSA_STARTING = 2;
 constexpr int DSA_RUNNING = 3;
+// The map could not follow a change (9666): the store's rows can no longer
+// be located. Every store operation refuses with 9666 and the published
+// values stay 0, so no command reaches a cell; only destruction remains.
+constexpr int DSA_LOST = 4;
+constexpr int DSA_RC_LOST = 9666;
 
 // Events of the history ring.
 enum DsaHistEvent : int {
@@ -172,8 +177,13 @@ void dsa_hist_reset(DsaStore *s);
 // Observations of a store (_No_ - 1, or 0).
 inline int dsa_N(const DsaStore *s) { return s->No ? static_cast<int>(s->No - 1) : 0; }
 
-// Rewrites cur_K, cur_N, cur_K_max and cur_tables when s is current.
+// Rewrites cur_K, cur_N, cur_K_max and cur_tables when s is current (zeros
+// for a lost store).
 void dsa_publish(DsaStore *s);
+// Marks the store lost (DSA_LOST), prints the 9666 paragraph of the subcode
+// when noisy and returns 9666.
+int dsa_lost_track(DsaStore *s, int subcode);
+inline bool dsa_is_lost(const DsaStore *s) { return s && s->state == DSA_LOST; }
 
 // Name, display format and value-label name entries of variable v (1-based).
 char *dsa_var_name(DsaStore *s, int v);

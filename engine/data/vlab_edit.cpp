@@ -277,11 +277,19 @@ int vlab_from_old_table(const char *name, int n, const int16_t *values, const ch
 
 void vlab_swap_bytes(ValueLabel *vl) {
     if (!vl) return;
+    // The entry count in either byte order must fit the pool entry, so a
+    // damaged image is never read past its end; the native one decides.
+    int64_t room = (static_cast<int64_t>(pool_entry(vl)->used) - 8) / 8;
+    auto fits = [room](int32_t n) { return n >= 0 && n <= room; };
+    int32_t before = vl->n;
     byte_reverse(&vl->n, 4);
     byte_reverse(&vl->textsize, 4);
-    for (int i = 0; i < vl->n; i++) {
-        byte_reverse(&vlab_val(vl)[i], 4);
-        byte_reverse(&vlab_off(vl)[i], 4);
+    int32_t count = fits(vl->n) ? vl->n : fits(before) ? before : 0;
+    int32_t *off = reinterpret_cast<int32_t *>(vl + 1);
+    int32_t *val = off + count;
+    for (int32_t i = 0; i < count; i++) {
+        byte_reverse(&val[i], 4);
+        byte_reverse(&off[i], 4);
     }
 }
 

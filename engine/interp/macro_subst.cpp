@@ -265,8 +265,11 @@ int macro_expand_call(char *p, char *paren, char *e)
             --z;
         char *arg = set_key(a, static_cast<size_t>(z - a));
 
+        // c() reads the dp setting itself and writes its numbers with a
+        // period; the others must not see a decimal comma.
         uint8_t saved_dp = dp_comma;
-        dp_comma = 0;
+        if (std::strcmp(name, "c") != 0)
+            dp_comma = 0;
         if (std::strcmp(name, "ferest") == 0) {
             // No foreach loop runs yet, so no list has an unread rest.
         } else if (std::strcmp(name, "gdi") == 0) {

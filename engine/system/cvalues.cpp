@@ -55,7 +55,9 @@ constexpr int MT64_VERSION = 1400;
 
 char cvalue_buf[CVALUE_BUF_SIZE];
 char username_buf[USER_NAME_MAX + 1];
-// Made on first use; it names the file, nothing creates it.
+// Made on first use, of a kind of its own so that the general temporary
+// names keep their numbers; it names the file, nothing creates it.
+constexpr char BAYESMH_KIND = 'b';
 char bayesmh_name[TMPNAME_SIZE];
 
 const char *onoff(bool on) { return on ? "on" : "off"; }
@@ -164,6 +166,7 @@ double max_n_current() {
     const DsaStore *s = dsa_current;
     if (!s) return 0;
     double rows = double(s->n_per_S) * double(s->S);
+    if (s->N_max > 0 && rows > s->N_max) rows = s->N_max;
     return rows > 0 ? rows - 1 : 0;
 }
 
@@ -380,7 +383,7 @@ constexpr CRow C_ROWS[] = {
     S("curscm", [] { return static_cast<const char *>(curscm); }),
     // Known to c() but not listed.
     S("bayesmhtmpfn", [] {
-        if (!bayesmh_name[0]) tmpname_next(bayesmh_name);
+        if (!bayesmh_name[0]) tmpname_make(bayesmh_name, BAYESMH_KIND, 1);
         return static_cast<const char *>(bayesmh_name);
     }),
     S("buildfvinfo", [] { return buildfvinfo == 1 ? "on" : "off"; }),
@@ -509,7 +512,11 @@ char *cvalue_text(const char *name, char *buffer, size_t size) {
     if (kind == CVALUE_NONE) return buffer;
     char numtext[FMT_RESULT_MAX + 1];
     if (kind == CVALUE_NUMBER) {
+        // Programs read these texts back as numbers: always a decimal point.
+        uint8_t saved_dp = dp_comma;
+        dp_comma = 0;
         format_number_to(numtext, is_version_name(name) ? "%11.0g" : "%18.0g", num);
+        dp_comma = saved_dp;
         str = skip_blanks(static_cast<const char *>(numtext));
     }
     size_t len = std::strlen(str);

@@ -1,4 +1,5 @@
 #include "engine/system/exit.h"
+#include "engine/system/set_cmd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ constexpr int STAGE_OPTIONS = 1;
 bool exiting = false;
 
 void step(int n) {
+    settings_exit_step(n);
     if (exit_step_hook) exit_step_hook(n);
 }
 

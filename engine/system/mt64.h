@@ -53,3 +53,9 @@ int mt64_version(int variant);
 void hex_field_read(void *dst, const char *hex, int nbytes);
 // h = byte + 31*h over len bytes in 32-bit unsigned arithmetic, mod 20009.
 int rng_check_value(const char *text, int len);
+
+// The invalid-state paragraph of set rngstate / set seed in the error class:
+// the token between apostrophes (cut to its first 19 characters, "..." and
+// its last 3 when shorten and longer than 25), then "is an invalid <what>".
+// Returns 198.
+int rng_state_invalid(const char *token, const char *what, bool shorten);

@@ -648,13 +648,7 @@ void set_graph_defaults_reset() {
 // locale once the Unicode data is known, and the late ones only when no
 // first command was given.
 
-namespace {
-
-StartupStageHook prev_stage_hook = nullptr;
-ExitStepHook prev_exit_hook = nullptr;
-
-void settings_stage_hook(int stage) {
-    if (prev_stage_hook) prev_stage_hook(stage);
+void settings_startup_stage(int stage) {
     switch (stage) {
     case 1: pref_file_open(); break;
     case 4: pref_apply_early(); break;
@@ -669,22 +663,9 @@ void settings_stage_hook(int stage) {
     }
 }
 
-void settings_exit_hook(int step) {
-    if (prev_exit_hook) prev_exit_hook(step);
+void settings_exit_step(int step) {
     if (step != EXIT_FRONT_END) return;
     pref_flush_current(0);
     pref_close_current();
     pref_scratch_cleanup();
 }
-
-struct SettingsWiring {
-    SettingsWiring() {
-        prev_stage_hook = startup_stage_hook;
-        startup_stage_hook = settings_stage_hook;
-        prev_exit_hook = exit_step_hook;
-        exit_step_hook = settings_exit_hook;
-    }
-};
-const SettingsWiring settings_wiring;
-
-}  // namespace

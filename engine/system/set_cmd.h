@@ -130,6 +130,11 @@ bool set_line_mask_secret(char *line, size_t size);
 // "set httpproxypw" command masked.
 std::string set_line_masked(const char *line);
 
+// The preferences store's part of start-up (stage by stage) and of exit
+// (step by step): called by the start-up and exit sequences.
+void settings_startup_stage(int stage);
+void settings_exit_step(int step);
+
 // Extended macro functions `: set` and `: log`.
 int macro_fn_set(Tokenizer *t, char *result);
 int macro_fn_log(Tokenizer *t, char *result);

@@ -1,13 +1,11 @@
-// Settings and process-wide values of the engine, in their least form.
+// Settings and process-wide values of the engine.
 //
 // Owns the global settings that the interpreter, the parsers and the output
 // read (version in force, line limits, poll rate, maxvar, trace settings,
 // confidence levels, ...), the start-up state (`startup_stage`,
 // `batch_mode`, `nokbrd`), the current dataset's file name, the settings that
-// each execution level saves and restores, and the least c() lookup. The set
-// and query commands that change and list them are built elsewhere later;
-// until then the values stay at their start-up defaults unless code assigns
-// them.
+// each execution level saves and restores. c() lookups are in cvalues.h; the
+// set command (set_cmd.h) and query (query_cmd.h) change and list them.
 //
 // Needs: numeric limits and temporary files of engine/system, TimeStamp of
 // engine/interp/execute.h.

@@ -26,6 +26,7 @@
 #include "engine/system/file_helpers.h"
 #include "engine/system/memory.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 #include "engine/system/shell_escape_cmd.h"
 
@@ -99,6 +100,7 @@ constexpr const char *LOGO =
 
 void set_stage(int stage) {
     startup_stage = stage;
+    settings_startup_stage(stage);
     if (startup_stage_hook) startup_stage_hook(stage);
 }
 

@@ -2,6 +2,8 @@
 query
 * one section or one question
 query mem
+* memory also leaves r(): memory in kilobytes, m_memory in bytes
+display r(memory) " " r(m_memory) " " r(m_matsize) " " r(max_memory) " " r(segmentsize) " " r(maxvar)
 query me
 query out
 query interface
@@ -21,6 +23,7 @@ query compilenumber
 query born
 display "$S_1"
 query pagesize
+query sortseed
 query debug
 query memory other
 query nosuchsection
@@ -36,3 +39,9 @@ set linesize 79
 set varabbrev on
 * set with nothing after it is query
 set
+* the Debug section exists only while debug is on; graphics then shows mapsymbols
+set debug on
+query debug
+query graphics
+set debug off
+query debug

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/dsa_store.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/macro_store.h"
 #include "engine/system/numeric_limits.h"
@@ -144,6 +145,23 @@ TEST(CValue, ConsoleProgramLacksWindowValues) {
     EXPECT_EQ(text("pollrate"), "100");
     EXPECT_EQ(text("polltime"), "10");
     cmd_table_windowed = saved;
+}
+
+TEST(CValue, ObsTypeFitsN) {
+    const int saved_n = cur_N;
+    const int16_t saved_v = version_in_force;
+    struct Row { int n; int16_t version; const char *type; };
+    const Row rows[] = {
+        {100, 1420, "byte"}, {101, 1420, "int"}, {32740, 1420, "int"},
+        {32741, 1420, "long"}, {100, 310, "long"}, {100, 320, "byte"},
+    };
+    for (const Row &r : rows) {
+        cur_N = r.n;
+        version_in_force = r.version;
+        EXPECT_EQ(text("obs_t"), r.type) << r.n << " " << r.version;
+    }
+    cur_N = saved_n;
+    version_in_force = saved_v;
 }
 
 TEST(CValue, JitterSeedAdvances) {
