@@ -1,0 +1,4 @@
+*! kelvo-bt -q
+display "typed"
+#delimit ;
+display "still typed"
