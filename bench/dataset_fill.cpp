@@ -2,7 +2,8 @@
 // observations and reports the time taken and the peak resident memory.
 // The goal: peak memory within 1.3 times the data's own size (K x N x 8).
 //
-// Usage: dataset_fill [observations]   (default 10000000)
+// Usage: dataset_fill [observations [segment MiB]]
+//        (defaults 10000000 and the store's own 16; kelvo-bt starts with 2)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -35,10 +36,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "dataset_fill: observations must be 1 to 2147483620\n");
         return 2;
     }
+    long seg_mib = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
+    if (seg_mib < 0 || seg_mib > 1024) {
+        std::fprintf(stderr, "dataset_fill: segment size must be 1 to 1024 MiB\n");
+        return 2;
+    }
     long base_kib = peak_kib();
     DsaStore *s = dsa_create(true, true);
     if (!s) return 1;
-    // The real start-up raises maxvar and keeps the default segment size.
+    if (seg_mib > 0)
+        dsa_tune_set_uint(s, &DsaStore::segsize_suggested, static_cast<uint32_t>(seg_mib) << 20);
     if (int rc = dsa_restart(s); rc != 0) {
         std::fprintf(stderr, "dataset_fill: store did not start (%d)\n", rc);
         return 1;

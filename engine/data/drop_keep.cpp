@@ -11,13 +11,15 @@
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
 
+void (*sortlist_cut_hook)(ParseRecord *pr) = nullptr;
+
 namespace {
 
 // The clear sequence: everything of the current dataset but value labels.
 // TODO(data): characteristics too, through the interpreter's var_attrs_drop
 // once it exists.
 void clear_sequence() {
-    pool_free_type(POOL_VAR_LABEL);
+    dsa_attrs_drop(nullptr);
     pool_free_type(POOL_BUSINESS_CALENDAR);
     macro_drop("S_FN");
     dataset_filename_set("");
@@ -33,9 +35,13 @@ void clear_sequence() {
     dataset_label[0] = '\0';
 }
 
-// For each listed variable in the sort list, the list ends there.
-// TODO(data): the interpreter's sortlist_cut once it exists.
-void sort_list_cut(DsaStore *s, const ParseRecord *pr) {
+// For each listed variable in the sort list, the list ends there (the
+// interpreter's sortlist_cut when it is plugged in).
+void sort_list_cut(DsaStore *s, ParseRecord *pr) {
+    if (sortlist_cut_hook) {
+        sortlist_cut_hook(pr);
+        return;
+    }
     if (!s->srt) return;
     for (int32_t k = 0; k < pr->nvars; k++)
         for (int16_t *p = s->srt; *p; p++)

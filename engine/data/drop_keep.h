@@ -4,6 +4,11 @@
 
 struct ParseRecord;
 
+// The interpreter's sortlist_cut (the sort list ends at the first listed
+// variable), plugged in by the interpreter; while null drop_varlist cuts
+// the current store's sort list itself.
+extern void (*sortlist_cut_hook)(ParseRecord *pr);
+
 // Empties the current dataset: variables, observations, characteristics,
 // variable labels, calendars, file name, label and sort order; value labels
 // too when drop_labels is set.

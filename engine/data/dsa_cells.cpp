@@ -261,7 +261,9 @@ void dsa_set_str(DsaStore *s, int v, int i, const char *text) {
     size_t len = strnlen(text, t);
     unsigned char *p = dsa_cell_ptr(s, v, i);
     std::memcpy(p, text, len);
-    if (len < t) p[len] = '\0';
+    // The rest is cleared, not just terminated: bytes of an earlier, longer
+    // value would otherwise be written into saved files.
+    if (len < t) std::memset(p + len, 0, t - len);
 }
 
 void dsa_store_str(DsaStore *s, int v, int i, const char *text) { dsa_set_str(s, v, i, text); }

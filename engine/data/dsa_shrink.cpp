@@ -20,16 +20,18 @@
 #include "engine/syntax/parse_record.h"
 #include "engine/system/memory.h"
 
-namespace {
+void (*var_attrs_drop_hook)(const char *owner) = nullptr;
 
-// Characteristics and variable label of owner (a variable name; NULL: every
-// owner).
-// TODO(data): call the interpreter's var_attrs_drop once it exists; until
-// then only the variable labels go.
-void attrs_drop(const char *owner) {
+void dsa_attrs_drop(const char *owner) {
+    if (var_attrs_drop_hook) {
+        var_attrs_drop_hook(owner);
+        return;
+    }
     if (owner) pool_free(pool_find(owner, POOL_VAR_LABEL));
     else pool_free_type(POOL_VAR_LABEL);
 }
+
+namespace {
 
 int shrink_target(const DsaStore *s) {
     uint32_t rows = std::max<uint32_t>(s->No, 1);
@@ -154,7 +156,7 @@ void drop_marked(DsaStore *s, const unsigned char *mask, bool drop_chars, void *
     s->K_strL = release_cols(s, 0, static_cast<int>(K) - 1, 1, dsa_N(s), mask);
     if (drop_chars)
         for (uint32_t v = 0; v < K; v++)
-            if (mask[v]) attrs_drop(dsa_var_name(s, static_cast<int>(v + 1)));
+            if (mask[v]) dsa_attrs_drop(dsa_var_name(s, static_cast<int>(v + 1)));
     auto run_end = [s, K](uint32_t past) { return past < K ? s->off[past] : s->lrec; };
     for (uint32_t i = 1; i < s->No; i++) {
         unsigned char *row = dsa_row_ptr(s, i);
@@ -273,6 +275,24 @@ uint32_t dsa_release_strl_cols(DsaStore *s, int first_col, int last_col, int fir
     return release_cols(s, first_col, last_col, first_row, last_row, nullptr);
 }
 
+void dsa_release_strl_marked(DsaStore *s, int first_col, int last_col, int marker_col,
+                             bool store_empty) {
+    if (s->K_strL == 0 || s->K == 0) return;
+    int K = static_cast<int>(s->K), N = dsa_N(s);
+    first_col = std::max(first_col, 0);
+    last_col = std::min(last_col, K - 1);
+    for (int i = 1; i <= N; i++) {
+        if (!dsa_get_byte(s, marker_col + 1, i)) continue;
+        for (int c = first_col; c <= last_col; c++) {
+            if (s->typ[c] != ST_STRL) continue;
+            Dsablob *b = dsa_get_strl_ref(s, c + 1, i);
+            if (!b) continue;
+            blob_release(b);
+            if (store_empty) dsa_set_strl_ref(s, c + 1, i, nullptr);
+        }
+    }
+}
+
 uint32_t dsa_release_strl_cols_masked(DsaStore *s, const unsigned char *mask, int first_row,
                                       int last_row) {
     return release_cols(s, 0, static_cast<int>(s->K) - 1, first_row, last_row, mask);
@@ -298,10 +318,10 @@ void dsa_keep_vars(DsaStore *s, int k, bool drop_chars) {
     if (drop_chars) {
         if (k > 0) {
             for (uint32_t v = static_cast<uint32_t>(k) + 1; v <= s->K; v++)
-                attrs_drop(dsa_var_name(s, static_cast<int>(v)));
+                dsa_attrs_drop(dsa_var_name(s, static_cast<int>(v)));
             sortlist_end_at(s, [k](int16_t v) { return v > k; });
         } else {
-            attrs_drop(nullptr);
+            dsa_attrs_drop(nullptr);
             if (s->srt) s->srt[0] = 0;
         }
     }
@@ -318,7 +338,9 @@ int dsa_drop_vars_masked(DsaStore *s, const unsigned char *mask, bool drop_chars
     // The work block comes first: a refusal leaves every variable in place.
     auto K1 = static_cast<uint32_t>(last_kept + 1);
     void *work = nullptr;
-    if (K1 != 0) {
+    bool inner = false;
+    for (uint32_t v = 0; v < K1 && !inner; v++) inner = mask[v] != 0;
+    if (inner) {
         work = drop_work_alloc(s, K1, mask);
         if (!work) return 909;
     }
@@ -411,18 +433,7 @@ void dsa_drop_obs_marked(DsaStore *s, int marker_var) {
     if (dsa_is_lost(s)) return;
     if (s->No < 2) return;
     int N = dsa_N(s);
-    if (s->K_strL)
-        for (int i = 1; i <= N; i++)
-            if (dsa_get_byte(s, marker_var, i)) {
-                for (uint32_t v = 1; v <= s->K; v++) {
-                    if (s->typ[v - 1] != ST_STRL) continue;
-                    Dsablob *b = dsa_get_strl_ref(s, static_cast<int>(v), i);
-                    if (b) {
-                        blob_release(b);
-                        dsa_set_strl_ref(s, static_cast<int>(v), i, nullptr);
-                    }
-                }
-            }
+    dsa_release_strl_marked(s, 0, static_cast<int>(s->K) - 1, marker_var - 1, true);
     int first = 1;
     while (first <= N && !dsa_get_byte(s, marker_var, first)) first++;
     if (first > N) return;

@@ -10,6 +10,15 @@
 
 struct ParseRecord;
 
+// The interpreter's var_attrs_drop (characteristics and variable label of a
+// variable, NULL: of every owner), plugged in by the interpreter; while it is
+// null the removals delete only variable labels.
+extern void (*var_attrs_drop_hook)(const char *owner);
+// Drops the characteristics and variable label of owner (a variable name;
+// NULL: of every owner, the dataset's own included). Until the hook is set
+// only variable labels go.
+void dsa_attrs_drop(const char *owner);
+
 int dsa_downsize(DsaStore *s);
 int dsa_downsize_now(DsaStore *s);
 int dsa_shrink_check(DsaStore *s);
@@ -50,3 +59,8 @@ uint32_t dsa_release_strl_cols(DsaStore *s, int first_col, int last_col, int fir
                                int last_row);
 uint32_t dsa_release_strl_cols_masked(DsaStore *s, const unsigned char *mask, int first_row,
                                       int last_row);
+// Releases the strL cells of columns first_col..last_col (0-based) in the
+// rows whose byte in column marker_col (0-based) is nonzero; with
+// store_empty the cells are emptied (else they must not be read again).
+void dsa_release_strl_marked(DsaStore *s, int first_col, int last_col, int marker_col,
+                             bool store_empty);

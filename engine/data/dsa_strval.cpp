@@ -10,6 +10,7 @@
 #include "engine/expr/str_value.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
+#include "engine/system/utf8.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ void put_str_cell(DsaStore *s, int v, int i, const StrValue *value) {
     int32_t len = std::min<int32_t>(strval_len(value), t);
     unsigned char *p = dsa_cell_ptr(s, v, i);
     if (len > 0) std::memcpy(p, strval_data(value), static_cast<size_t>(len));
-    if (len < t) p[len] = '\0';
+    // Cleared to the end, as dsa_set_str does: no bytes of an earlier value
+    // may reach a saved file.
+    if (len < t) std::memset(p + len, 0, static_cast<size_t>(t - len));
 }
 
 // A loading cell holds a file reference, not a Dsablob: zero it.
@@ -125,7 +128,13 @@ StrValue *dsa_get_str_prefix(const DsaStore *s, int v, int i, int n, int *err) {
         if (err && *err == 0) *err = 1;
         return shared_empty();
     }
-    StrValue *part = strval_substr(whole, 1, n);
+    // n characters: the byte length of the first n UTF-8 characters.
+    double bytes = n;
+    if (strval_kind(whole) == STRVAL_KIND_TEXT && n > 0) {
+        int off = utf8_char_offset(reinterpret_cast<const char *>(strval_data(whole)), strval_len(whole), n);
+        if (off >= 0) bytes = off;
+    }
+    StrValue *part = strval_substr(whole, 1, bytes);
     strtemp_free(whole);
     return part ? part : shared_empty();
 }

@@ -435,3 +435,78 @@ int strl_storage_error(int code) {
     out_class = saved;
     return rc;
 }
+
+void strl_vo_clear_all(Dsablob *head) {
+    if (!head) return;
+    for (Dsablob *b = head->next; b; b = b->next)
+        if (b->igso) b->igso->gsono_var = b->igso->gsono_obs = 0;
+}
+
+namespace {
+
+// One "label value" line of a dump.
+template <typename... Args>
+void dump_line(const char *fmt, Args... args) {
+    char line[128];
+    std::snprintf(line, sizeof line, fmt, args...);
+    out_text(line);
+}
+
+}  // namespace
+
+void gso_dump(const GSO *g) {
+    OutputState saved = out_state_save();
+    out_class = OUT_TEXT;
+    dump_line("GSO     at %p\n", static_cast<const void *>(g));
+    if (g && !gso_is_code(g)) {
+        dump_line("  type         %d\n", g->type);
+        dump_line("  style        %d\n", g->style);
+        dump_line("  flags        %x\n", g->flags);
+        dump_line("  unused       %d\n", g->unused);
+        dump_line("  storlen      %d\n", g->storlen);
+        dump_line("  size         %lld\n", static_cast<long long>(GSO_HEADER_BYTES) + g->storlen);
+        dump_line("  bytes to con %d\n", GSO_HEADER_BYTES);
+        if (g->type == GSO_TEXT && g->storlen < GSO_DUMP_TEXT_MAX) {
+            out_text("  contents    |");
+            char text[GSO_DUMP_TEXT_MAX + 1];
+            size_t n = strnlen(reinterpret_cast<const char *>(gso_data(g)),
+                               static_cast<size_t>(g->storlen > 0 ? g->storlen : 0));
+            std::memcpy(text, gso_data(g), n);
+            text[n] = '\0';
+            out_text(text);
+            out_text("|\n");
+        } else {
+            out_text("  contents     <not shown>\n");
+        }
+    }
+    out_flush();
+    out_state_restore(saved);
+}
+
+void dsablob_dump(const Dsablob *b, bool with_record) {
+    OutputState saved = out_state_save();
+    out_class = OUT_TEXT;
+    dump_line("Dsablob at %p\n", static_cast<const void *>(b));
+    if (b) {
+        dump_line("  prev Dsablob %p\n", static_cast<const void *>(b->prev));
+        dump_line("  next Dsablob %p\n", static_cast<const void *>(b->next));
+        dump_line("       Dsaigso %p\n", static_cast<const void *>(b->igso));
+        const Dsaigso *r = b->igso;
+        if (with_record && r) {
+            dump_line("Dsaigso at %p\n", static_cast<const void *>(r));
+            dump_line("  GSO          %p\n", static_cast<const void *>(r->gso));
+            dump_line("  Filepos      %u\n", r->Filepos);
+            dump_line("  gsono_var    %d\n", r->gsono_var);
+            dump_line("  gsono_obs    %d\n", r->gsono_obs);
+            dump_line("  GSOtype      %d\n", r->GSOtype);
+            dump_line("  GSOstorlen   %d\n", r->GSOstorlen);
+            dump_line("  linkcnt      %u\n", r->linkcnt);
+            gso_dump(r->gso);
+        }
+    }
+    out_state_restore(saved);
+}
+
+void strl_list_dump(const Dsablob *head) {
+    for (const Dsablob *b = head; b; b = b->next) dsablob_dump(b, false);
+}

@@ -99,6 +99,16 @@ void strl_forget(DsaStore *s);
 int strl_init();
 void strl_shutdown();
 
+// The (v, o) marks of every value record of the list become 0 (the dataset
+// writer numbers the values it writes anew).
+void strl_vo_clear_all(Dsablob *head);
+
+// Diagnostics, printed in the text class.
+void gso_dump(const GSO *g);
+void dsablob_dump(const Dsablob *b, bool with_record);
+void strl_list_dump(const Dsablob *head);
+constexpr int GSO_DUMP_TEXT_MAX = 40;   // shorter texts are shown in the dump
+
 // Prints the strL storage message of a code: 1 -> 950, 2 -> 699, 3 -> 691,
 // other nonzero -> 9377; 0 -> 0 silently.
 int strl_storage_error(int code);

@@ -43,6 +43,13 @@ int search(const ValueLabel *vl, int32_t code) {
     return -(lo + 1);
 }
 
+void copy_bounded(char *dst, int dstsize, const char *src) {
+    if (!dst || dstsize < 1) return;
+    size_t len = strnlen(src, static_cast<size_t>(dstsize - 1));
+    std::memcpy(dst, src, len);
+    dst[len] = '\0';
+}
+
 // A new entry of n entries and textsize bytes under name, or null with the
 // status set; the caller fills it. The old entry, if any, stays.
 ValueLabel *make(const char *name, int64_t n, int64_t textsize) {
@@ -73,8 +80,9 @@ ValueLabel *insert_code(ValueLabel *vl, int pos, int32_t code, const char *text)
     if (pos < 0) pos = 0;
     if (pos > n) pos = n;
     // The name is copied: the old entry goes before the new one is returned.
-    std::string name = pool_entry(vl)->name;
-    ValueLabel *nv = make(name.c_str(), static_cast<int64_t>(n) + 1, vl->textsize + len + 1);
+    char name[POOL_NAME_SIZE];
+    copy_bounded(name, sizeof name, pool_entry(vl)->name);
+    ValueLabel *nv = make(name, static_cast<int64_t>(n) + 1, vl->textsize + len + 1);
     if (!nv) return nullptr;
     const int32_t *off = vlab_off(vl), *val = vlab_val(vl);
     int32_t *noff = vlab_off(nv), *nval = vlab_val(nv);
@@ -94,14 +102,7 @@ ValueLabel *insert_code(ValueLabel *vl, int pos, int32_t code, const char *text)
     pool_free(vl);
     vlab_status_word = 0;
     ds_vallabel_count++;
-    return vlab_find(name.c_str());
-}
-
-void copy_bounded(char *dst, int dstsize, const char *src) {
-    if (!dst || dstsize < 1) return;
-    size_t len = strnlen(src, static_cast<size_t>(dstsize - 1));
-    std::memcpy(dst, src, len);
-    dst[len] = '\0';
+    return vlab_find(name);
 }
 
 // The value as label define writes it: "%12.0g" without its blanks.
@@ -202,8 +203,9 @@ ValueLabel *vlab_delete_entry(ValueLabel *vl, int pos) {
     const int32_t *off = vlab_off(vl), *val = vlab_val(vl);
     int32_t at = off[pos];
     auto removed = static_cast<int32_t>(std::strlen(vlab_text_area(vl) + at) + 1);
-    std::string name = pool_entry(vl)->name;
-    ValueLabel *nv = make(name.c_str(), vl->n - 1, vl->textsize - removed);
+    char name[POOL_NAME_SIZE];
+    copy_bounded(name, sizeof name, pool_entry(vl)->name);
+    ValueLabel *nv = make(name, vl->n - 1, vl->textsize - removed);
     if (!nv) return nullptr;
     int32_t *noff = vlab_off(nv), *nval = vlab_val(nv);
     for (int i = 0, j = 0; i < vl->n; i++) {
@@ -217,7 +219,7 @@ ValueLabel *vlab_delete_entry(ValueLabel *vl, int pos) {
     std::memcpy(ntxt + at, txt + at + removed, static_cast<size_t>(vl->textsize - at - removed));
     pool_free(vl);
     vlab_status_word = 0;
-    return vlab_find(name.c_str());
+    return vlab_find(name);
 }
 
 int32_t vlab_append_next(const char *name, const char *text) {

@@ -10,8 +10,14 @@
 #include "engine/data/strl.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/math_kernels.h"
+#include "engine/expr/num_comb.h"
+#include "engine/expr/num_convert.h"
+#include "engine/expr/num_gamma.h"
+#include "engine/expr/num_normal.h"
 #include "engine/expr/opcodes.h"
+#include "engine/expr/rng_functions.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/by_prefix.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/var_lookup.h"
@@ -25,7 +31,6 @@ int expr_memerror_counter = 0;
 namespace {
 
 constexpr double kDot = MissingValue::DOUBLE_DOT;
-constexpr double kSqrt2Pi = 2.5066282746310007;  // sqrt(2 pi)
 constexpr int kMemErrorEvery = 5;
 
 // Missing for the operators: at or above "." or not a number.
@@ -129,7 +134,12 @@ bool one_arg_kernel(int op, double x, double *r) {
     case EXOP_FN_tan: *r = safe_tan(x); return true;
     case EXOP_FN_asin: *r = safe_asin(x); return true;
     case EXOP_FN_acos: *r = safe_acos(x); return true;
-    case EXOP_NORMALDEN_1: *r = std::exp(-x * x / 2) / kSqrt2Pi; return true;
+    case EXOP_NORMALDEN_1: *r = normal_density(x); return true;
+    case EXOP_FN_normal: *r = normal_cdf(x); return true;
+    case EXOP_FN_invnormal: *r = inv_normal_cdf(x); return true;
+    case EXOP_FN_lngamma: *r = num_lngamma(x); return true;
+    case EXOP_FN_digamma: *r = num_digamma(x); return true;
+    case EXOP_FN_trigamma: *r = num_trigamma(x); return true;
     default: return false;
     }
 }
@@ -153,6 +163,8 @@ double (*unary_kernel(int op))(double) {
     case EXOP_FN_asinh: return safe_asinh;
     case EXOP_FN_cosh: return safe_cosh;
     case EXOP_FN_acosh: return safe_acosh;
+    case EXOP_FN_lnnormal: return normal_log_cdf;
+    case EXOP_LNNORMALDEN_1: return normal_log_density;
     default: return nullptr;
     }
 }
@@ -206,14 +218,48 @@ StrValue *literal_str(const ExprProgram *prog, int k) {
     return strval_is_short(lit) ? strval_clone(lit) : lit;
 }
 
+// Values of the by program call; 1 (and _by() 0) outside one.
 double by_value(int op) {
-    bool grouped = by_state == 2 || by_state == 3;
     switch (op) {
-    case EXOP_FN__by: return by_state != 0 ? 1 : 0;
-    case EXOP_FN__bylastcall: return grouped ? (by_last_group ? 1 : 0) : 1;
-    case EXOP_FN__byindex: return 1;
-    case EXOP_FN__byn1: return grouped ? obs_range_first : 1;
-    default: return grouped ? obs_range_last : 1;
+    case EXOP_FN__by: return by_fn_by();
+    case EXOP_FN__bylastcall: return by_fn_bylastcall();
+    case EXOP_FN__byindex: return by_fn_byindex();
+    case EXOP_FN__byn1: return by_fn_byn(true);
+    default: return by_fn_byn(false);
+    }
+}
+
+// normalden(x, s) and lnnormalden(x, s): before version 13 the density is
+// taken at x itself, later at x/s; both are divided by s.
+double normalden_2(bool log_form, double x, double s) {
+    if (miss(x) || miss(s) || s <= 0) return kDot;
+    double z = version_in_force >= 1300 ? x / s : x;
+    if (!log_form) {
+        double v = normal_density(z) / s;
+        return miss(v) ? kDot : v;
+    }
+    double v = normal_log_density(z) - safe_ln(s);
+    return miss(v) ? kDot : v;
+}
+
+// Functions of two or three numeric arguments run by one kernel call.
+int fixed_args_count(int op) {
+    switch (op) {
+    case EXOP_NORMALDEN_2: case EXOP_LNNORMALDEN_2: case EXOP_FN_comb: return 2;
+    case EXOP_NORMALDEN_3: case EXOP_LNNORMALDEN_3: case EXOP_FN__Eabsk: return 3;
+    default: return 0;
+    }
+}
+
+// a[0] is the first argument as written.
+void fixed_args_kernel(int op, const double *a, double *r) {
+    switch (op) {
+    case EXOP_NORMALDEN_2: *r = normalden_2(false, a[0], a[1]); break;
+    case EXOP_LNNORMALDEN_2: *r = normalden_2(true, a[0], a[1]); break;
+    case EXOP_FN_comb: *r = binomial_coef(a[0], a[1]); break;
+    case EXOP_NORMALDEN_3: *r = normal_density_ms(a[0], a[1], a[2]); break;
+    case EXOP_LNNORMALDEN_3: *r = normal_log_density_ms(a[0], a[1], a[2]); break;
+    default: *r = normal_abs_moment(a[0], a[1], a[2]); break;
     }
 }
 
@@ -375,7 +421,8 @@ void step(Frame &f, int op, int &p) {
         f.push(1);
         return;
     case EXOP_RC:
-        f.push(last_rc);
+        // last_rc is 0 while the reading command runs; capture keeps the code.
+        f.push(rc_captured);
         return;
     case EXOP_COEF_MARK:
         operand(f, p, &w);
@@ -474,6 +521,23 @@ void step(Frame &f, int op, int &p) {
                                        : expr_inlist(args, n);
         return;
     }
+    case EXOP_COND_STR:
+        // The kept string moves to the deepest operand's slot; x is popped.
+        if (operand(f, p, &w)) {
+            int ns = w - 1;
+            if ((w != 3 && w != 4) || !f.need(1) || !f.need_str(ns)) {
+                f.fail(Status::bad_code);
+                return;
+            }
+            double x = f.num[--f.nn];
+            int keep = x == 0 ? 1 : (w == 4 && miss(x) ? 2 : 0);  // a, b, c
+            StrValue *kept = f.str[f.ns - 1 - keep];
+            for (int i = 0; i < ns; ++i)
+                if (i != keep) strtemp_free(f.str[f.ns - 1 - i]);
+            f.ns -= ns;
+            f.str[f.ns++] = kept;
+        }
+        return;
     case EXOP_INRANGE_NUM:
     case EXOP_FN_clip:
         if (f.need(3)) {
@@ -511,8 +575,31 @@ void step(Frame &f, int op, int &p) {
             }
         }
         return;
+    case EXOP_FN_group:
+        if (f.need(1)) f.top() = group_value(f.top(), f.obs, prog->run_first, prog->run_last);
+        return;
     default:
         break;
+    }
+    if (int k = fixed_args_count(op)) {
+        if (!f.need(k)) return;
+        double a[3];
+        for (int i = 0; i < k; ++i) a[i] = f.num[f.nn - 1 - i];
+        f.nn -= k - 1;
+        fixed_args_kernel(op, a, &f.top());
+        return;
+    }
+    if (int k = rng_expr_arity(op); k >= 0) {
+        // Random numbers: k arguments, the first on top.
+        double args[8];
+        if (k > 8 || !f.need(k)) {
+            f.fail(Status::bad_code);
+            return;
+        }
+        for (int i = 0; i < k; ++i) args[i] = f.num[f.nn - 1 - i];
+        f.nn -= k;
+        f.push(rng_expr_value(op, args));
+        return;
     }
     if (op >= EXOP_NEG && op <= EXOP_FN_trigamma) {
         if (!f.need(1)) return;
@@ -702,11 +789,14 @@ int expr_eval_has_handler(int op) {
     case EXOP_FN_mod: case EXOP_FN_atan2: case EXOP_FN_autocode: case EXOP_MAX: case EXOP_MIN:
     case EXOP_ROUND: case EXOP_COND_NUM: case EXOP_RECODE: case EXOP_IRECODE:
     case EXOP_INLIST_NUM: case EXOP_INRANGE_NUM: case EXOP_FN_clip: case EXOP_FN_chop:
-    case EXOP_FN_reldif: case EXOP_FN_replay: case EXOP_TSVAR:
+    case EXOP_FN_reldif: case EXOP_FN_replay: case EXOP_TSVAR: case EXOP_FN_group:
+    case EXOP_COND_STR:
         return 1;
     default:
         break;
     }
+    if (fixed_args_count(op)) return 1;
+    if (rng_expr_arity(op) >= 0) return 1;
     if (op >= EXOP_NEG && op <= EXOP_FN_trigamma) {
         double r = 0;
         return one_arg_kernel(op, 1.0, &r) ? 1 : 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/expr/num_convert.h"
+#include "engine/expr/num_round.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -306,28 +308,21 @@ double expr_log10(double x) {
 
 double expr_int(double x) {
     if (miss(x)) return std::isnan(x) ? dot() : x;
-    double r = std::floor(x);
-    return r >= 0 || r == x ? r : r + 1;
+    return trunc_double(x);
 }
 
-double expr_floor(double x) { return miss(x) ? (std::isnan(x) ? dot() : x) : std::floor(x); }
+double expr_floor(double x) { return miss(x) ? (std::isnan(x) ? dot() : x) : floor_double(x); }
 
-double expr_ceil(double x) { return miss(x) ? (std::isnan(x) ? dot() : x) : std::ceil(x); }
+double expr_ceil(double x) { return miss(x) ? (std::isnan(x) ? dot() : x) : -floor_double(-x); }
 
 double expr_round(double x, double unit) {
-    if (unit == 0) return x;
-    if (miss(unit)) return dot();
-    if (miss(x)) return std::isnan(x) ? dot() : x;
-    return unit * std::floor(x / unit + 0.5);
+    if (std::isnan(x) && unit != 0) return dot();
+    return round_to_unit(x, unit);
 }
 
 double expr_lnfactorial(double x) { return lnfactorial(x); }
 
-double expr_float(double x) {
-    if (miss(x)) return std::isnan(x) ? dot() : x;
-    if (std::fabs(x) > num_maxfloat) return dot();
-    return static_cast<double>(static_cast<float>(x));
-}
+double expr_float(double x) { return float_round_trip(x); }
 
 double expr_cond(const double *args, int n) {
     double x = args[0];

@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_list.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/system/set_cmd.h"
 
-// Only the list, set and log functions exist so far; every other function
-// word is one the dispatcher does not know.
+// Only the list, set, log and char functions exist so far; every other
+// function word is one the dispatcher does not know.
 int ext_macro_fn(char *out)
 {
     out[0] = '\0';
@@ -20,5 +21,7 @@ int ext_macro_fn(char *out)
         return macro_fn_set(&cmd_tok, out);
     if (std::strcmp(word, "log") == 0)
         return macro_fn_log(&cmd_tok, out);
+    if (std::strcmp(word, "char") == 0)
+        return char_macro_value(&cmd_tok, out);
     return err_not_allowed(word);
 }

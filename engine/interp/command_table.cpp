@@ -1,8 +1,27 @@
 #include "engine/interp/command_table.h"
 
 #include "engine/data/display_cmd.h"
+#include "engine/data/compress_cmd.h"
+#include "engine/data/count_cmd.h"
+#include "engine/data/decode_cmd.h"
+#include "engine/data/describe_cmd.h"
+#include "engine/data/drop_keep_cmd.h"
+#include "engine/data/encode_cmd.h"
+#include "engine/data/expand_cmd.h"
+#include "engine/data/format_cmd.h"
+#include "engine/data/label_cmd.h"
+#include "engine/data/rename_cmd.h"
+#include "engine/data/generate_cmd.h"
+#include "engine/data/preserve_cmd.h"
+#include "engine/data/replace_cmd.h"
+#include "engine/data/save_cmd.h"
+#include "engine/data/use_cmd.h"
+#include "engine/data/sort_cmd.h"
 #include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
+#include "engine/interp/by_prefix.h"
+#include "engine/syntax/assert_cmd.h"
+#include "engine/syntax/version_cmd.h"
 #include "engine/interp/do_files.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/program_control.h"
@@ -25,6 +44,10 @@
 #include "engine/system/creturn_list.h"
 #include "engine/system/query_cmd.h"
 #include "engine/system/set_cmd.h"
+#include "engine/data/input_cmd.h"
+#include "engine/output/list_cmd.h"
+#include "engine/interp/characteristics.h"
+#include "engine/interp/notes_cmd.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = cmd_shell;
@@ -52,7 +75,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -70,7 +93,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
     {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -87,11 +110,11 @@ constexpr CmdRow chain_underscore[] = {
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, recast_cmd, 0, false},
     {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -173,11 +196,11 @@ constexpr CmdRow chain_a[] = {
     {"ado", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"args", 4, VER_ANY_MIN, VER_ANY_BELOW, args_cmd, 0, false},
-    {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, assert_cmd, 0, false},
 };
 constexpr CmdRow chain_b[] = {
-    {"by", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"bysort", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"by", 2, VER_ANY_MIN, VER_ANY_BELOW, by_prefix, 0, false},
+    {"bysort", 3, VER_ANY_MIN, VER_ANY_BELOW, by_prefix, 1, false},
     {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 1, false},
     {"browse", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"beep", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_beep, 0, false},
@@ -187,19 +210,19 @@ constexpr CmdRow chain_c[] = {
     {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
     {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
     {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
     {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, compress_cmd, 0, false},
     {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, continue_cmd, 0, false},
     {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cp", 2, 600, VER_ANY_BELOW, nullptr, 0, false},
-    {"count", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"count", 3, VER_ANY_MIN, VER_ANY_BELOW, count_cmd, 0, false},
     {"cox", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 1, false},
@@ -208,28 +231,28 @@ constexpr CmdRow chain_c[] = {
 };
 constexpr CmdRow chain_d[] = {
     {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"decode", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"decode", 3, VER_ANY_MIN, VER_ANY_BELOW, decode_cmd, 0, false},
     {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"display", 2, VER_ANY_MIN, VER_ANY_BELOW, display_cmd, 0, false},
     {"discard", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"do_dlg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"do", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 0, false},
-    {"drop", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"drop", 4, VER_ANY_MIN, VER_ANY_BELOW, drop_keep_cmd, 0, false},
     {"doedit", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, di_g_cmd, 0, false},
 };
 constexpr CmdRow chain_e[] = {
     {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, else_cmd, 0, false},
-    {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, encode_cmd, 0, false},
     {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"ereturn", 4, 800, VER_ANY_BELOW, nullptr, 2, false},
     {"expr_query", 10, 800, VER_ANY_BELOW, expr_query, 0, false},
     {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
     {"exit", 1, VER_ANY_MIN, VER_ANY_BELOW, exit_cmd, 0, false},
-    {"expand", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"expand", 6, VER_ANY_MIN, VER_ANY_BELOW, expand_cmd, 0, false},
 };
 constexpr CmdRow chain_f[] = {
     {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
@@ -239,15 +262,15 @@ constexpr CmdRow chain_f[] = {
     {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
     {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_g[] = {
-    {"generate", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"generate", 1, VER_ANY_MIN, VER_ANY_BELOW, generate_cmd, 0, false},
     {"gettoken", 8, VER_ANY_MIN, VER_ANY_BELOW, gettoken_cmd, 0, false},
     {"global", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 2, false},
     {"gdi", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -266,7 +289,7 @@ constexpr CmdRow chain_i[] = {
     {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 0, false},
     {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, input_cmd, 0, false},
     {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
@@ -275,11 +298,11 @@ constexpr CmdRow chain_j[] = {
     {"jniinit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_k[] = {
-    {"keep", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"keep", 4, VER_ANY_MIN, VER_ANY_BELOW, drop_keep_cmd, 1, false},
 };
 constexpr CmdRow chain_l[] = {
     {"local", 3, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 1, false},
-    {"list", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"list", 1, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 0, false},
     {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"labeldefine_dlg", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -312,6 +335,7 @@ constexpr CmdRow chain_n[] = {
     {"news", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 0, false},
     {"numlist", 7, 600, VER_ANY_BELOW, numlist_cmd, 0, false},
+    {"notes", 4, VER_ANY_MIN, VER_ANY_BELOW, notes_cmd, 0, false},
     {"notes_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 1, false},
 };
@@ -331,7 +355,7 @@ constexpr CmdRow chain_p[] = {
     {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"postutil", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"preserve", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"preserve", 8, VER_ANY_MIN, VER_ANY_BELOW, preserve_cmd, 0, false},
     {"printer", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},
     {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -344,9 +368,9 @@ constexpr CmdRow chain_q[] = {
     {"query", 1, VER_ANY_MIN, VER_ANY_BELOW, query_cmd, 0, false},
 };
 constexpr CmdRow chain_r[] = {
-    {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"restore", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"rename", 3, VER_ANY_MIN, 1200, nullptr, 0, false},
+    {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, replace_cmd, 0, false},
+    {"restore", 7, VER_ANY_MIN, VER_ANY_BELOW, restore_cmd, 0, false},
+    {"rename", 3, VER_ANY_MIN, 1200, rename_cmd, 0, false},
     {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -354,7 +378,7 @@ constexpr CmdRow chain_r[] = {
     {"run", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 1, false},
 };
 constexpr CmdRow chain_s[] = {
-    {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, save_cmd, 0, false},
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -362,7 +386,7 @@ constexpr CmdRow chain_s[] = {
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_shell, 0, false},
-    {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_sleep, 0, false},
     {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -399,14 +423,14 @@ constexpr CmdRow chain_t[] = {
 };
 constexpr CmdRow chain_u[] = {
     {"update", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"use", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"use", 1, VER_ANY_MIN, VER_ANY_BELOW, use_cmd, 0, false},
     {"use_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"unopvarlist", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_v[] = {
     {"varmanage", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, version_cmd, 0, false},
     {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
     {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
@@ -462,7 +486,7 @@ constexpr CmdRow reduced_t[] = {
     {"tolva", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow reduced_v[] = {
-    {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, version_cmd, 0, false},
     {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
 };
 constexpr CmdRow reduced_w[] = {

@@ -64,7 +64,13 @@ int run_word(bool reduced)
     const CmdRow *row = cmd_row_find(cmd_word, reduced);
     if (row && row->handler)
         return row->handler(row->mode);
-    return reduced ? 0 : cmd_unrecognized();
+    if (reduced)
+        return 0;
+    // A built-in whose work is done by an ado-file is found under its full
+    // name, so its abbreviations work as they do for every built-in.
+    if (row)
+        std::snprintf(cmd_word, sizeof cmd_word, "%s", row->name);
+    return cmd_unrecognized();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/data/file_services.h"
 #include "engine/data/pool.h"
+#include "engine/data/preserve_cmd.h"
 #include "engine/interp/ado_autoload.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/do_files.h"
@@ -358,6 +359,9 @@ void level_pop(ExecLevel *level, int kind, bool keep_class_return)
     sortpreserve_active = level->sortpreserve;
 
     if (kind != LEVEL_INCLUDE) {
+        // The level's pending preserve comes back however the level ended.
+        if (preserve_mark != -1)
+            restore_data(0);
         preserve_mark = level->outer_preserve;
         if (tempvar_made)
             level_drop_tempvars(level_id);

@@ -11,6 +11,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/builtin_cmds.h"
+#include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
@@ -304,12 +305,17 @@ int macro_expand_call(char *p, char *paren, char *e)
     return rc;
 }
 
-// `owner[charname]': the characteristic's contents. Characteristics are not
-// kept yet, so every one reads as empty.
+// `owner[charname]': the characteristic's contents.
 int macro_expand_char(char *p, char *bracket, char *e)
 {
     (void)bracket;
-    return line_splice(p, e + 1, "");
+    char *result = scratch_line_alloc();
+    if (!result)
+        return 920;
+    char_ref_text(p + 1, static_cast<int>(e - (p + 1)), result, std::max(line_max, 1));
+    int rc = line_splice(p, e + 1, result);
+    scratch_release(result);
+    return rc;
 }
 
 bool special_start(char c)

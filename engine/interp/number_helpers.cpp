@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <string>
 
+#include "engine/expr/num_gamma.h"
 #include "engine/interp/names.h"
 #include "engine/system/numeric_limits.h"
 
@@ -259,7 +260,7 @@ double lnfactorial(double x)
     if (n == 0)
         return 0.0;
     if (n > 166)
-        return std::lgamma(n + 1.0);
+        return num_lngamma(n + 1.0);
     // Up to 166! the product stays finite, so it is taken exactly as the
     // sequence of double products and logged once.
     double prod = 1.0;

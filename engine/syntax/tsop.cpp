@@ -12,6 +12,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
@@ -206,16 +207,46 @@ const char *varlist_entry_name(int i) {
 }
 
 // The settings live in the dataset characteristics _dta[_TStvar],
-// _dta[_TSpanel] and _dta[_TSdelta]; until characteristics are stored no
-// dataset has a time variable set.
+// _dta[_TSpanel] and _dta[_TSdelta].
 int ts_settings_load() {
+    constexpr int TS_CHAR_SIZE = 258;
     ts_delta = 1;
     ts_time_var = 0;
     ts_panel_var = 0;
-    out_class = OUT_ERROR;
-    out_text("time variable not set");
-    out_newline();
-    return 111;
+    char tvar[TS_CHAR_SIZE], pvar[TS_CHAR_SIZE], delta[TS_CHAR_SIZE];
+    char_get_n("_dta", "_TStvar", tvar, TS_CHAR_SIZE);
+    char_get_n("_dta", "_TSpanel", pvar, TS_CHAR_SIZE);
+    char_get_n("_dta", "_TSdelta", delta, TS_CHAR_SIZE);
+    if (delta[0]) {
+        double d = 0;
+        if (text_to_double(delta, &d, false) || !(d > 0)) {
+            out_class = OUT_ERROR;
+            out_text("characteristic _dta[_TSdelta] invalid");
+            out_newline();
+            return 459;
+        }
+        ts_delta = d;
+    }
+    if (!tvar[0]) {
+        out_class = OUT_ERROR;
+        out_text("time variable not set");
+        out_newline();
+        return 111;
+    }
+    const int no_abbrev = varabbrev ? 0 : 1;
+    int t = var_lookup(tvar, VL_EXISTING, no_abbrev);
+    if (t < 1) return t < 0 ? -t : 111;
+    int p = 0;
+    if (pvar[0]) {
+        p = var_lookup(pvar, VL_EXISTING, no_abbrev);
+        if (p < 1) return p < 0 ? -p : 111;
+    }
+    const int16_t *srt = cur_tables.srt;
+    bool sorted = srt && (p ? (srt[0] == p && srt[1] == t) : srt[0] == t);
+    if (!sorted) return error(5);
+    ts_time_var = t;
+    ts_panel_var = p;
+    return 0;
 }
 
 int tsop_storage_type(int type, const TsOp *op) {

@@ -3,7 +3,7 @@ frobnicate
 frobnicate with arguments
 d
 summarizes
-generate x = 1
+tolva
 1abc
 window manage
 display "the dispatcher goes on"

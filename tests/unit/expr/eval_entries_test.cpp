@@ -126,12 +126,12 @@ TEST_F(EvalData, StrLValuesKeepTheirLengthAndKind) {
 }
 
 TEST(EvalEntries, ReturnCodeAndConstants) {
-    int saved = last_rc;
-    last_rc = 459;
+    int saved = rc_captured;
+    rc_captured = 459;
     TestProgram t;
     t.op(EXOP_RC).op(EXOP_CONS).op(EXOP_ADD);
     EXPECT_EQ(t.value(), 460);
-    last_rc = saved;
+    rc_captured = saved;
 }
 
 // Every fifth invokememoryerror() fails as memory would.

@@ -169,6 +169,22 @@ TEST(EvalStrings, OperatorsThroughPrograms) {
     }
 }
 
+TEST(EvalStrings, StringCond) {
+    struct Case {
+        double x;
+        int n;
+        const char *expect;
+    };
+    const Case cases[] = {{DOT, 3, "s1"}, {DOT, 4, "s3"}, {0, 4, "s2"}, {2, 4, "s1"}, {0, 3, "s2"}};
+    for (const Case &c : cases) {
+        TestProgram t;  // "<" + cond(x, "s1", "s2"[, "s3"])
+        t.str("<");
+        if (c.n == 4) t.str("s3");
+        t.str("s2").str("s1").num(c.x).op(EXOP_COND_STR).op(c.n).op(EXOP_STR_CONCAT);
+        EXPECT_EQ(t.text(), std::string("<") + c.expect) << c.x << " " << c.n;
+    }
+}
+
 TEST(EvalStrings, MissingFunction) {
     TestProgram m1;  // missing(1, "")
     m1.op(EXOP_MISSING_BEGIN).num(1).op(EXOP_MISSING_NUM).str("").op(EXOP_MISSING_STR)

@@ -156,8 +156,8 @@ int dispatch_line(const char *line)
 TEST(CmdDispatch, UnbuiltAndUnknownWordsAreUnrecognized)
 {
     output_capture::Capture out;
-    EXPECT_EQ(dispatch_line("generate x = 1"), 199);
-    EXPECT_EQ(out.text(), "command generate is unrecognized");
+    EXPECT_EQ(dispatch_line("tolva"), 199);
+    EXPECT_EQ(out.text(), "command tolva is unrecognized");
     out.clear();
     EXPECT_EQ(dispatch_line("frobnicate"), 199);
     EXPECT_EQ(out.text(), "command frobnicate is unrecognized");

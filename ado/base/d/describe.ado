@@ -1,0 +1,4 @@
+*! version 1.0.0
+program define describe
+	_describe `0'
+end

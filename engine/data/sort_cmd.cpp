@@ -1,0 +1,626 @@
+#include "engine/data/sort_cmd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/ds_changes.h"
+#include "engine/data/dsa_cells.h"
+#include "engine/data/dsa_growth.h"
+#include "engine/data/dsa_shrink.h"
+#include "engine/data/dsa_store.h"
+#include "engine/data/strl.h"
+#include "engine/data/type_fit.h"
+#include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/options.h"
+#include "engine/interp/output_prims.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/syntax/parse_record.h"
+#include "engine/system/sort_tiebreak.h"
+#include "engine/system/temp_files.h"
+
+namespace {
+
+constexpr int32_t STABLE_LONG_LIMIT = 2147483620;
+constexpr int INDEX_NAME_SIZE = 200;
+
+// Break was seen: the sorts give up between steps.
+struct Poll {
+    bool stopped = false;
+    bool step() {
+        fit_poll_step();
+        if (out_break) stopped = true;
+        return stopped;
+    }
+};
+
+// One sort key. Numeric keys are read once into a column of doubles indexed
+// by observation (the stored missing codes order . < .a < ... < .z above
+// every number), so comparisons are plain double compares.
+struct Key {
+    int var;
+    StorageType type;
+    std::vector<double> num;  // numeric keys: value of observation i at [i]
+};
+
+int cmp_double(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+int cmp_str_cells(const unsigned char *a, const unsigned char *b, int width) {
+    for (int k = 0; k < width; ++k) {
+        if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+        if (a[k] == 0) return 0;
+    }
+    return 0;
+}
+
+void strl_bytes(const DsaStore *s, int v, int i, const unsigned char **data, int32_t *len) {
+    Dsablob *ref = nullptr;
+    GSO *g = nullptr;
+    dsa_get_strl_gso_or_null(&ref, &g, s, v, i);
+    if (!g || gso_is_code(g)) {
+        *data = nullptr;
+        *len = 0;
+        return;
+    }
+    *data = gso_data(g);
+    int32_t n = g->storlen;
+    if (g->type == GSO_TEXT && n > 0 && (*data)[n - 1] == 0) --n;
+    *len = n;
+}
+
+int cmp_strl(const DsaStore *s, int v, int a, int b) {
+    const unsigned char *pa, *pb;
+    int32_t la, lb;
+    strl_bytes(s, v, a, &pa, &la);
+    strl_bytes(s, v, b, &pb, &lb);
+    const int32_t n = la < lb ? la : lb;
+    if (n > 0) {
+        const int c = std::memcmp(pa, pb, static_cast<size_t>(n));
+        if (c) return c < 0 ? -1 : 1;
+    }
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+// Compares observations by every key in order; `stable` adds the original
+// observation number (the element itself) as the last key.
+struct MultiCompare {
+    const DsaStore *s;
+    const std::vector<Key> *keys;
+    bool stable;
+    int operator()(int a, int b) const {
+        for (const Key &k : *keys) {
+            int c;
+            if (!k.num.empty()) c = cmp_double(k.num[a], k.num[b]);
+            else if (vartype_is_str(k.type))
+                c = cmp_str_cells(dsa_cell_ptr(s, k.var, a), dsa_cell_ptr(s, k.var, b), k.type);
+            else c = cmp_strl(s, k.var, a, b);
+            if (c) return c;
+        }
+        return stable ? (a < b ? -1 : (a > b ? 1 : 0)) : 0;
+    }
+};
+
+// The common case, one numeric key: no loop over keys, no dispatch.
+struct OneNumCompare {
+    const double *x;
+    bool stable;
+    int operator()(int a, int b) const {
+        const double xa = x[a], xb = x[b];
+        if (xa < xb) return -1;
+        if (xa > xb) return 1;
+        return stable ? (a < b ? -1 : (a > b ? 1 : 0)) : 0;
+    }
+};
+
+// Quicksort of e[a..b] with the pivot at b; runs equal to the pivot are
+// gathered and not sorted again. The scheme fixes the order of ties.
+template <class T, class Cmp>
+void quicksort(T *e, int a, int b, const Cmp &cmp, Poll *poll) {
+    for (;;) {
+        if (poll && poll->step()) return;
+        if (a >= b) return;
+        const T pivot = e[b];
+        int i = a - 1, j = b, r = 0;
+        for (;;) {
+            if (poll && poll->step()) return;
+            ++i;
+            while ((r = cmp(e[i], pivot)) < 0) ++i;
+            --j;
+            while (j > i && cmp(e[j], pivot) > 0) --j;
+            if (i >= j) break;
+            std::swap(e[i], e[j]);
+        }
+        if (r > 0 || i == b) {
+            std::swap(e[i], e[b]);
+            quicksort(e, a, i - 1, cmp, poll);
+            a = i + 1;
+            continue;
+        }
+        int x = i;
+        while (x + 1 <= b - 1 && cmp(e[x + 1], e[i]) == 0) ++x;
+        if (x + 1 != b) std::swap(e[x + 1], e[b]);
+        quicksort(e, x + 2, b, cmp, poll);
+        int c = i - 1;
+        while (c > a && cmp(e[c], e[i]) == 0) --c;
+        b = c;
+    }
+}
+
+// n transpositions over [lo, hi] drawn from the tie-break generator.
+template <class T>
+void shuffle(T *e, int lo, int hi, int n) {
+    sortseed_range(lo, hi);
+    for (int k = 0; k < n; ++k) {
+        const int i = sortseed_next();
+        const int j = sortseed_next();
+        std::swap(e[i], e[j]);
+    }
+}
+
+// idx[k] names the observation that belongs at k: move the rows along the
+// permutation's cycles through the scratch row, each row once. Short rows
+// of a fixed size copy without a library call.
+template <size_t L>
+void permute_fixed(DsaStore *s, int *idx, int first, int last) {
+    unsigned char scratch[L];
+    for (int a = first; a <= last; ++a) {
+        if (idx[a] == a) continue;
+        std::memcpy(scratch, dsa_row_ptr(s, static_cast<uint32_t>(a)), L);
+        int cur = a;
+        for (;;) {
+            const int next = idx[cur];
+            idx[cur] = cur;
+            unsigned char *to = dsa_row_ptr(s, static_cast<uint32_t>(cur));
+            if (next == a) {
+                std::memcpy(to, scratch, L);
+                break;
+            }
+            std::memcpy(to, dsa_row_ptr(s, static_cast<uint32_t>(next)), L);
+            cur = next;
+        }
+    }
+}
+
+// Short rows of the range are first copied out in order, so each row
+// written afterwards costs one read from a plain buffer; longer rows, or
+// when the buffer cannot be had, move along the cycles.
+constexpr size_t GATHER_ROW_MAX = 64;
+constexpr size_t GATHER_BYTES_MAX = size_t{1} << 30;
+
+template <size_t L>
+void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned char *buf) {
+    for (int k = first; k <= last; ++k)
+        std::memcpy(buf + static_cast<size_t>(k - first) * L,
+                    dsa_row_ptr(s, static_cast<uint32_t>(k)), L);
+    for (int k = first; k <= last; ++k)
+        std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(k)),
+                    buf + static_cast<size_t>(idx[k] - first) * L, L);
+}
+
+bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len) {
+    const size_t n = static_cast<size_t>(last - first) + 1;
+    if (len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return false;
+    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[n * len]);
+    if (!buf) return false;
+    switch (len) {
+    case 8: permute_gather<8>(s, idx, first, last, buf.get()); return true;
+    case 16: permute_gather<16>(s, idx, first, last, buf.get()); return true;
+    default: break;
+    }
+    for (int k = first; k <= last; ++k)
+        std::memcpy(buf.get() + static_cast<size_t>(k - first) * len,
+                    dsa_row_ptr(s, static_cast<uint32_t>(k)), len);
+    for (int k = first; k <= last; ++k)
+        std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(k)),
+                    buf.get() + static_cast<size_t>(idx[k] - first) * len, len);
+    return true;
+}
+
+void apply_permutation(DsaStore *s, int *idx, int first, int last) {
+    const uint32_t len = s->lrec;
+    if (first >= last || s->K == 0 || len == 0) return;
+    if (try_gather(s, idx, first, last, len)) {
+        for (int k = first; k <= last; ++k) idx[k] = k;
+        return;
+    }
+    switch (len) {
+    case 4: return permute_fixed<4>(s, idx, first, last);
+    case 8: return permute_fixed<8>(s, idx, first, last);
+    case 16: return permute_fixed<16>(s, idx, first, last);
+    case 24: return permute_fixed<24>(s, idx, first, last);
+    case 32: return permute_fixed<32>(s, idx, first, last);
+    default: break;
+    }
+    unsigned char *scratch = dsa_row_ptr(s, 0);
+    for (int a = first; a <= last; ++a) {
+        if (idx[a] == a) continue;
+        std::memcpy(scratch, dsa_row_ptr(s, static_cast<uint32_t>(a)), len);
+        int cur = a;
+        for (;;) {
+            const int next = idx[cur];
+            idx[cur] = cur;
+            if (next == a) {
+                std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(cur)), scratch, len);
+                break;
+            }
+            std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(cur)),
+                        dsa_row_ptr(s, static_cast<uint32_t>(next)), len);
+            cur = next;
+        }
+    }
+}
+
+void reverse_rows(DsaStore *s, int first, int last, Poll *poll) {
+    for (int j = 0; j < (last - first + 1) / 2; ++j) {
+        if (poll->step()) return;
+        dsa_swap_obs(s, first + j, last - j);
+    }
+}
+
+// Reads the key columns; false when memory is short.
+bool load_keys(DsaStore *s, const int32_t *vars, int nkeys, int first, int last,
+               std::vector<Key> *keys) {
+    keys->clear();
+    keys->reserve(static_cast<size_t>(nkeys));
+    for (int k = 0; k < nkeys; ++k) {
+        Key key;
+        key.var = vars[k];
+        key.type = s->typ[key.var - 1];
+        if (vartype_is_numeric(key.type)) {
+            try {
+                key.num.assign(static_cast<size_t>(last) + 1, 0.0);
+            } catch (...) {
+                return false;
+            }
+            double *x = key.num.data();
+            if (vartype_modernize(key.type) == ST_DOUBLE) {
+                for (int i = first; i <= last; ++i)
+                    std::memcpy(&x[i], dsa_cell_ptr(s, key.var, i), sizeof(double));
+            } else {
+                for (int i = first; i <= last; ++i) x[i] = dsa_get_num(s, key.var, i);
+            }
+        }
+        keys->push_back(std::move(key));
+    }
+    return true;
+}
+
+// Scan for order over consecutive observations: 0 not monotone, -1
+// ascending (or constant), +1 descending; *differs when any pair differed.
+template <class Cmp>
+int scan_order(int first, int last, const Cmp &cmp, bool *differs, Poll *poll) {
+    int d = 0;
+    *differs = false;
+    for (int s = first; s < last; ++s) {
+        if (poll->step()) return 0;
+        const int c = cmp(s, s + 1);
+        if (c == 0) continue;
+        *differs = true;
+        if (d == 0) d = c;
+        else if (c != d) return 0;
+    }
+    return d == 0 ? -1 : d;
+}
+
+template <class Cmp>
+int sort_with(DsaStore *s, int first, int last, const Cmp &cmp, bool *moved) {
+    Poll poll;
+    bool differs = false;
+    const int order = scan_order(first, last, cmp, &differs, &poll);
+    *moved = false;
+    if (poll.stopped) return out_break;
+    if (differs && s->srt) s->srt[0] = 0;
+    if (order == -1) return 0;
+    *moved = true;
+    if (order == 1) {
+        reverse_rows(s, first, last, &poll);
+        return poll.stopped ? out_break : 0;
+    }
+    std::unique_ptr<int[]> idx(new (std::nothrow) int[static_cast<size_t>(last) + 1]);
+    if (!idx) return error(909);
+    for (int k = first; k <= last; ++k) idx[k] = k;
+    shuffle(idx.get(), first, last, last - first + 1);
+    quicksort(idx.get(), first, last, cmp, &poll);
+    if (poll.stopped) return out_break;
+    apply_permutation(s, idx.get(), first, last);
+    return 0;
+}
+
+// One numeric key: the key travels with its observation number, so the
+// quicksort reads neighbouring memory instead of jumping through an index.
+// The steps on the pairs are those on index entries, so ties end the same.
+struct KeyObs {
+    double x;
+    int obs;
+};
+
+struct KeyObsCompare {
+    bool stable;
+    int operator()(const KeyObs &a, const KeyObs &b) const {
+        if (a.x < b.x) return -1;
+        if (a.x > b.x) return 1;
+        return stable ? (a.obs < b.obs ? -1 : (a.obs > b.obs ? 1 : 0)) : 0;
+    }
+};
+
+// Reads the key straight into the pairs (no separate key column); the scan
+// for order runs over the pairs while they are still in observation order.
+// 1 when the pairs could not be allocated (the caller takes the index path).
+int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, bool *moved,
+                     int *rc_out) {
+    std::unique_ptr<KeyObs[]> e(new (std::nothrow) KeyObs[static_cast<size_t>(last) + 1]);
+    if (!e) return 1;
+    *moved = false;
+    *rc_out = 0;
+    if (vartype_modernize(s->typ[var - 1]) == ST_DOUBLE) {
+        for (int k = first; k <= last; ++k) {
+            std::memcpy(&e[k].x, dsa_cell_ptr(s, var, k), sizeof(double));
+            e[k].obs = k;
+        }
+    } else {
+        for (int k = first; k <= last; ++k) e[k] = KeyObs{dsa_get_num(s, var, k), k};
+    }
+    Poll poll;
+    bool differs = false;
+    const KeyObsCompare cmp{stable};
+    int d = 0;
+    for (int k = first; k < last; ++k) {
+        if (poll.step()) break;
+        const int c = cmp(e[k], e[k + 1]);
+        if (c == 0) continue;
+        differs = true;
+        if (d == 0) {
+            d = c;
+        } else if (c != d) {
+            d = 0;
+            break;
+        }
+    }
+    if (poll.stopped) {
+        *rc_out = out_break;
+        return 0;
+    }
+    const bool monotone = d != 0 || !differs;
+    if (differs && s->srt) s->srt[0] = 0;
+    if (monotone && d != 1) return 0;  // ascending or constant
+    *moved = true;
+    if (monotone) {
+        e.reset();
+        reverse_rows(s, first, last, &poll);
+        *rc_out = poll.stopped ? out_break : 0;
+        return 0;
+    }
+    shuffle(e.get(), first, last, last - first + 1);
+    quicksort(e.get(), first, last, cmp, &poll);
+    if (poll.stopped) {
+        *rc_out = out_break;
+        return 0;
+    }
+    std::unique_ptr<int[]> idx(new (std::nothrow) int[static_cast<size_t>(last) + 1]);
+    if (!idx) {
+        *rc_out = error(909);
+        return 0;
+    }
+    for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
+    e.reset();
+    apply_permutation(s, idx.get(), first, last);
+    return 0;
+}
+
+void set_sort_list(DsaStore *s, const int32_t *vars, int n) {
+    const uint32_t need = static_cast<uint32_t>(n) + 1;
+    if (s->srt_alloc < need && dsa_resize_srt(s, static_cast<int>(need - s->srt_alloc)) != 0)
+        return;
+    if (!s->srt) return;
+    for (int k = 0; k < n; ++k) s->srt[k] = static_cast<int16_t>(vars[k]);
+    s->srt[n] = 0;
+    cur_tables.srt = s->srt;
+}
+
+int sort_range_stable(bool stable) {
+    DsaStore *s = dsa_current;
+    ParseRecord *rec = &cmd_parse;
+    const int first = rec->in_first, last = rec->in_last;
+    if (!s || rec->nvars < 1 || first > last) return 0;
+    if (first == last) {
+        if (first == 1 && last == dsa_N(s)) set_sort_list(s, rec->vl_vr, rec->nvars);
+        return 0;
+    }
+    bool moved = false;
+    int rc = 0;
+    const bool one_numeric = rec->nvars == 1 && vartype_is_numeric(s->typ[rec->vl_vr[0] - 1]);
+    if (!one_numeric || sort_one_numeric(s, first, last, rec->vl_vr[0], stable != 0, &moved, &rc)) {
+        std::vector<Key> keys;
+        if (!load_keys(s, rec->vl_vr, rec->nvars, first, last, &keys)) return error(909);
+        if (keys.size() == 1 && !keys[0].num.empty())
+            rc = sort_with(s, first, last, OneNumCompare{keys[0].num.data(), stable}, &moved);
+        else
+            rc = sort_with(s, first, last, MultiCompare{s, &keys, stable}, &moved);
+    }
+    if (rc) return rc;
+    if (first == 1 && last == dsa_N(s)) set_sort_list(s, rec->vl_vr, rec->nvars);
+    return 0;
+}
+
+}  // namespace
+
+int sort_range(int stable, int /*kernel*/) {
+    // Every kernel reaches the same order (the shuffle and quicksort steps
+    // are the same whatever they move); the index vector moves rows once.
+    return sort_range_stable(stable != 0);
+}
+
+int sort_keys_entry(int stable, int kernel) {
+    ParseRecord *rec = &cmd_parse;
+    if (rec->in_first == rec->in_last) stable = 0;
+    if (stable && rec->nvars + 1 >= rec->vl_capacity) return error(103);
+    const int rc = sort_range(stable, kernel);
+    if (rc == 0) ++ds_sort_count;
+    return rc;
+}
+
+int sort_cmd(int /*mode*/) {
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_REQUIRED;
+    rec->vl_existing = 1;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->if_spec = CLAUSE_NOT_ALLOWED;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    const int stable = opt_switch(&cmd_tok, rec, "stable", 5, 0);
+    char index_name[INDEX_NAME_SIZE];
+    opt_words(&cmd_tok, rec, "index", 5, index_name, sizeof index_name, 1);
+    int kernel = SORT_KERNEL_AUTO;
+    if (opt_switch(&cmd_tok, rec, "_ivec", 5, 0)) kernel = SORT_KERNEL_IVEC;
+    else if (opt_switch(&cmd_tok, rec, "_ivar", 5, 0)) kernel = SORT_KERNEL_IVAR;
+    else if (opt_switch(&cmd_tok, rec, "_swap", 5, 0)) kernel = SORT_KERNEL_SWAP;
+    if (index_name[0] && (rec->has_in || stable)) return error(198);
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    if (index_name[0]) return sort_by_order_index(index_name, true);
+    return sort_keys_entry(stable, kernel);
+}
+
+int order_index_create(char *name_out) {
+    DsaStore *s = dsa_current;
+    tempname_next(name_out);
+    const int N = dsa_N(s);
+    const bool wide = N > STABLE_LONG_LIMIT;
+    if (int rc = var_add(name_out, wide ? ST_DOUBLE : ST_LONG)) return rc;
+    const int v = cur_K;
+    for (int i = 1; i <= N; ++i) {
+        if (wide) dsa_set_num(s, v, i, i);
+        else dsa_set_i32(s, v, i, i);
+    }
+    return 0;
+}
+
+int sort_by_order_index(const char *name, bool keep_break) {
+    DsaStore *s = dsa_current;
+    const int saved_break = keep_break ? -1 : set_break_enabled(0);
+    struct Restore {
+        int saved;
+        ~Restore() {
+            if (saved >= 0) set_break_enabled(saved);
+        }
+    } restore{saved_break};
+    const int v = var_find(name);
+    if (v <= 0 || v > cur_K) return err_variable_not_found(name);
+    const int N = dsa_N(s);
+    // Positions named by the index, checked to be a permutation of 1..N.
+    std::unique_ptr<int[]> idx(new (std::nothrow) int[static_cast<size_t>(N) + 1]);
+    std::unique_ptr<int[]> where(new (std::nothrow) int[static_cast<size_t>(N) + 1]);
+    if (!idx || !where) return error(909);
+    for (int i = 0; i <= N; ++i) where[i] = 0;
+    bool identity = true, valid = true;
+    for (int i = 1; i <= N; ++i) {
+        const double c = dsa_get_num(s, v, i);
+        if (!(c >= 1 && c <= N) || where[static_cast<int>(c)] != 0) {
+            valid = false;
+            break;
+        }
+        where[static_cast<int>(c)] = i;
+        if (static_cast<int>(c) != i) identity = false;
+    }
+    if (valid) {
+        if (!identity) {
+            for (int k = 1; k <= N; ++k) idx[k] = where[k];
+            apply_permutation(s, idx.get(), 1, N);
+            if (s->srt) s->srt[0] = 0;
+        }
+        return 0;
+    }
+    // Not a permutation: sort by the index's values.
+    ParseRecord *rec = &cmd_parse;
+    rec->vl_vr[0] = v;
+    rec->nvars = 1;
+    rec->in_first = 1;
+    rec->in_last = N;
+    return sort_range(0, SORT_KERNEL_AUTO);
+}
+
+int obs_sort_by_var(ParseRecord * /*pr*/, int var, int idxvar, int first, int last) {
+    DsaStore *s = dsa_current;
+    if ((s->srt && s->srt[0] == var) || first >= last) return 0;
+    const int keys[2] = {var, 0};
+    return obs_sort_by_keys(keys, idxvar, first, last, false);
+}
+
+int obs_sort_by_keys(const int *keys, int idxvar, int first, int last, bool check_sorted) {
+    DsaStore *s = dsa_current;
+    int nkeys = 0;
+    while (keys[nkeys]) ++nkeys;
+    if (check_sorted && s->srt) {
+        bool same = true;
+        for (int k = 0; k < nkeys && same; ++k)
+            if (s->srt[k] != keys[k]) same = false;
+        if (same) return 0;
+    }
+    if (first >= last) return 0;
+    const int N = dsa_N(s);
+    std::vector<int32_t> vars(keys, keys + nkeys);
+    std::vector<Key> kv;
+    if (!load_keys(s, vars.data(), nkeys, 1, N, &kv)) return error(909);
+    MultiCompare cmp{s, &kv, false};
+    std::vector<int> e(static_cast<size_t>(last) + 1);
+    for (int p = first; p <= last; ++p) e[p] = dsa_get_i32(s, idxvar, p);
+    Poll poll;
+    int h = 0;
+    bool mono = true;
+    for (int p = first; p < last; ++p) {
+        if (poll.step()) return out_break;
+        const int c = cmp(e[p], e[p + 1]);
+        if (c == 0) continue;
+        if (h == 0) h = c;
+        else if (c != h) {
+            mono = false;
+            break;
+        }
+    }
+    if (mono) {
+        if (h == 1)
+            for (int p = first, q = last; p < q; ++p, --q) std::swap(e[p], e[q]);
+    } else {
+        shuffle(e.data(), first, last, (last - first) / 2);
+        quicksort(e.data(), first, last, cmp, &poll);
+        if (poll.stopped) return out_break;
+    }
+    for (int p = first; p <= last; ++p) dsa_set_i32(s, idxvar, p, e[p]);
+    return 0;
+}
+
+void int_sort(int *v, int n) {
+    if (n < 2) return;
+    int p = 1;
+    while (p < n && v[p] == v[0]) ++p;
+    if (p == n) return;
+    const bool up = v[p] > v[0];
+    bool mono = true;
+    for (int k = p; k < n; ++k)
+        if (up ? v[k] < v[k - 1] : v[k] > v[k - 1]) {
+            mono = false;
+            break;
+        }
+    if (mono) {
+        if (!up)
+            for (int a = 0, b = n - 1; a < b; ++a, --b) std::swap(v[a], v[b]);
+        return;
+    }
+    shuffle(v, 0, n - 1, n);
+    auto cmp = [](int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); };
+    quicksort(v, 0, n - 1, cmp, static_cast<Poll *>(nullptr));
+}
+
+int int_sort_unique(int *v, int n) {
+    if (n <= 0) return 0;
+    int_sort(v, n);
+    int m = 1;
+    for (int k = 1; k < n; ++k)
+        if (v[k] != v[m - 1]) v[m++] = v[k];
+    return m;
+}

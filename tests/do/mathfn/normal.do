@@ -1,0 +1,15 @@
+* The normal distribution functions and their exact cut-offs.
+display normal(1.96), invnormal(0.975)
+display %20.16g normal(1.96) %20.16g invnormal(0.975)
+display %19.15g normal(-1.96) %20.16g invnormal(0.025)
+display normal(0), normal(8.572), normal(-37.52), normal(.), normprob(0)
+display invnormal(0.5), invnormal(0), invnormal(1), invnormal(1.5), invnormal(.a)
+display %10.4f invnormal(1e-300)
+display %19.15g normalden(0) %19.15g normalden(1,2) %19.15g normalden(3,1,2)
+display normalden(40), normalden(.,1), normalden(1,0), normalden(1,-1), normalden(1,.,1)
+display %20.16g lnnormalden(1) %20.16g lnnormalden(1,2) %20.16g lnnormalden(3,1,2)
+display lnnormalden(.), lnormalden(1,0)
+display lnnormal(0) - ln(0.5), lnnormal(38.5), lnnormal(.)
+display %20.16g lnnormal(-40), lnnormal(-2e9) == -2e18
+display %19.15g _Eabsk(0,1,1) %19.15g _Eabsk(0,2,2) %19.15g _Eabsk(1,1,1)
+display _Eabsk(5,3,0), _Eabsk(0,0,1), _Eabsk(0,1,-1)

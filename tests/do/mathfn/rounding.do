@@ -1,0 +1,12 @@
+* Rounding, truncation, the binomial coefficient and storage round trips.
+display round(2.5), round(-2.5), int(-2.7), mod(-1,3)
+display round(-0.6), round(-0.4), round(5,-2), round(17.5,5)
+display round(7,0), round(.a,0), round(3,.), round(3,.b), round(.a), round(.a,2), round(.a,.b)
+display %12.2f round(1234.5678, 0.01)
+display int(2.7), int(-3), trunc(-3.5), int(.b), trunc(.)
+display floor(-0.5), floor(.a), ceil(-0.5), ceil(0.5), ceil(.z)
+display comb(10,3), comb(5,0), comb(5,5), comb(0,0), comb(52,5)
+display comb(5,6), comb(5,-1), comb(5.5,2), comb(5.000001,2), comb(1e6,500000)
+display %20.0f comb(1e6,3)
+display %20.18f float(0.1)
+display float(1e39), float(1e-40), float(.b), float(-3)
