@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libncurses-dev libicu-dev)
+          zlib1g-dev libncurses-dev libicu-dev clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
@@ -34,6 +34,8 @@ case "${1:-run}" in
     cmake --build build-test -j "$jobs"
     cd build-test
     ctest -j "$jobs" --output-on-failure --timeout 300
+    # 60 s of fuzzing the dataset-file reader (clang's libFuzzer).
+    if command -v clang++ >/dev/null 2>&1; then ../fuzz/run.sh; fi
     ;;
   *)
     echo "usage: ./build.sh [run|test]" >&2

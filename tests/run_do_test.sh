@@ -12,7 +12,8 @@
 #
 # The transcript lists every file the run created (its contents under a
 # "--- name" line), then standard output and error when they are not empty,
-# then the exit status. Dates, times and the scratch folder are masked.
+# then the exit status; a binary file (one with a NUL byte) shows only its
+# size. Dates, times and the scratch folder are masked.
 set -u
 kelvo=$1
 do_file=$(readlink -f "$2")
@@ -48,6 +49,7 @@ status=$?
 mask() {
   sed -E -e 's/[0-9]{1,2} [A-Z][a-z]{2} [0-9]{4}/<date>/g' \
          -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/<time>/g' \
+         -e 's/<date> [0-9]{2}:[0-9]{2}/<date> <time>/g' \
          -e "s#$work#<work>#g"
 }
 
@@ -57,6 +59,8 @@ mask() {
     echo "--- $f"
     if [ $custom = 0 ] && [ "$f" = "$base.log" ]; then
       sed -n '/^\. do /,$p' "$f"
+    elif ! tr -d '\000' < "$f" | cmp -s - "$f"; then
+      echo "(binary, $(wc -c < "$f") bytes)"
     else
       cat "$f"
     fi

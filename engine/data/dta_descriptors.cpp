@@ -1,16 +1,23 @@
 #include "engine/data/dta_descriptors.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/data/dsa_growth.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
+#include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/data/pool.h"
+#include "engine/system/settings.h"
 
 namespace {
 
@@ -480,10 +487,50 @@ int dta_varlabels_write(DataFile *f, DtaHeader *h, int K, int empty)
     return dta_close_write(f, h, "</variable_labels>");
 }
 
+namespace {
+
+// Entry buffers: the longest body of any release, and the writer's one
+// block (two 129-byte fields, the contents and their NUL).
+constexpr int32_t CHAR_READ_BUF = 68042;
+constexpr int32_t CHAR_WRITE_BUF = 68051;
+
+int chars_length_error(bool too_short)
+{
+    out_class = OUT_ERROR;
+    out_apply_class();
+    out_text("characteristics too ");
+    out_text(too_short ? "short" : "long");
+    out_newline();
+    return error(688);
+}
+
+// Defines one characteristic read from a file in the caller's chosen way.
+int chars_define(const char *owner, const char *name, const char *contents, int attached_only,
+                 int hold)
+{
+    if (hold) {
+        char_stage(owner, name, contents, true);
+        return 0;
+    }
+    if (attached_only) {
+        if (std::strcmp(owner, "_dta") != 0) {
+            int v = var_lookup(owner, VL_EXISTING_QUIET, varabbrev ? 0 : 1);
+            if (v < 0) return -v;
+            if (v < 1 || v > cur_K) return 0;
+            owner = dsa_var_name(dsa_current, v);
+        }
+        if (char_find(owner, name, nullptr)) return 0;
+    }
+    // A refusal (too long for the current line size) is reported by char_set
+    // and does not stop the reading.
+    char_set(owner, name, contents);
+    return 0;
+}
+
+}  // namespace
+
 int dta_chars_read(DataFile *f, DtaHeader *h, int attached_only, int hold)
 {
-    (void)attached_only;
-    (void)hold;
     dta_trace("<characteristics>");
     if (h->release < 105) return 0;
     const bool old = h->release < 116;
@@ -491,10 +538,14 @@ int dta_chars_read(DataFile *f, DtaHeader *h, int attached_only, int hold)
     if (rc) return rc;
     const int32_t lo = h->release >= 118 ? 259 : h->release >= 110 ? 67 : 19;
     const int32_t hi = h->release >= 118 ? 68042 : h->release >= 110 ? 67850 : 32767;
+    // Width of the owner and name fields.
+    const int32_t field = h->release >= 118 ? 129 : h->release >= 110 ? 33 : 9;
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[CHAR_READ_BUF + 1]);
+    if (!buf) return error(909);
     for (;;) {
         int32_t len;
+        unsigned char type = 1;
         if (old) {
-            unsigned char type;
             if ((rc = dta_read_bytes(f, &type, 1))) return rc;
             if (h->release < 110) {
                 int16_t l16;
@@ -510,28 +561,64 @@ int dta_chars_read(DataFile *f, DtaHeader *h, int attached_only, int hold)
             if (r == 2) return 0;
             if ((rc = dta_read_i32(f, h, &len))) return rc;
         }
-        if (len < lo || len > hi) {
-            out_class = OUT_ERROR;
-            out_apply_class();
-            out_text("characteristics too ");
-            out_text(len < lo ? "short" : "long");
-            out_newline();
-            return error(688);
-        }
-        // No characteristic store exists yet: the entry is checked and stepped over.
-        if ((rc = dta_skip(f, len, 1))) return rc;
+        if (len < lo || len > hi) return chars_length_error(len < lo);
+        if ((rc = dta_read_bytes(f, buf.get(), len))) return rc;
         if (!old && (rc = dta_expect_tag(f, "</ch>"))) return rc;
+        if (type != 1) continue;
+        char *b = buf.get();
+        b[field - 1] = '\0';
+        b[2 * field - 1] = '\0';
+        b[len - 1] = '\0';
+        if ((rc = chars_define(b, b + field, b + 2 * field, attached_only, hold))) return rc;
     }
 }
 
 int dta_chars_write(DataFile *f, DtaHeader *h, int empty)
 {
-    (void)empty;
     dta_trace("<characteristics>");
-    if (h->release < 116) {
+    const bool old = h->release < 116;
+    int rc = 0;
+    if (!old && (rc = dta_open_write(f, h, DTA_MAP_CHARACTERISTICS, "<characteristics>"))) return rc;
+    if (!empty) {
+        std::unique_ptr<char[]> buf(new (std::nothrow) char[CHAR_WRITE_BUF]);
+        if (!buf) return error(909);
+        const int32_t field = h->release >= 118 ? 129 : 33;
+        char owner[POOL_NAME_SIZE];
+        char name[CHAR_NAME_SIZE];
+        const char *contents = nullptr;
+        for (void *p = char_iterate(nullptr, nullptr, owner, name, &contents); p;
+             p = char_iterate(p, nullptr, owner, name, &contents)) {
+            owner[sizeof owner - 1] = '\0';
+            name[sizeof name - 1] = '\0';
+            if (field == 33) {
+                if ((rc = dta_check_old_text(owner, 32, "characteristic varname"))) return rc;
+                if ((rc = dta_check_old_text(name, 32, "characteristic name"))) return rc;
+            }
+            // Contents are bounded in memory; a longer text could not be read back.
+            size_t c = std::strlen(contents);
+            const size_t cmax = static_cast<size_t>(CHAR_CONTENTS_LIMIT - 1);
+            if (c > cmax) c = cmax;
+            const int32_t len = static_cast<int32_t>(c) + 2 * field + 1;
+            char *b = buf.get();
+            std::memset(b, 0, static_cast<size_t>(2 * field));
+            std::memcpy(b, owner, std::min(std::strlen(owner), static_cast<size_t>(field - 1)));
+            std::memcpy(b + field, name, std::min(std::strlen(name), static_cast<size_t>(field - 1)));
+            std::memcpy(b + 2 * field, contents, c);
+            b[2 * field + c] = '\0';
+            if (old) {
+                const unsigned char one = 1;
+                if ((rc = dta_write_bytes(f, &one, 1))) return rc;
+            } else if ((rc = dta_write_tag(f, "<ch>"))) {
+                return rc;
+            }
+            if ((rc = dta_write_i32(f, len))) return rc;
+            if ((rc = dta_write_bytes(f, b, len))) return rc;
+            if (!old && (rc = dta_write_tag(f, "</ch>"))) return rc;
+        }
+    }
+    if (old) {
         const unsigned char end[5] = {0, 0, 0, 0, 0};
         return dta_write_bytes(f, end, 5);
     }
-    int rc = dta_open_write(f, h, DTA_MAP_CHARACTERISTICS, "<characteristics>");
-    return rc ? rc : dta_close_write(f, h, "</characteristics>");
+    return dta_close_write(f, h, "</characteristics>");
 }

@@ -56,7 +56,10 @@ int dta_varlabels_write(DataFile *f, DtaHeader *h, int K, int empty);
 int dta_varlabel_read_one(DataFile *f, DtaHeader *h, char *out, int outsize);
 int dta_varlabels_skip(DataFile *f, DtaHeader *h, int n);
 
-// Characteristics: this engine has no characteristic store yet, so the
-// reader checks and steps over every entry and the writer writes none.
+// Characteristics (notes among them). Reading defines each one with char_set;
+// attached_only keeps only those of _dta and of variables in memory that
+// their owner does not have yet; hold stages them for a merge or append
+// (char_stage). Entry lengths are checked against the release's bounds
+// (688). Writing lists every characteristic, or none when empty is set.
 int dta_chars_read(DataFile *f, DtaHeader *h, int attached_only, int hold);
 int dta_chars_write(DataFile *f, DtaHeader *h, int empty);

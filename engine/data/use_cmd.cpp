@@ -202,6 +202,11 @@ int load_body(DtaLoadRequest *r)
             pump_gui_events();
             if (out_break) return 1;
         }
+        if (nstrl == 0 && !swap) {
+            // Rows as stored in memory: straight into the store.
+            if ((rc = dta_read_bytes(f, dsa_row_ptr(s, static_cast<uint32_t>(i)), rowlen))) return rc;
+            continue;
+        }
         if ((rc = dta_read_bytes(f, row.data(), rowlen))) return rc;
         if (swap)
             for (int v = 1; v <= K; ++v) swap_cell(row.data() + s->off[v - 1], types[v - 1], h->release);
@@ -266,6 +271,8 @@ int load_path(const char *path, int clear, int load_labels, bool keep_on_bad_hea
         dataset_clear(true);
         return rc;
     }
+    // The loaded variables are the command's result, not scratch ones.
+    scratch_var_floor = cur_K;
     ds_vars_noted(cur_K);
     dataset_note_changed();
     macro_set("S_FN", r.path);

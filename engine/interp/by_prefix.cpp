@@ -165,9 +165,16 @@ void write_header(int obs)
             std::string text(2047, '\0');
             dsa_get_str_n(s, v, obs, text.data(), 2046);
             text.resize(std::strlen(text.c_str()));
-            if (static_cast<int>(text.size()) > BY_HEADER_STR_MAX) {
-                text.resize(BY_HEADER_STR_MAX);
-                text += "..";
+            // Cut at a character boundary, not inside a UTF-8 sequence.
+            int chars = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                    continue;
+                if (++chars > BY_HEADER_STR_MAX) {
+                    text.resize(i);
+                    text += "..";
+                    break;
+                }
             }
             std::string escaped = "{txt}";
             for (char c : text) {
@@ -231,12 +238,12 @@ int run_program_call()
 
 int marker_var()
 {
-    return by_marker_name.empty() ? 0 : var_lookup(by_marker_name.c_str(), VL_EXISTING_QUIET, 1);
+    return by_marker_name.empty() ? 0 : var_find(by_marker_name.c_str());
 }
 
-void marker_drop()
+void marker_drop(const std::string &name)
 {
-    const int v = marker_var();
+    const int v = name.empty() ? 0 : var_find(name.c_str());
     if (v > 0) {
         dsa_drop_var(dsa_current, v, true);
         if (scratch_var_floor > cur_K)
@@ -261,7 +268,7 @@ int recall_group_start(int g, int kind)
     tok_init(&tok, copy.data());
     by_var_store.clear();
     for (const char *w = tok_get(&tok, tok_delims); w[0]; w = tok_get(&tok, tok_delims)) {
-        const int v = var_lookup(w, VL_EXISTING_QUIET, 1);
+        const int v = var_find(w);
         if (v <= 0)
             return err_variable_not_found(w);
         by_var_store.push_back(static_cast<int16_t>(v));
@@ -478,7 +485,10 @@ int by_run_builtin(int rc0)
             apply_floor_restore();
             return rc;
         }
-        by_state = 2;
+        // A first group that failed kept no parse for the later groups to
+        // reuse: the next group parses afresh.
+        if (rc == 0)
+            by_state = 2;
         start = end + 1;
     }
     out_class = OUT_TEXT;
@@ -555,7 +565,7 @@ int by_run_recall(int kind, int rc0)
         }
     }
     if (rc) {
-        marker_drop();
+        marker_drop(marker);
         macro_drop(key);
         macro_drop(key_c);
         by_marker_name.clear();
@@ -571,6 +581,8 @@ int by_run_recall(int kind, int rc0)
             rc = 9612;
             break;
         }
+        // A by loop inside the program publishes its own marker.
+        by_marker_name = marker;
         str_copy_bounded(line_buf, text, line_buf_size);
         tok_init(&cmd_tok, line_buf);
         read_cmd_word();
@@ -589,7 +601,7 @@ int by_run_recall(int kind, int rc0)
         }
     }
     by_pending.kind = 0;
-    marker_drop();
+    marker_drop(marker);
     by_marker_name.clear();
     macro_drop(key_c);
     macro_drop(key);
@@ -658,7 +670,7 @@ void sortpreserve_key(char *key, int depth)
 
 void index_var_drop(const char *name)
 {
-    const int v = var_lookup(name, VL_EXISTING_QUIET, 1);
+    const int v = var_find(name);
     if (v > 0)
         dsa_drop_var(dsa_current, v, true);
 }
@@ -672,7 +684,7 @@ int sortpreserve_save()
     const StorageType type = cur_N > MARKER_LONG_MAX || debug_flags[0] ? ST_DOUBLE : ST_LONG;
     if (int rc = dsa_add_var(dsa_current, type, name))
         return rc;
-    const int iv = var_lookup(name, VL_EXISTING_QUIET, 1);
+    const int iv = var_find(name);
     for (int i = 1; i <= cur_N; ++i)
         dsa_set_num(dsa_current, iv, i, i);
     DsaStore *s = dsa_current;
@@ -716,12 +728,12 @@ int sortpreserve_restore(bool restore)
     if (restore) {
         std::vector<int16_t> vars;
         for (int j = 0; j < k && rc == 0; ++j) {
-            const int v = var_lookup(rec + j * SORT_NAME_SIZE, VL_EXISTING_QUIET, 1);
+            const int v = var_find(rec + j * SORT_NAME_SIZE);
             if (v <= 0)
                 rc = 196;
             vars.push_back(static_cast<int16_t>(v));
         }
-        if (rc == 0 && var_lookup(index_name, VL_EXISTING_QUIET, 1) <= 0)
+        if (rc == 0 && var_find(index_name) <= 0)
             rc = 196;
         if (rc == 196) {
             error_text_line("could not restore sort order because variables were dropped");

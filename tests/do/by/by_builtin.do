@@ -28,3 +28,10 @@ by (x): list
 by g (x) (s): list
 by nosuch: list
 by g: list in 1
+* rc0 reports a failing group and goes on; every group parses afresh.
+by g, rc0: list nosuch
+by g, rc0: count if nosuch > 1
+* Without rc0 the first failure ends the loop.
+by g: count if nosuch > 1
+* generate ignores rc0 and shows no headers.
+by g, rc0: generate y = 1 + nosuch

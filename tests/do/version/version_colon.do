@@ -19,3 +19,13 @@ version 14.2, born(01jan2018)
 version 14.2, born(31feb2017)
 version 14.2, born(19 December 2017): display "born ok"
 display c(version)
+* Lines that are skipped run nothing, also after a colon.
+if 0 {
+  version 12: display "skipped"
+  version 12
+}
+display c(version)
+forvalues i = 1/2 {
+  version 12: display "run `i' under " c(version)
+}
+display c(version)

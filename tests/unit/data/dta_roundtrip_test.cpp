@@ -20,6 +20,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_growth.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/dta_descriptors.h"
 #include "engine/data/dta_format.h"
 #include "engine/data/dta_stream.h"
 #include "engine/data/labels.h"
@@ -28,6 +29,7 @@
 #include "engine/data/strl.h"
 #include "engine/data/use_cmd.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/interp/characteristics.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/system/numeric_limits.h"
@@ -613,6 +615,8 @@ TEST_F(DtaTest, Release105RenamesAndOldMissing)
     b += field("%9.0g", 12) + field("%9.0g", 12);
     b += field("yn", 9) + field("", 9);
     b += std::string(2 * 32, '\0');
+    b += "\x01" + i16(21) + field("_dta", 9) + field("src", 9) + std::string("ab\0", 3);
+    b += "\x02" + i16(21) + field("_dta", 9) + field("skip", 9) + std::string("no\0", 3);
     b += std::string(3, '\0');                                      // characteristics end
     double v1 = 2.5, old_missing = 0x1p333, v3 = 7;
     auto dbl = [](double x) { return std::string(reinterpret_cast<const char *>(&x), 8); };
@@ -635,6 +639,15 @@ TEST_F(DtaTest, Release105RenamesAndOldMissing)
     ASSERT_NE(vl, nullptr);
     EXPECT_EQ(vlab_value_text(vl, 0, buf, -1, sizeof buf), 1);
     EXPECT_STREQ(buf, "no");
+    EXPECT_STREQ(char_get("_dta", "src"), "ab");
+    EXPECT_EQ(char_get("_dta", "skip"), nullptr);
+    // A 16-bit length with its top bit set is a negative one.
+    const size_t at = b.find(std::string("\x01\x15\x00_dta", 7));
+    ASSERT_NE(at, std::string::npos);
+    b[at + 2] = static_cast<char>(0x80);
+    spit(path, b);
+    EXPECT_EQ(load(), 688);
+    EXPECT_NE(cap.text().find("characteristics too short"), std::string::npos);
 }
 
 TEST_F(DtaTest, Release102HeaderWithoutByteOrder)
@@ -709,6 +722,159 @@ TEST_F(DtaTest, Release110LettersAndLegacyTypes)
     EXPECT_EQ(load(), 610);
     EXPECT_NE(cap.text().find("1 invalid storage-type code."), std::string::npos) << cap.text();
     EXPECT_NE(cap.text().find("other than code 0."), std::string::npos) << cap.text();
+}
+
+// Characteristics and notes of the dataset and of variables come back from
+// every release written.
+TEST_F(DtaTest, CharacteristicsAndNotesSurviveEachRelease)
+{
+    const std::string longtext(3000, 'c');
+    for (int release : {118, 117, 115}) {
+        SCOPED_TRACE(release);
+        dataset_clear(true);
+        add(ST_BYTE, "x");
+        add(ST_DOUBLE, "weight");
+        ASSERT_EQ(dsa_add_obs(s, 2, true), 0);
+        ASSERT_EQ(char_set("_dta", "note0", "2"), 0);
+        ASSERT_EQ(char_set("_dta", "note1", "first note"), 0);
+        ASSERT_EQ(char_set("_dta", "note2", "second note"), 0);
+        ASSERT_EQ(char_set("weight", "unit", "kg"), 0);
+        ASSERT_EQ(char_set("weight", "note0", "1"), 0);
+        ASSERT_EQ(char_set("weight", "note1", "weighed twice"), 0);
+        ASSERT_EQ(char_set("x", "long", longtext.c_str()), 0);
+        output_capture::Capture cap;
+        ASSERT_EQ(save(release, true), 0) << cap.text();
+        dataset_clear(true);
+        EXPECT_EQ(char_get("weight", "unit"), nullptr);
+        ASSERT_EQ(load(), 0) << cap.text();
+        char buf[4000];
+        EXPECT_STREQ(char_get_n("_dta", "note0", buf, sizeof buf), "2");
+        EXPECT_STREQ(char_get_n("_dta", "note1", buf, sizeof buf), "first note");
+        EXPECT_STREQ(char_get_n("_dta", "note2", buf, sizeof buf), "second note");
+        EXPECT_STREQ(char_get_n("weight", "unit", buf, sizeof buf), "kg");
+        EXPECT_STREQ(char_get_n("weight", "note1", buf, sizeof buf), "weighed twice");
+        EXPECT_EQ(char_get_n("x", "long", buf, sizeof buf), longtext);
+    }
+}
+
+// With a variable list, only _dta and variables in memory receive the
+// file's characteristics, and ones they already have stay; held ones wait
+// for the commit.
+TEST_F(DtaTest, CharacteristicsAttachedOnlyAndHeld)
+{
+    add(ST_BYTE, "weight");
+    add(ST_BYTE, "x");
+    ASSERT_EQ(char_set("_dta", "a", "file"), 0);
+    ASSERT_EQ(char_set("weight", "unit", "kg"), 0);
+    ASSERT_EQ(char_set("weight", "scale", "metric"), 0);
+    ASSERT_EQ(char_set("x", "c", "xc"), 0);
+    output_capture::Capture cap;
+    ASSERT_EQ(save(118), 0);
+    auto read_chars = [&](int attached_only, int hold) {
+        int rc;
+        DataFile *f = dfile_open(path.c_str(), DFILE_READ, DFILE_BUF_DTA, 1, &rc);
+        EXPECT_NE(f, nullptr);
+        if (!f) return -1;
+        DtaHeader h{};
+        DtaSectionIndex idx{};
+        EXPECT_EQ(dta_scan_sections(f, &h, &idx), 0);
+        EXPECT_EQ(dta_seek(f, idx.start[7], SEEK_SET), 0);
+        rc = dta_chars_read(f, &h, attached_only, hold);
+        dfile_close(f);
+        return rc;
+    };
+    dataset_clear(true);
+    add(ST_BYTE, "other");
+    add(ST_BYTE, "weight");
+    ASSERT_EQ(char_set("_dta", "a", "mem"), 0);
+    ASSERT_EQ(char_set("weight", "unit", "old"), 0);
+    ASSERT_EQ(read_chars(1, 0), 0);
+    EXPECT_STREQ(char_get("_dta", "a"), "mem");
+    EXPECT_STREQ(char_get("weight", "unit"), "old");
+    EXPECT_STREQ(char_get("weight", "scale"), "metric");
+    EXPECT_EQ(char_get("x", "c"), nullptr);
+
+    dataset_clear(true);
+    add(ST_BYTE, "weight");
+    ASSERT_EQ(read_chars(0, 1), 0);
+    EXPECT_EQ(char_get("weight", "unit"), nullptr);
+    ASSERT_EQ(char_stage_commit(false, false), 0);
+    EXPECT_STREQ(char_get("weight", "unit"), "kg");
+    EXPECT_STREQ(char_get("_dta", "a"), "file");
+    EXPECT_EQ(char_get("x", "c"), nullptr);
+}
+
+// A file's entry lengths are not trusted: outside the release's bounds the
+// load stops with 688; an entry of another type is stepped over.
+TEST_F(DtaTest, CharacteristicEntriesAreChecked)
+{
+    for (int release : {118, 115}) {
+        SCOPED_TRACE(release);
+        dataset_clear(true);
+        add(ST_BYTE, "x");
+        ASSERT_EQ(char_set("_dta", "zzfirst", "one"), 0);
+        ASSERT_EQ(char_set("x", "zzsecond", "two"), 0);
+        {
+            output_capture::Capture cap;
+            ASSERT_EQ(save(release, true), 0);
+        }
+        const std::string good = slurp(path);
+        const size_t field = release >= 118 ? 129 : 33;
+        const size_t at = good.find("zzfirst");
+        ASSERT_NE(at, std::string::npos);
+        const size_t len_at = at - field - 4;
+        const int32_t lo = release >= 118 ? 259 : 67, hi = release >= 118 ? 68042 : 67850;
+        struct Case {
+            int32_t len;
+            const char *message;
+        } cases[] = {{lo - 1, "characteristics too short"}, {hi + 1, "characteristics too long"},
+                     {-5, "characteristics too short"}, {INT32_MIN, "characteristics too short"}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.len);
+            std::string b = good;
+            std::memcpy(&b[len_at], &c.len, 4);
+            spit(path, b);
+            output_capture::Capture cap;
+            EXPECT_EQ(load(), 688);
+            EXPECT_NE(cap.text().find(c.message), std::string::npos) << cap.text();
+            EXPECT_EQ(cur_K, 0);
+        }
+        // An entry of another type than 1 is read and ignored.
+        if (release >= 116) continue;
+        std::string b = good;
+        b[len_at - 1] = 2;   // type byte
+        spit(path, b);
+        dataset_clear(true);
+        output_capture::Capture cap;
+        ASSERT_EQ(load(), 0) << cap.text();
+        EXPECT_EQ(char_get("_dta", "zzfirst"), nullptr);
+        ASSERT_NE(char_get("x", "zzsecond"), nullptr);
+        EXPECT_STREQ(char_get("x", "zzsecond"), "two");
+    }
+}
+
+// Releases below 118 hold owner and characteristic names of 32 bytes.
+TEST_F(DtaTest, OldReleasesRefuseLongCharacteristicNames)
+{
+    add(ST_BYTE, "x");
+    const std::string name(40, 'n');
+    ASSERT_EQ(char_set("x", name.c_str(), "v"), 0);
+    output_capture::Capture cap;
+    EXPECT_EQ(save(117, true), 459);
+    EXPECT_EQ(save(115, true), 459);
+    ASSERT_EQ(save(118, true), 0);
+    dataset_clear(true);
+    ASSERT_EQ(load(), 0);
+    EXPECT_STREQ(char_get("x", name.c_str()), "v");
+}
+
+// Without characteristics: five zero bytes below 116, the bare tags above.
+TEST_F(DtaTest, EmptyCharacteristicsSection)
+{
+    add(ST_BYTE, "x");
+    output_capture::Capture cap;
+    ASSERT_EQ(save(117, true), 0);
+    EXPECT_NE(slurp(path).find("<characteristics></characteristics>"), std::string::npos);
 }
 
 // Damage anywhere in a file never crashes a load: each mutated copy either

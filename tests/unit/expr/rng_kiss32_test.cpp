@@ -14,6 +14,7 @@
 #include "engine/syntax/parse_record.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
+#include "tests/unit/interp/output_capture.h"
 
 namespace {
 
@@ -219,6 +220,23 @@ TEST_F(Kiss32, OldFormSetsCodeOneAndZeroDrawsReturn) {
     kiss32_state = s;
     kiss32_next32();
     EXPECT_EQ(u, kiss32_next32() / 4294967296.0);
+}
+
+TEST_F(Kiss32, MessagesOfTheSetHandlers) {
+    const std::string bad = "X075bcd151f123bb5159a55e50022865700053e57";
+    const struct { std::string args; bool state; std::string shown; } rows[] = {
+        {bad, true, "'" + bad + "' is an invalid kiss32 state"},
+        {bad, false, "'" + bad + "' is an invalid kiss32 state"},
+        {"", true, "nothing found where kiss32 state expected"},
+        {"12 more", false, "'more' found where nothing expected"},
+        {"abc", false, "'abc' found where integer < 2^31 expected"},
+    };
+    for (const auto &row : rows) {
+        output_capture::Capture cap;
+        EXPECT_EQ(row.state ? rngstate(row.args.c_str()) : seed(row.args.c_str()), 198);
+        // One wrapped paragraph: the line as the user sees it.
+        EXPECT_EQ(cap.text(), row.shown);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/interp/execute.h"
 #include "engine/interp/tokenizer.h"
+#include "tests/unit/interp/output_capture.h"
 
 namespace {
 
@@ -173,6 +174,32 @@ TEST(RngHex, FieldReaderIsMostSignificantFirst) {
     uint64_t v64 = 0;
     hex_field_read(&v64, "0123456789abcdef", 8);
     EXPECT_EQ(v64, 0x0123456789abcdefULL);
+}
+
+}  // namespace
+
+namespace {
+
+using output_capture::Capture;
+
+TEST_F(Mt64, MessagesOfTheSetHandlers) {
+    mt64_seed(3);
+    const std::string good = text();
+    std::string bad = good;
+    bad[10] = bad[10] == '0' ? '1' : '0';
+    const struct { std::string args; bool state; std::string shown; } rows[] = {
+        {bad, true, ("'" + bad.substr(0, 19) + "..." + bad.substr(5008) + "' is an invalid mt64 state")},
+        {"XAA12", false, "'XAA12' is an invalid mt64 state"},
+        {good + " more", true, "'more' found where nothing expected"},
+        {"", true, "nothing found where mt64 state expected"},
+        {"1.5e10", false, "'1.5e10' found where integer < 2^31 expected"},
+    };
+    for (const auto &row : rows) {
+        Capture cap;
+        EXPECT_EQ(row.state ? rngstate(row.args) : seed(row.args), 198);
+        // One wrapped paragraph: the line as the user sees it.
+        EXPECT_EQ(cap.text(), row.shown);
+    }
 }
 
 }  // namespace
