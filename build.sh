@@ -32,10 +32,10 @@ case "${1:-run}" in
     install_missing
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON >/dev/null
     cmake --build build-test -j "$jobs"
+    # 60 s of fuzzing the dataset-file reader (clang's libFuzzer).
+    if command -v clang++ >/dev/null 2>&1; then fuzz/run.sh; fi
     cd build-test
     ctest -j "$jobs" --output-on-failure --timeout 300
-    # 60 s of fuzzing the dataset-file reader (clang's libFuzzer).
-    if command -v clang++ >/dev/null 2>&1; then ../fuzz/run.sh; fi
     ;;
   *)
     echo "usage: ./build.sh [run|test]" >&2
