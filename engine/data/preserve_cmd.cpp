@@ -12,6 +12,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/dsa_strval.h"
 #include "engine/data/labels.h"
+#include "engine/data/pool.h"
 #include "engine/expr/str_value.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
@@ -28,6 +29,18 @@ namespace {
 
 constexpr int VARLABEL_BUF = 400;
 
+// One pool entry kept with a preserved copy.
+struct KeptEntry {
+    std::string name;
+    PoolObjectType kind;
+    int32_t user;
+    int16_t tag1, tag2;
+    std::vector<char> bytes;
+};
+
+// The pool kinds that belong to the dataset and come back with it.
+constexpr PoolObjectType KEPT_KINDS[] = {POOL_VALUE_LABEL, POOL_CHARACTERISTIC};
+
 // A preserved copy: the data in a store of their own, with what the
 // dataset's name and state were. The copy lives until the data are back.
 struct Preserved {
@@ -37,7 +50,44 @@ struct Preserved {
     DsaStore *copy = nullptr;      // null for preserve, changed
     std::vector<std::string> var_labels;
     std::string data_label;
+    std::vector<KeptEntry> entries;   // value labels and characteristics
 };
+
+void keep_entries(std::vector<KeptEntry> &out) {
+    for (PoolObjectType kind : KEPT_KINDS) {
+        char name[POOL_NAME_SIZE];
+        int32_t user = 0;
+        for (void *p = pool_next(nullptr, name, kind, &user); p; p = pool_next(p, name, kind, &user)) {
+            const PoolObject *e = pool_entry(p);
+            const char *bytes = static_cast<const char *>(p);
+            out.push_back({name, kind, e->user, e->tag1, e->tag2,
+                           std::vector<char>(bytes, bytes + e->used)});
+        }
+    }
+}
+
+// Puts the kept entries back in place of the current ones. Every new block
+// is made before an old one goes, so a refusal changes nothing (909).
+int put_entries_back(const std::vector<KeptEntry> &kept) {
+    std::vector<void *> old;
+    for (PoolObjectType kind : KEPT_KINDS) {
+        char name[POOL_NAME_SIZE];
+        for (void *p = pool_next(nullptr, name, kind, nullptr); p; p = pool_next(p, name, kind, nullptr))
+            old.push_back(p);
+    }
+    std::vector<void *> made;
+    for (const KeptEntry &k : kept) {
+        void *p = pool_create_from_ex(k.name.c_str(), k.kind, k.user, k.tag1, k.tag2,
+                                      k.bytes.data(), static_cast<int32_t>(k.bytes.size()));
+        if (!p) {
+            for (void *q : made) pool_free(q);
+            return 909;
+        }
+        made.push_back(p);
+    }
+    for (void *p : old) pool_free(p);
+    return 0;
+}
 
 std::map<int, Preserved> preserved;
 int preserve_counter = 0;
@@ -136,6 +186,7 @@ int preserve_data(bool write_copy) {
         char buf[VARLABEL_BUF];
         for (int v = 1; v <= cur_K; ++v) p.var_labels.emplace_back(var_label_get(v, buf));
         p.data_label = dataset_label;
+        keep_entries(p.entries);
     }
     const int n = ++preserve_counter;
     auto old = preserved.find(n);
@@ -163,6 +214,10 @@ int restore_data(int flags) {
             // With keep the preserved copy stays: the data come from a copy
             // of it. A copy that cannot be made changes nothing.
             DsaStore *back = keep ? copy_store(p.copy) : p.copy;
+            if (back && put_entries_back(p.entries) != 0) {
+                if (keep) free_store(back);
+                back = nullptr;
+            }
             if (!back) {
                 const uint8_t saved = out_class;
                 out_class = OUT_ERROR;
