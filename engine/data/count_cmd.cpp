@@ -4,6 +4,7 @@
 
 #include "console/frontend.h"
 #include "engine/data/dsa_store.h"
+#include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/text_helpers.h"
@@ -54,6 +55,10 @@ int count_cmd(int) {
             }
         }
         if (std_ifpgm_true(i)) ++n;
+    }
+    if (int rc = cond_eval_take()) {
+        rresult_clear();
+        return error(rc);
     }
     rresult_clear();
     rresult_set_scalar("N", n, 0);

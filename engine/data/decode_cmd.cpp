@@ -174,6 +174,7 @@ int decode_cmd(int) {
         if (int rc = dsa_set_string_bytes(s, dst, i, GSO_TEXT, len + 1, text.data()))
             return rc;
     }
+    if (int rc = cond_eval_take()) return error(rc);
     char varlabel[VARLABEL_SIZE];
     var_label_get(src, varlabel);
     if (varlabel[0]) var_label_set(dst, varlabel, nullptr);

@@ -78,6 +78,11 @@ int obs_drop_keep(bool keep) {
         dsa_set_byte(s, mv, i, ok ? in_val : out_val);
         if (ok) ++passed;
     }
+    if (int rc = cond_eval_take()) {
+        dsa_drop_scratch_var(s, obs_mask);
+        obs_mask = nullptr;
+        return error(rc);
+    }
     const int range = last >= first ? last - first + 1 : 0;
     int removed = keep ? range - passed : passed;
     if (keep && by_state == 0) removed += N - range;

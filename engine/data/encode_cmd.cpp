@@ -51,6 +51,7 @@ int encode_values(int src, int dst, const char *label, bool extend) {
         else
             dsa_set_num(s, dst, i, system_missing);
     }
+    if (int rc = cond_eval_take()) return error(rc);
     // Sorted by text, each distinct text is looked up in the label once.
     std::stable_sort(index.begin(), index.end(),
                      [](const Obs &a, const Obs &b) { return a.text < b.text; });

@@ -1,4 +1,5 @@
 #include "engine/interp/execute.h"
+#include "engine/system/condition_tests.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -334,6 +335,7 @@ uint32_t line_hash(const char *text)
 
 void cmd_state_reset()
 {
+    cond_eval_take();
     scratch_var_floor = cur_K;
     parse_record_reset_specs(&cmd_parse);
     matrix_lookup_kind = MATRIX_KIND_DEFAULT;

@@ -302,6 +302,8 @@ int if_old(bool is_while)
     if (int rc = parse_std_syntax(&tok, &cmd_parse))
         return rc;
     const bool cond = std_ifpgm_true(cmd_parse.in_first);
+    if (int rc = cond_eval_take())
+        return error(rc);
     const LoopState s = loop_begin();
     if (is_while) {
         in_loop = 1;
@@ -383,6 +385,8 @@ int if_cmd(int is_while)
     if (!rest || *rest == '\0')
         return header_check(line_buf, nullptr);
     const bool cond = std_ifpgm_true(cmd_parse.in_first);
+    if (int rc = cond_eval_take())
+        return error(rc);
     if (*rest != '{') {
         if (is_while)
             return fail_header(header_check(line_buf, nullptr), line_buf);

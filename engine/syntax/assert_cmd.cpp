@@ -146,6 +146,7 @@ int assert_cmd(int /*mode*/)
                 break;
         }
     }
+    if (int rc = cond_eval_take()) return error(rc);
     if (by_state != 0 && !by_last_group)
         return 0;
 
