@@ -45,18 +45,6 @@ inline bool if_passes(ParseRecord *rec, int i) {
     return !rec->has_if || expr_eval_double(rec, rec->ifpgm, i) != 0.0;
 }
 
-int32_t content_len(const StrValue *v, bool *has_nul) {
-    const int32_t n = strval_len(v);
-    const unsigned char *d = strval_data(v);
-    *has_nul = false;
-    if (!d || n <= 0) return 0;
-    if (strval_kind(v) == STRVAL_KIND_BINARY) {
-        *has_nul = std::memchr(d, 0, static_cast<size_t>(n)) != nullptr;
-        return n;
-    }
-    const void *z = std::memchr(d, 0, static_cast<size_t>(n));
-    return z ? static_cast<int32_t>(static_cast<const unsigned char *>(z) - d) : n;
-}
 
 // One loop per storage type; the column is resolved once.
 int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
@@ -90,7 +78,7 @@ int store_strl(DsaStore *s, int v, int i, StrValue *nv, bool coalesce, int *reme
     }
     int rc = dsa_copy_strl_strval(s, v, i, nv);
     bool nul = false;
-    if (rc == 0 && coalesce && content_len(nv, &nul) > 0) {
+    if (rc == 0 && coalesce && strval_content_len(nv, &nul) > 0) {
         strtemp_free(*rem_value);
         *rem_value = strval_clone(nv);
         *remembered = *rem_value ? i : 0;
@@ -119,7 +107,7 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
             break;
         }
         bool has_nul = false;
-        const int32_t len = content_len(nv, &has_nul);
+        const int32_t len = strval_content_len(nv, &has_nul);
         if (len == 0) ++st->missing;
         if (is_strl) {
             int rc = store_strl(s, v, i, nv, coalesce, &remembered, &rem_value);

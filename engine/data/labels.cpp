@@ -10,11 +10,7 @@
 #include "engine/system/numeric_limits.h"
 #include "engine/system/utf8.h"
 
-namespace {
-
-// Binary search for a long storage code: the index, or -(p+1) with p the
-// insertion position.
-int find_code(const ValueLabel *vl, int32_t code) {
+int vlab_search(const ValueLabel *vl, int32_t code) {
     const int32_t *val = vlab_val(vl);
     int lo = 0, hi = vl->n - 1;
     while (lo <= hi) {
@@ -25,6 +21,8 @@ int find_code(const ValueLabel *vl, int32_t code) {
     }
     return -(lo + 1);
 }
+
+namespace {
 
 // The long code of x when x is a whole number of the long range or one of
 // .a to .z; false otherwise ("." itself, fractions, NaN, out of range).
@@ -74,7 +72,7 @@ void copy_cut(char *dst, const char *text, int limit, int dstsize, Cut cut) {
 // The shared search of the index-returning lookups.
 int find_value(const ValueLabel *vl, double x, char *dst, int limit, int dstsize, Cut cut) {
     if (!vl || vl->n <= 0) return -1;
-    int idx = find_code(vl, dsa_long_code(x));
+    int idx = vlab_search(vl, dsa_long_code(x));
     if (idx >= 0) copy_cut(dst, vlab_text_area(vl) + vlab_off(vl)[idx], limit, dstsize, cut);
     return idx;
 }
@@ -83,7 +81,7 @@ int find_value(const ValueLabel *vl, double x, char *dst, int limit, int dstsize
 int value_text(const ValueLabel *vl, double x, char *dst, int limit, int dstsize, Cut cut) {
     int32_t code;
     if (!vl || vl->n <= 0 || !labelable_code(x, &code)) return 0;
-    int idx = find_code(vl, code);
+    int idx = vlab_search(vl, code);
     if (idx < 0) return 0;
     copy_cut(dst, vlab_text_area(vl) + vlab_off(vl)[idx], limit, dstsize, cut);
     return 1;

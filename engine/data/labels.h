@@ -28,6 +28,9 @@ inline const int32_t *vlab_off(const ValueLabel *vl) {
 inline int32_t *vlab_val(ValueLabel *vl) { return vlab_off(vl) + vl->n; }
 inline const int32_t *vlab_val(const ValueLabel *vl) { return vlab_off(vl) + vl->n; }
 inline char *vlab_text_area(ValueLabel *vl) { return reinterpret_cast<char *>(vlab_val(vl) + vl->n); }
+// Binary search for a long storage code: its index, or -(p+1) with p the
+// insertion position.
+int vlab_search(const ValueLabel *vl, int32_t code);
 inline const char *vlab_text_area(const ValueLabel *vl) {
     return reinterpret_cast<const char *>(vlab_val(vl) + vl->n);
 }

@@ -43,19 +43,6 @@ inline bool if_failed(ParseRecord *rec) {
     return rec->has_if && rec->ifpgm->run_failed != 0;
 }
 
-// Content bytes of a string value: a text ends at its first NUL.
-int32_t content_len(const StrValue *v, bool *has_nul) {
-    const int32_t n = strval_len(v);
-    const unsigned char *d = strval_data(v);
-    *has_nul = false;
-    if (!d || n <= 0) return 0;
-    if (strval_kind(v) == STRVAL_KIND_BINARY) {
-        *has_nul = std::memchr(d, 0, static_cast<size_t>(n)) != nullptr;
-        return n;
-    }
-    const void *z = std::memchr(d, 0, static_cast<size_t>(n));
-    return z ? static_cast<int32_t>(static_cast<const unsigned char *>(z) - d) : n;
-}
 
 // Numeric variables of byte, int, long, float or double.
 void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote_rc) {
@@ -178,7 +165,7 @@ int loop_str(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote
         }
         strtemp_free(ov);
         bool has_nul = false;
-        const int32_t len = content_len(nv, &has_nul);
+        const int32_t len = strval_content_len(nv, &has_nul);
         int width = s->typ[v - 1];
         if (st->promote) {
             int target = 0;
@@ -239,7 +226,7 @@ int loop_strl(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, bool coales
         } else {
             rc = dsa_copy_strl_strval(s, v, i, nv);
             bool nul = false;
-            if (rc == 0 && coalesce && content_len(nv, &nul) > 0) {
+            if (rc == 0 && coalesce && strval_content_len(nv, &nul) > 0) {
                 strtemp_free(rem_value);
                 rem_value = strval_clone(nv);
                 remembered = rem_value ? i : 0;

@@ -30,19 +30,6 @@ double code_to_double(int32_t c) {
 
 const char *entry_text(const ValueLabel *vl, int i) { return vlab_text_area(vl) + vlab_off(vl)[i]; }
 
-// Index of code, or -(p+1) with p the insertion position.
-int search(const ValueLabel *vl, int32_t code) {
-    const int32_t *val = vlab_val(vl);
-    int lo = 0, hi = vl->n - 1;
-    while (lo <= hi) {
-        int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) / 2);
-        if (code == val[mid]) return mid;
-        if (code < val[mid]) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return -(lo + 1);
-}
-
 void copy_bounded(char *dst, int dstsize, const char *src) {
     if (!dst || dstsize < 1) return;
     size_t len = strnlen(src, static_cast<size_t>(dstsize - 1));
@@ -264,7 +251,7 @@ int vlab_from_old_table(const char *name, int n, const int16_t *values, const ch
         std::memcpy(text, texts + static_cast<size_t>(i) * VLAB_OLD_TEXT_BYTES, VLAB_OLD_TEXT_BYTES);
         text[VLAB_OLD_TEXT_BYTES] = '\0';
         int32_t code = values[i];
-        int at = search(vl, code);
+        int at = vlab_search(vl, code);
         if (at >= 0) continue;
         ValueLabel *nv = insert_code(vl, -at - 1, code, text);
         if (!nv) {

@@ -404,3 +404,16 @@ void strval_dump(const StrValue *v) {
     out_text("GSO");
     out_newline();
 }
+
+int32_t strval_content_len(const StrValue *v, bool *has_nul) {
+    const int32_t n = strval_len(v);
+    const unsigned char *d = strval_data(v);
+    *has_nul = false;
+    if (!d || n <= 0) return 0;
+    if (strval_kind(v) == STRVAL_KIND_BINARY) {
+        *has_nul = std::memchr(d, 0, static_cast<size_t>(n)) != nullptr;
+        return n;
+    }
+    const void *z = std::memchr(d, 0, static_cast<size_t>(n));
+    return z ? static_cast<int32_t>(static_cast<const unsigned char *>(z) - d) : n;
+}

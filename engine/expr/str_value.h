@@ -42,6 +42,9 @@ extern StrPool str_pool;
 
 // Reading either form.
 int32_t strval_len(const StrValue *v);
+// Content bytes: a text ends at its first NUL, a binary value is all its
+// bytes (*has_nul set when it holds one).
+int32_t strval_content_len(const StrValue *v, bool *has_nul);
 const unsigned char *strval_data(const StrValue *v);
 int strval_kind(const StrValue *v);
 inline bool strval_is_short(const StrValue *v) {
