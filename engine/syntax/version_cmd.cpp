@@ -1,10 +1,10 @@
-#include "engine/syntax/version_cmd.h"
+#include "engine/expr/rng_kiss32.h"
+#include "engine/interp/dispatch.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -14,6 +14,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/syntax/version_cmd.h"
 #include "engine/system/settings.h"
 
 uint8_t version8 = 1;
@@ -40,6 +41,7 @@ void version_restore(const VersionState &s)
     version_in_force = s.in_force;
     userversion = s.user;
     version8 = s.v8;
+    kiss32_set_version(version_in_force);
 }
 
 // user_only: only the user version changes. keep_v8: `missing` was given.
@@ -54,6 +56,8 @@ void version_apply(int v, bool user_only, bool keep_v8)
     }
     if (!keep_v8)
         version8 = v / 100 > 7 ? 1 : 0;
+    // KISS32's draws follow the version in force.
+    kiss32_set_version(version_in_force);
 }
 
 // "tu.hq" with missing positions read as 0; -1 when malformed.

@@ -13,6 +13,7 @@
 #include "engine/data/dsa_memory.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/rng_kiss32.h"
 #include "engine/interp/ado_path.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/execute.h"
@@ -23,11 +24,13 @@
 #include "engine/output/number_format.h"
 #include "engine/output/text_ops.h"
 #include "engine/system/file_helpers.h"
+#include "engine/system/mt64.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/prefs_store.h"
 #include "engine/system/settings.h"
 #include "engine/system/startup.h"
 #include "engine/system/temp_files.h"
+
 #include "graphics/graph_jitter.h"
 
 namespace {
@@ -81,9 +84,10 @@ bool rng_uses_mt64() {
     return userversion >= MT64_VERSION;
 }
 
-// The generators' state texts are not kept yet; their owner supplies them.
-const char *kiss32_state() { return cvalue_buf; }
-const char *mt64_state() { return cvalue_buf; }
+static_assert(CVALUE_BUF_SIZE >= MT64_STATE_SIZE, "c() buffer holds an mt64 state");
+
+const char *kiss32_state_value() { return kiss32_state_text(cvalue_buf); }
+const char *mt64_state_value() { return mt64_state_text(cvalue_buf); }
 
 double kiss32_version() {
     int v = userversion;
@@ -336,7 +340,7 @@ constexpr CRow C_ROWS[] = {
     S("searchdefault", [] { return searchdefault == 1 ? "local" : searchdefault == 2 ? "net" : "all"; }),
     S("rng", rng_name),
     S("rng_current", rng_current),
-    S("rngstate", [] { return rng_uses_mt64() ? mt64_state() : kiss32_state(); }),
+    S("rngstate", [] { return rng_uses_mt64() ? mt64_state_value() : kiss32_state_value(); }),
     S("varabbrev", [] { return onoff(varabbrev); }),
     S("emptycells", [] { return emptycells ? "keep" : "drop"; }),
     S("odbcmgr", [] { return odbcmgr == 1 ? "iodbc" : "unixodbc"; }),
@@ -428,11 +432,11 @@ constexpr CRow C_ROWS[] = {
     S("prefix", [] { return prefix_setting.c_str(); }),
     N("procs_use", [] { return 1.0; }),
     N("procs_mach", [] { return system_missing; }),
-    S("seed", [] { return rng_uses_mt64() ? mt64_state() : kiss32_state(); }),
-    S("rngstate_kiss32", kiss32_state),
-    S("seed_kiss32", kiss32_state),
-    S("rngstate_mt64", mt64_state),
-    S("seed_mt64", mt64_state),
+    S("seed", [] { return rng_uses_mt64() ? mt64_state_value() : kiss32_state_value(); }),
+    S("rngstate_kiss32", kiss32_state_value),
+    S("seed_kiss32", kiss32_state_value),
+    S("rngstate_mt64", mt64_state_value),
+    S("seed_mt64", mt64_state_value),
     S("sysdir_updates", [] { return static_cast<const char *>(sysdir_updates); }),
     S("sysdir_ktbplus", [] { return static_cast<const char *>(sysdir_plus); }),
     S("sysdir_kjplus", [] { return static_cast<const char *>(sysdir_plus); }),

@@ -117,6 +117,9 @@ void mt64_seed(int v) {
 }
 
 char *mt64_state_text(char *buf) {
+    // The state the next draw would start from: an unseeded stream seeds
+    // itself first, as a draw does.
+    if (mt64_state.index == MT64_INDEX_UNSEEDED) mt64_seed(kDefaultSeed);
     buf[0] = 'X';
     buf[1] = 'A';
     buf[2] = 'A';

@@ -22,6 +22,7 @@
 #include "engine/system/numeric_limits.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
+#include "engine/system/sort_tiebreak.h"
 #include "engine/system/startup.h"
 
 namespace {
@@ -428,8 +429,8 @@ int query_cmd(int) {
     }
     if (std::strcmp(word, "sortseed") == 0) {
         rresult_clear();
-        if (rresult_set_macro("sortseed", sortseed_text.c_str(),
-                              static_cast<int>(sortseed_text.size())) != 0)
+        const std::string seed = std::to_string(sortseed_get());
+        if (rresult_set_macro("sortseed", seed.c_str(), static_cast<int>(seed.size())) != 0)
             return error(909);
         return out_break;
     }

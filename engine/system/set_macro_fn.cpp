@@ -38,9 +38,11 @@ int removed_log_function() {
     return 198;
 }
 
-// The state texts belong to the generators, which are not built: the seed
-// last given stands in for them.
-std::string state_text() { return rng_seed_given ? std::to_string(rng_seed_value) : ""; }
+// The generators' state texts, as c() gives them.
+std::string state_text(const std::string &name) {
+    char buf[CVALUE_BUF_SIZE];
+    return cvalue_text(name.c_str(), buf, sizeof buf);
+}
 
 // linesize or pagesize after the old display/log names.
 int old_size(Tokenizer *t, char *result) {
@@ -103,10 +105,9 @@ int macro_fn_set(Tokenizer *t, char *result) {
     else if (name == "logtype") value = logtype == LOGTYPE_TEXT ? "text" : "tagl";
     else if (name == "dp") value = dp_comma ? "comma" : "period";
     else if (name == "tolvafavor") value = tolvafavor ? "speed" : "space";
-    else if (name == "seed" || name == "rngstate") value = state_text();
-    else if (name == "seed_kiss32" || name == "rngstate_kiss32" || name == "seed_mt64" ||
-             name == "rngstate_mt64")
-        value = state_text();
+    else if (name == "seed" || name == "rngstate" || name == "seed_kiss32" ||
+             name == "rngstate_kiss32" || name == "seed_mt64" || name == "rngstate_mt64")
+        value = state_text(name);
     else return error(198);
     if (tok_get(t, tok_delims)[0] != '\0') return error(198);
     put(result, value);

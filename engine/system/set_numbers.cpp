@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/expr/math_kernels.h"
+#include "engine/expr/rng_functions.h"
+#include "engine/expr/rng_kiss32.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -17,6 +19,7 @@
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/ostream.h"
+#include "engine/system/mt64.h"
 #include "engine/system/prefs_store.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
@@ -275,33 +278,15 @@ int set_level(bool credible) {
     return 0;
 }
 
-// The generators themselves (their streams and state texts) are not built
-// yet: a seed is checked and kept in rng_seed_value for them; state texts
-// cannot be checked without them and are refused.
+// set seed and set rngstate go to the generator named, else to the one in
+// force; before version 3.2 set seed seeds the old generator.
 int set_seed_family(const char *name) {
     if (std::strcmp(name, "seed") == 0 && (version_in_force < 320 || userversion < 320))
         return set_seed0();
     const bool state = std::strncmp(name, "rngstate", 8) == 0;
-    std::string tok = tok_get(&cmd_tok, tok_delims_nopm);
-    const char *more = tok_get(&cmd_tok, tok_delims);
-    if (more[0] != '\0') return err_found_where_expected(more, 1, "nothing", 0);
-    const char *what = std::strstr(name, "kiss32") ? "kiss32 state" : "mt64 state";
-    if (tok.empty()) return err_found_where_expected("", 0, state ? what : "integer < 2^31", 0);
-    if (state || tok[0] == 'X') {
-        std::string shown = tok.size() > 25 ? tok.substr(0, 19) + "..." + tok.substr(tok.size() - 3) : tok;
-        out_class = OUT_ERROR;
-        out_apply_class();
-        out_tagl("{p}");
-        out_text(("'" + shown + "'").c_str());
-        out_newline();
-        out_tagl(std::string("is an invalid ").append(what).append("{p_end}").c_str());
-        out_newline();
-        return 198;
-    }
-    double x;
-    if (text_to_double(tok.c_str(), &x, false) != 0 || x >= 2147483648.0 || x <= -2147483649.0)
-        return err_found_where_expected(tok.c_str(), 1, "integer < 2^31", 0);
-    rng_seed_value = static_cast<int32_t>(x < 0 ? x - 0.5 : x + 0.5);
-    rng_seed_given = 1;
-    return 0;
+    const bool mt64 = std::strstr(name, "mt64") ? true
+                      : std::strstr(name, "kiss32") ? false
+                                                    : rng_choose_mt64(RNG_BY_SETTING);
+    if (mt64) return state ? mt64_set_rngstate() : mt64_set_seed();
+    return state ? set_rngstate_kiss32() : set_seed_kiss32();
 }

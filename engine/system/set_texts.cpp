@@ -18,6 +18,7 @@
 #include "engine/system/prefs_store.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
+#include "engine/system/sort_tiebreak.h"
 
 namespace {
 
@@ -256,12 +257,11 @@ int set_uncompress() {
 }
 
 int set_sortseed() {
-    std::string t = tok_get(&cmd_tok, tok_delims);
-    if (t.empty() || t.size() >= 256) return error(198);
+    // A sign belongs to the number.
+    std::string t = tok_get(&cmd_tok, tok_delims_nopm);
+    if (t.empty()) return error(198);
     if (tok_get(&cmd_tok, tok_delims)[0] != '\0') return error(198);
-    // The sort tie-break generator is not built; the seed is kept for it.
-    sortseed_text = t;
-    return 0;
+    return sortseed_parse(t.c_str());
 }
 
 int set_prefix(bool old_form) {

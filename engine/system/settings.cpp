@@ -68,8 +68,6 @@ int scrollbufsize = SCROLLBUFSIZE_DEFAULT;
 int textsize_setting = TEXTSIZE_DEFAULT;
 int pagesize = PAGESIZE_DEFAULT;
 int seed0_value = SEED0_DEFAULT;
-int32_t rng_seed_value = 0;
-uint8_t rng_seed_given = 0;
 int more_flag = 0;
 int timeout1 = TIMEOUT1_DEFAULT;
 int timeout2 = TIMEOUT2_DEFAULT;
@@ -124,7 +122,6 @@ char curscm[SCHEME_NAME_MAX + 1] = "";
 std::string tolvalibs;
 std::string uncompress_path = "gunzip";
 std::string path_prefix;
-std::string sortseed_text;
 
 double tol_0 = 1e-19;
 double tol_1 = 1e-9;

@@ -146,9 +146,6 @@ extern int textsize_setting;
 extern int pagesize;
 // Seed of the old congruential generator (always odd).
 extern int seed0_value;
-// The last seed given to set seed (for the generators when they arrive).
-extern int32_t rng_seed_value;
-extern uint8_t rng_seed_given;
 // The --more-- flag as set typed it: 0 paging on, 1 off, other numbers are
 // old page settings that count as on.
 extern int more_flag;
@@ -219,7 +216,6 @@ extern std::string uncompress_path;             // "gunzip"
 // File-name prefix of the old (before version 8) set prefix.
 extern std::string path_prefix;
 // The seed given to set sortseed (for the sort tie-break generator).
-extern std::string sortseed_text;
 
 // Internal tolerances (set tol, debug on) and the switches the debug switch
 // unlocks.
