@@ -2,15 +2,17 @@
 
 #include <cstring>
 
+#include "engine/data/display_cmd.h"
 #include "engine/interp/characteristics.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_list.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/system/set_cmd.h"
 
-// Only the list, set, log and char functions exist so far; every other
-// function word is one the dispatcher does not know.
+// Only the list, set, log, char and display functions exist so far; every
+// other function word is one the dispatcher does not know.
 int ext_macro_fn(char *out)
 {
     out[0] = '\0';
@@ -23,5 +25,7 @@ int ext_macro_fn(char *out)
         return macro_fn_log(&cmd_tok, out);
     if (std::strcmp(word, "char") == 0)
         return char_macro_value(&cmd_tok, out);
+    if (abbrev_match(word, "display", 2))
+        return display_text_fn(out);
     return err_not_allowed(word);
 }
