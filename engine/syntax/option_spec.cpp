@@ -441,7 +441,7 @@ int read_kind(Tokenizer *tok, OptionSpec *spec) {
     return is_word(tok_get(tok, tok_delims), ")") ? 0 : 197;
 }
 
-// The tokenizer over the specification being read.
+// The tokenizer over the option specifications being read.
 Tokenizer *spec_tok = nullptr;
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(SyntaxTest, OptionNamesAbbreviationsAndKinds) {
         ASSERT_EQ(macro_set("_options", c.text), 0);
         OptionSpecList list;
         ASSERT_EQ(option_specs_read(&list), 0) << c.text;
-        EXPECT_EQ(macro_value("_options"), nullptr) << "the specification is consumed";
+        EXPECT_EQ(macro_value("_options"), nullptr) << "the options are consumed";
         ASSERT_EQ(list.count, 1) << c.text;
         const OptionSpec &s = list.specs[0];
         EXPECT_STREQ(s.name, c.name) << c.text;
