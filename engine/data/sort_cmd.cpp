@@ -1,5 +1,7 @@
 #include "engine/data/sort_cmd.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -347,6 +349,62 @@ struct KeyObsCompare {
     }
 };
 
+// Sorts e[first..last] (in observation order) by key, then observation, with
+// a least-significant-digit radix sort on the keys' bits, ordered as the
+// doubles are. tmp holds as many pairs. The result is in e.
+void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
+    constexpr int BITS = 11, BUCKETS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
+    const size_t n = static_cast<size_t>(last - first + 1);
+    KeyObs *src = e + first, *dst = tmp + first;
+    auto key = [](double x) {
+        if (x == 0) x = 0.0;  // -0 sorts as 0, as the comparisons have it
+        uint64_t u;
+        std::memcpy(&u, &x, sizeof u);
+        return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
+    };
+    std::vector<size_t> count(BUCKETS);
+    for (int pass = 0; pass < PASSES; ++pass) {
+        const int shift = pass * BITS;
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t k = 0; k < n; ++k) ++count[(key(src[k].x) >> shift) & (BUCKETS - 1)];
+        // A digit all keys share moves nothing.
+        if (count[(key(src[0].x) >> shift) & (BUCKETS - 1)] == n) continue;
+        size_t at = 0;
+        for (size_t &c : count) {
+            const size_t here = c;
+            c = at;
+            at += here;
+        }
+        for (size_t k = 0; k < n; ++k) dst[count[(key(src[k].x) >> shift) & (BUCKETS - 1)]++] = src[k];
+        std::swap(src, dst);
+    }
+    if (src != e + first) std::memcpy(e + first, src, n * sizeof(KeyObs));
+}
+
+// When no two keys are equal, or ties are broken by observation (stable),
+// the order is the same whichever way it is found: the pairs are sorted by
+// radix and the tie-break generator advances as the shuffle would have
+// advanced it. false (pairs and generator untouched) when keys tie.
+bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable) {
+    const size_t n = static_cast<size_t>(last - first + 1);
+    std::unique_ptr<KeyObs[]> tmp(new (std::nothrow) KeyObs[static_cast<size_t>(last) + 1]);
+    if (!tmp) return false;
+    radix_sort_pairs(e, tmp.get(), first, last);
+    if (!stable) {
+        for (int k = first; k < last; ++k) {
+            if (e[k].x == e[k + 1].x) {
+                // Back to observation order for the shuffle.
+                for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
+                std::memcpy(e + first, tmp.get() + first, n * sizeof(KeyObs));
+                return false;
+            }
+        }
+    }
+    sortseed_range(first, last);
+    for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
+    return true;
+}
+
 // Reads the key straight into the pairs (no separate key column); the scan
 // for order runs over the pairs while they are still in observation order.
 // 1 when the pairs could not be allocated (the caller takes the index path).
@@ -394,8 +452,10 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
-    shuffle(e.get(), first, last, last - first + 1);
-    quicksort(e.get(), first, last, cmp, &poll);
+    if (!sort_pairs_without_ties(e.get(), first, last, stable)) {
+        shuffle(e.get(), first, last, last - first + 1);
+        quicksort(e.get(), first, last, cmp, &poll);
+    }
     if (poll.stopped) {
         *rc_out = out_break;
         return 0;

@@ -8,12 +8,13 @@
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_growth.h"
+#include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/system/sort_tiebreak.h"
 #include "engine/data/sort_cmd.h"
 #include "engine/interp/output_prims.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
-#include "engine/system/sort_tiebreak.h"
 
 namespace {
 
@@ -173,6 +174,44 @@ TEST_F(SortTest, OneKeyPathMatchesGeneralPath) {
     ASSERT_EQ(sort_by({1, 3}, 0), 0);
     EXPECT_EQ(column(2), one);
     sortseed_set(seed);
+}
+
+// Distinct keys (negative, -0 and 0 among them, missing codes) and stable
+// sorts give the one order there is, and leave the tie-break generator where
+// the general path leaves it.
+TEST_F(SortTest, DistinctAndStableKeysMatchGeneralPath) {
+    const double dot = MissingValue::DOUBLE_DOT, a = MissingValue::of_double(1);
+    for (int stable : {0, 1}) {
+        SCOPED_TRACE(stable);
+        std::vector<double> key;
+        for (int i = 0; i < 3000; ++i) key.push_back(((i * 7919) % 3001) - 1500.5);
+        key[10] = dot;
+        key[20] = a;
+        key[30] = -1e300;
+        if (stable) {
+            key[40] = -0.0;
+            key[41] = 0.0;
+            key[42] = -0.0;
+            key[43] = 7;
+            key[44] = 7;
+        }
+        dsa_keep_vars(s, 0, false);
+        dsa_keep_obs(s, 0);
+        fill(key);
+        ASSERT_EQ(dsa_add_var(s, ST_BYTE, "c"), 0);
+        for (int i = 1; i <= 3000; ++i) dsa_set_num(s, 3, i, 1);
+        const int seed = sortseed_get();
+        sortseed_set(4242);
+        ASSERT_EQ(sort_by({1}, stable), 0);
+        const std::vector<double> one = column(2);
+        const int after_one = sortseed_get();
+        ASSERT_EQ(sort_by({2}, 0), 0);
+        sortseed_set(4242);
+        ASSERT_EQ(sort_by({1, 3}, stable), 0);
+        EXPECT_EQ(column(2), one);
+        EXPECT_EQ(sortseed_get(), after_one);
+        sortseed_set(seed);
+    }
 }
 
 // A break pending while the data are scanned leaves rows and sort list alone.
