@@ -356,6 +356,9 @@ int dsa_drop_vars_masked(DsaStore *s, const unsigned char *mask, bool drop_chars
 
 int dsa_drop_var(DsaStore *s, int v, bool drop_chars) {
     if (dsa_is_lost(s)) return DSA_RC_LOST;
+    // A variable already gone (a scratch variable cut with the command's
+    // floor) is nothing to drop.
+    if (v < 1 || v > static_cast<int>(s->K)) return 0;
     if (v == static_cast<int>(s->K)) {
         dsa_keep_vars(s, v - 1, drop_chars);
         return 0;

@@ -226,6 +226,9 @@ TEST_F(StoreTest, DropVarRenumbersSortList) {
         }
         expect_invariants();
     }
+    // A variable number past the last one is nothing to drop.
+    EXPECT_EQ(dsa_drop_var(s, 9, false), 0);
+    EXPECT_EQ(names(), "abcd");
 }
 
 TEST_F(StoreTest, DropMaskedKeepAndTruncate) {
