@@ -280,16 +280,26 @@ static int too_long_string(int size, int found)
     return 612;
 }
 
+namespace {
+
+// n bytes of text and a terminator into buf (size bytes); a text that does
+// not fit is the file's fault.
+int read_counted_text(DataFile *f, char *buf, int size, int n)
+{
+    if (n >= size) return too_long_string(size, n);
+    if (int rc = dta_read_bytes(f, buf, n)) return rc;
+    buf[n] = '\0';
+    return 0;
+}
+
+}  // namespace
+
 int dta_read_str1(DataFile *f, char *buf, int size)
 {
     unsigned char b;
     int rc = dta_read_bytes(f, &b, 1);
     if (rc) return rc;
-    if (b >= size) return too_long_string(size, b);
-    rc = dta_read_bytes(f, buf, b);
-    if (rc) return rc;
-    buf[b] = '\0';
-    return 0;
+    return read_counted_text(f, buf, size, b);
 }
 
 int dta_read_str2(DataFile *f, char *buf, int size, int byte_order)
@@ -298,11 +308,7 @@ int dta_read_str2(DataFile *f, char *buf, int size, int byte_order)
     int rc = dta_read_bytes(f, b, 2);
     if (rc) return rc;
     int n = byte_order == DTA_BYTE_MSF ? (b[0] << 8 | b[1]) : (b[1] << 8 | b[0]);
-    if (n >= size) return too_long_string(size, n);
-    rc = dta_read_bytes(f, buf, n);
-    if (rc) return rc;
-    buf[n] = '\0';
-    return 0;
+    return read_counted_text(f, buf, size, n);
 }
 
 int dta_read_u64(DataFile *f, int64_t *out, int byte_order, int is_count)

@@ -544,21 +544,12 @@ int program_drop(const char *name)
 // ---------------------------------------------------------------------------
 // Body lines
 
-int program_body_next()
-{
-    ProgramEntry *p = running_entry();
-    if (!p || program_line < 0 || program_line >= p->nlines)
-        return 1;
-    const char *line = program_line_at(p, program_line);
-    std::snprintf(line_buf, static_cast<size_t>(line_buf_size), " %s", line + 1);
-    program_line += 1;
-    return 0;
-}
+namespace {
 
-int program_body_fetch(char *dst, int size)
+// Copies the running program's next body line (its indentation byte as one
+// blank) and advances; 1 at the end of the body.
+int body_line_copy(char *dst, int size)
 {
-    if (!in_program || !dst || size < 1)
-        return 1;
     ProgramEntry *p = running_entry();
     if (!p || program_line < 0 || program_line >= p->nlines)
         return 1;
@@ -566,4 +557,18 @@ int program_body_fetch(char *dst, int size)
     std::snprintf(dst, static_cast<size_t>(size), " %s", line + 1);
     program_line += 1;
     return 0;
+}
+
+}  // namespace
+
+int program_body_next()
+{
+    return body_line_copy(line_buf, line_buf_size);
+}
+
+int program_body_fetch(char *dst, int size)
+{
+    if (!in_program || !dst || size < 1)
+        return 1;
+    return body_line_copy(dst, size);
 }

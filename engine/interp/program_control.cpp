@@ -260,6 +260,17 @@ int loop_iteration(const LoopState &s, bool *stop)
     return rc;
 }
 
+// One pass of a foreach or forvalues body with its value set; true when
+// the loop ends there (its macro then goes unless the program exits).
+bool loop_pass(const LoopState &s, const char *loop_key, int *body_rc)
+{
+    bool stop = false;
+    *body_rc = loop_iteration(s, &stop);
+    if (stop && !exit_requested)
+        macro_drop(loop_key);
+    return stop;
+}
+
 void loop_end(const LoopState &s, bool ran)
 {
     in_loop = s.in_loop;
@@ -569,13 +580,8 @@ int foreach_header_and_run(char *brace)
             break;
         }
         ran = true;
-        bool stop = false;
-        body_rc = loop_iteration(s, &stop);
-        if (stop) {
-            if (!exit_requested)
-                macro_drop(loop_key);
+        if (loop_pass(s, loop_key, &body_rc))
             break;
-        }
     }
     foreach_list = saved_list;
     foreach_pos = saved_pos;
@@ -644,13 +650,8 @@ int forvalues_header_and_run(char *)
             break;
         }
         ran = true;
-        bool stop = false;
-        body_rc = loop_iteration(s, &stop);
-        if (stop) {
-            if (!exit_requested)
-                macro_drop(loop_key);
+        if (loop_pass(s, loop_key, &body_rc))
             break;
-        }
     }
     loop_end(s, ran);
     return body_rc;

@@ -45,6 +45,22 @@ bool is_whole(double x) { return std::floor(x) == x; }
 
 double reldif(double x, double y) { return std::fabs(x - y) / (std::fabs(y) + 1); }
 
+// An element b after the previous one, last, breaks the ordering asked for.
+template <class T>
+int order_check(int flags, T b, T last) {
+    if ((flags & NL_ASCENDING) && b <= last) return NL_ORDER;
+    if ((flags & NL_DESCENDING) && b >= last) return NL_ORDER;
+    return 0;
+}
+
+// A range a to b runs against the ordering asked for.
+template <class T>
+int range_order(int flags, T a, T b) {
+    if ((flags & NL_DESCENDING) && a < b) return NL_ORDER;
+    if ((flags & NL_ASCENDING) && a > b) return NL_ORDER;
+    return 0;
+}
+
 // Floating-point form ------------------------------------------------------
 
 struct FloatList {
@@ -61,17 +77,8 @@ struct FloatList {
         return 0;
     }
 
-    int order_check(double b_or_a, double last) const {
-        if ((flags & NL_ASCENDING) && b_or_a <= last) return NL_ORDER;
-        if ((flags & NL_DESCENDING) && b_or_a >= last) return NL_ORDER;
-        return 0;
-    }
-
-    int range_order(double a, double b) const {
-        if ((flags & NL_DESCENDING) && a < b) return NL_ORDER;
-        if ((flags & NL_ASCENDING) && a > b) return NL_ORDER;
-        return 0;
-    }
+    int order_check(double b_or_a, double last) const { return ::order_check(flags, b_or_a, last); }
+    int range_order(double a, double b) const { return ::range_order(flags, a, b); }
 
     int sequence(double a, double b, double s) {
         double u = std::fabs((b - a) / s);
@@ -118,16 +125,8 @@ struct IntList {
         if ((flags & NL_MAX) && v > max) return NL_RANGE;
         return 0;
     }
-    int order_check(int64_t a, int64_t last) const {
-        if ((flags & NL_ASCENDING) && a <= last) return NL_ORDER;
-        if ((flags & NL_DESCENDING) && a >= last) return NL_ORDER;
-        return 0;
-    }
-    int range_order(int64_t a, int64_t b) const {
-        if ((flags & NL_DESCENDING) && a < b) return NL_ORDER;
-        if ((flags & NL_ASCENDING) && a > b) return NL_ORDER;
-        return 0;
-    }
+    int order_check(int64_t a, int64_t last) const { return ::order_check(flags, a, last); }
+    int range_order(int64_t a, int64_t b) const { return ::range_order(flags, a, b); }
     // From a towards b by s (its sign gives the direction), both ends
     // included when on the grid.
     int sequence(int64_t a, int64_t b, int64_t s) {

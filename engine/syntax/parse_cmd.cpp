@@ -45,15 +45,8 @@ int parse_cmd(int) {
         macro_get_copy("_0", copy);
     }
 
-    tok_init(&cmd_tok, after);
-    cmd_parse.varlist_spec = CLAUSE_NOT_ALLOWED;
-    cmd_parse.if_spec = CLAUSE_NOT_ALLOWED;
-    cmd_parse.in_spec = CLAUSE_NOT_ALLOWED;
-    cmd_parse.options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, &cmd_parse)) return rc;
     char chars[PARSE_CHARS_SIZE];
-    opt_words(&cmd_tok, &cmd_parse, "parse", 1, chars, sizeof chars, PARSE_CHARS_SIZE);
-    if (int rc = opt_check_leftover(&cmd_tok, &cmd_parse)) return rc;
+    if (int rc = parse_chars_option(after, chars)) return rc;
 
     if (chars[0] != 0) return positional_locals_split(copy, chars);
 

@@ -83,6 +83,17 @@ int quoted_argument(char *rest, char **text, char **after) {
     return 0;
 }
 
+int parse_chars_option(char *after, char *chars) {
+    tok_init(&cmd_tok, after);
+    cmd_parse.varlist_spec = CLAUSE_NOT_ALLOWED;
+    cmd_parse.if_spec = CLAUSE_NOT_ALLOWED;
+    cmd_parse.in_spec = CLAUSE_NOT_ALLOWED;
+    cmd_parse.options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, &cmd_parse)) return rc;
+    opt_words(&cmd_tok, &cmd_parse, "parse", 1, chars, PARSE_CHARS_SIZE, PARSE_CHARS_SIZE);
+    return opt_check_leftover(&cmd_tok, &cmd_parse);
+}
+
 int tokenize_cmd(int) {
     char *rest = tok_rest(&cmd_tok);
     char *text = nullptr;
@@ -96,15 +107,8 @@ int tokenize_cmd(int) {
         plain.assign(after, end);
         after = end;
     }
-    tok_init(&cmd_tok, after);
-    cmd_parse.varlist_spec = CLAUSE_NOT_ALLOWED;
-    cmd_parse.if_spec = CLAUSE_NOT_ALLOWED;
-    cmd_parse.in_spec = CLAUSE_NOT_ALLOWED;
-    cmd_parse.options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, &cmd_parse)) return rc;
     char chars[PARSE_CHARS_SIZE];
-    opt_words(&cmd_tok, &cmd_parse, "parse", 1, chars, sizeof chars, PARSE_CHARS_SIZE);
-    if (int rc = opt_check_leftover(&cmd_tok, &cmd_parse)) return rc;
+    if (int rc = parse_chars_option(after, chars)) return rc;
     if (chars[0] == 0) std::snprintf(chars, sizeof chars, " ");
     return positional_locals_split(text != nullptr ? text : plain.c_str(), chars);
 }

@@ -17,3 +17,6 @@ int positional_locals_split(const char *text, const char *delims);
 // and *after points past it; otherwise *text is null and *after is rest.
 // 0 or 198 (error printed) for an unterminated quote.
 int quoted_argument(char *rest, char **text, char **after);
+// Reads the options after the text, where only parse("chars") is allowed,
+// into chars (PARSE_CHARS_SIZE bytes; empty when not given). 0 or the code.
+int parse_chars_option(char *after, char *chars);
