@@ -39,14 +39,7 @@ void gamma_ratio_low_a(const double *ap, const double *xp, const double *rp, dou
         return;
     }
     if (x < 1.1) {
-        double an = 3, c = x, sum = x / (a + 3), tol = 0.1 * eps / (a + 1), t;
-        do {
-            an += 1;
-            c = -c * (x / an);
-            t = c / (a + an);
-            sum += t;
-        } while (std::fabs(t) > tol);
-        double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
+        double j = sf_gamma_small_x_series(a, x, 0.1 * eps / (a + 1));
         double z = a * std::log(x);
         double h = sf_inv_gamma_1p_m1(ap);
         double g = 1 + h;

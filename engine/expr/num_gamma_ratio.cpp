@@ -185,14 +185,7 @@ void gamma_ratio(const double *ap, const double *xp, double *p, double *q, const
         }
         double h = sf_inv_gamma_1p_m1(ap);
         if (x < 1.1) {
-            double an = 3, c = x, sum = x / (a + 3), tol = 3 * acc / (a + 1), t;
-            do {
-                an += 1;
-                c = -c * (x / an);
-                t = c / (a + an);
-                sum += t;
-            } while (std::fabs(t) > tol);
-            double j = a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
+            double j = sf_gamma_small_x_series(a, x, 3 * acc / (a + 1));
             double z = a * std::log(x);
             double g = 1 + h;
             if ((x >= 0.25 && a >= x / 2.59) || (x < 0.25 && z <= -0.13394)) {

@@ -420,3 +420,14 @@ double erfc_scaled(const int32_t *kind, const double *xp) {
     r *= std::exp(-x * x);
     return x < 0 ? 2 - r : r;
 }
+
+double sf_gamma_small_x_series(double a, double x, double tol) {
+    double an = 3, c = x, sum = x / (a + 3), t;
+    do {
+        an += 1;
+        c = -c * (x / an);
+        t = c / (a + an);
+        sum += t;
+    } while (std::fabs(t) > tol);
+    return a * x * ((sum / 6 - 0.5 / (a + 2)) * x + 1 / (a + 1));
+}

@@ -33,3 +33,8 @@ double sf_digamma(const double *x);                           // 0 at the poles
 double sf_erf(const double *x);
 // erfc(x) for kind 0, e^(x^2) erfc(x) otherwise.
 double erfc_scaled(const int32_t *kind, const double *x);
+
+// a x ((s/6 - 1/(2(a+2))) x + 1/(a+1)) with s the series x/(a+3) - ... summed
+// until a term is below tol: the small-x part of the incomplete gamma ratio
+// for small a.
+double sf_gamma_small_x_series(double a, double x, double tol);
