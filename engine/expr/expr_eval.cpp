@@ -8,6 +8,8 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
+#include "engine/expr/expr_families.h"
+#include "engine/expr/expr_frame.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/num_comb.h"
@@ -35,54 +37,6 @@ constexpr int kMemErrorEvery = 5;
 
 // Missing for the operators: at or above "." or not a number.
 inline bool miss(double x) { return !(x < kDot); }
-
-enum class Status { ok, no_memory, bad_code };
-
-// One evaluation: the stacks live here, in the call's own storage.
-struct Frame {
-    ExprProgram *prog;
-    int obs;
-    int nn = 0;
-    int ns = 0;
-    double num[EXPR_EVAL_NUM_STACK];
-    StrValue *str[EXPR_EVAL_STR_STACK];
-    int missing_flag = 0;
-    Status status = Status::ok;
-
-    bool fail(Status s) {
-        if (status == Status::ok) status = s;
-        return false;
-    }
-    bool need(int k) { return nn >= k || fail(Status::bad_code); }
-    bool need_str(int k) { return ns >= k || fail(Status::bad_code); }
-    double &top() { return num[nn - 1]; }
-    bool push(double x) {
-        if (nn >= EXPR_EVAL_NUM_STACK) return fail(Status::bad_code);
-        num[nn++] = x;
-        return true;
-    }
-    // Takes ownership of v; NULL is the constructors' memory failure.
-    bool push_str(StrValue *v) {
-        if (!v) return fail(Status::no_memory);
-        if (ns >= EXPR_EVAL_STR_STACK) {
-            strtemp_free(v);
-            return fail(Status::bad_code);
-        }
-        str[ns++] = v;
-        return true;
-    }
-    StrValue *pop_str() { return str[--ns]; }
-    void release_strings() {
-        while (ns > 0) strtemp_free(str[--ns]);
-    }
-};
-
-// The word after position p, advancing p; a program that ends there is bad.
-bool operand(Frame &f, int &p, int *out) {
-    if (p + 1 > f.prog->last_code) return f.fail(Status::bad_code);
-    *out = f.prog->code[++p];
-    return true;
-}
 
 // Comparison operands: non-finite values become "."; before version 8 every
 // missing value compares as ".".
@@ -263,7 +217,7 @@ void fixed_args_kernel(int op, const double *a, double *r) {
     }
 }
 
-bool str_compare_op(Frame &f, int op) {
+bool str_compare_op(ExprFrame &f, int op) {
     if (!f.need_str(2)) return false;
     StrValue *b = f.pop_str();
     StrValue *a = f.pop_str();
@@ -282,7 +236,7 @@ bool str_compare_op(Frame &f, int op) {
     return f.push(r ? 1 : 0);
 }
 
-bool concat_op(Frame &f) {
+bool concat_op(ExprFrame &f) {
     if (!f.need_str(2)) return false;
     StrValue *b = f.pop_str();
     StrValue *a = f.pop_str();
@@ -292,7 +246,7 @@ bool concat_op(Frame &f) {
     return f.push_str(r);
 }
 
-bool repeat_op(Frame &f) {
+bool repeat_op(ExprFrame &f) {
     if (!f.need_str(1) || !f.need(1)) return false;
     StrValue *s = f.pop_str();
     double n = f.num[--f.nn];
@@ -304,10 +258,10 @@ bool repeat_op(Frame &f) {
 // A counted argument list: the count from the operand word (min..max),
 // the arguments copied first to last into args, the stack left with one
 // place for the result.
-bool counted_args(Frame &f, int &p, int min, int max, double *args, int *n) {
+bool counted_args(ExprFrame &f, int &p, int min, int max, double *args, int *n) {
     int w = 0;
-    if (!operand(f, p, &w)) return false;
-    if (w < min || w > max || w > EXPR_EVAL_NUM_STACK || !f.need(w)) return f.fail(Status::bad_code);
+    if (!f.operand(p, &w)) return false;
+    if (w < min || w > max || w > EXPR_EVAL_NUM_STACK || !f.need(w)) return f.fail(ExprStatus::bad_code);
     for (int i = 0; i < w; ++i) args[i] = f.num[f.nn - 1 - i];
     f.nn -= w - 1;
     *n = w;
@@ -339,7 +293,7 @@ double replay_value() {
 }
 
 // Runs the handler of op at position p; p ends on the last word it used.
-void step(Frame &f, int op, int &p) {
+void step(ExprFrame &f, int op, int &p) {
     ExprProgram *prog = f.prog;
     int w = 0;
     switch (op) {
@@ -370,20 +324,20 @@ void step(Frame &f, int op, int &p) {
         f.push(lcg_uniform());
         return;
     case EXOP_NUM_LITERAL:
-        if (operand(f, p, &w)) {
+        if (f.operand(p, &w)) {
             if (w < 0 || w >= prog->nnum || w >= EXPR_NUM_LITERALS)
-                f.fail(Status::bad_code);
+                f.fail(ExprStatus::bad_code);
             else
                 f.push(prog->num[w]);
         }
         return;
     case EXOP_STR_LITERAL:
-        if (operand(f, p, &w)) f.push_str(literal_str(prog, w));
+        if (f.operand(p, &w)) f.push_str(literal_str(prog, w));
         return;
     case EXOP_SUM:
-        if (operand(f, p, &w) && f.need(1)) {
+        if (f.operand(p, &w) && f.need(1)) {
             if (w < 1 || w > EXPR_SUMS) {
-                f.fail(Status::bad_code);
+                f.fail(ExprStatus::bad_code);
                 return;
             }
             double x = f.top();
@@ -394,19 +348,19 @@ void step(Frame &f, int op, int &p) {
         }
         return;
     case EXOP_NUMVAR:
-        if (operand(f, p, &w)) f.push(read_num(w, f.obs));
+        if (f.operand(p, &w)) f.push(read_num(w, f.obs));
         return;
     case EXOP_NUMVAR_AT:
-        if (operand(f, p, &w) && f.need(1)) {
+        if (f.operand(p, &w) && f.need(1)) {
             int i = subscript_obs(prog, f.top());
             f.top() = i ? read_num(w, i) : kDot;
         }
         return;
     case EXOP_STRVAR:
-        if (operand(f, p, &w)) f.push_str(read_str(w, f.obs));
+        if (f.operand(p, &w)) f.push_str(read_str(w, f.obs));
         return;
     case EXOP_STRVAR_AT:
-        if (operand(f, p, &w) && f.need(1)) {
+        if (f.operand(p, &w) && f.need(1)) {
             int i = subscript_obs(prog, f.num[--f.nn]);
             f.push_str(i ? read_str(w, i) : strtemp_empty());
         }
@@ -425,7 +379,7 @@ void step(Frame &f, int op, int &p) {
         f.push(rc_captured);
         return;
     case EXOP_COEF_MARK:
-        operand(f, p, &w);
+        f.operand(p, &w);
         return;
     case EXOP_FN__result:
         // No command fills the legacy results yet: every entry is ".".
@@ -459,7 +413,7 @@ void step(Frame &f, int op, int &p) {
     case EXOP_FN_invokememoryerror:
         if (++expr_memerror_counter >= kMemErrorEvery) {
             expr_memerror_counter = 0;
-            f.fail(Status::no_memory);
+            f.fail(ExprStatus::no_memory);
             return;
         }
         f.push(expr_memerror_counter);
@@ -495,9 +449,9 @@ void step(Frame &f, int op, int &p) {
         return;
     case EXOP_MAX:
     case EXOP_MIN:
-        if (operand(f, p, &w)) {
+        if (f.operand(p, &w)) {
             if (w < 1 || !f.need(w)) {
-                f.fail(Status::bad_code);
+                f.fail(ExprStatus::bad_code);
                 return;
             }
             double args[EXPR_EVAL_NUM_STACK];
@@ -523,10 +477,10 @@ void step(Frame &f, int op, int &p) {
     }
     case EXOP_COND_STR:
         // The kept string moves to the deepest operand's slot; x is popped.
-        if (operand(f, p, &w)) {
+        if (f.operand(p, &w)) {
             int ns = w - 1;
             if ((w != 3 && w != 4) || !f.need(1) || !f.need_str(ns)) {
-                f.fail(Status::bad_code);
+                f.fail(ExprStatus::bad_code);
                 return;
             }
             double x = f.num[--f.nn];
@@ -558,13 +512,13 @@ void step(Frame &f, int op, int &p) {
         return;
     case EXOP_TSVAR: {
         int lit = 0;
-        if (operand(f, p, &lit) && operand(f, p, &w)) f.push(tsvar_value(prog, lit, w, f.obs));
+        if (f.operand(p, &lit) && f.operand(p, &w)) f.push(tsvar_value(prog, lit, w, f.obs));
         return;
     }
     case EXOP_ROUND:
-        if (operand(f, p, &w)) {
+        if (f.operand(p, &w)) {
             if ((w != 1 && w != 2) || !f.need(w)) {
-                f.fail(Status::bad_code);
+                f.fail(ExprStatus::bad_code);
                 return;
             }
             if (w == 1) {
@@ -581,6 +535,10 @@ void step(Frame &f, int op, int &p) {
     default:
         break;
     }
+    if (const ExprFamily *fam = expr_family_of(op)) {
+        fam->step(f, op, p);
+        return;
+    }
     if (int k = fixed_args_count(op)) {
         if (!f.need(k)) return;
         double a[3];
@@ -593,7 +551,7 @@ void step(Frame &f, int op, int &p) {
         // Random numbers: k arguments, the first on top.
         double args[8];
         if (k > 8 || !f.need(k)) {
-            f.fail(Status::bad_code);
+            f.fail(ExprStatus::bad_code);
             return;
         }
         for (int i = 0; i < k; ++i) args[i] = f.num[f.nn - 1 - i];
@@ -610,7 +568,7 @@ void step(Frame &f, int op, int &p) {
         }
         double r = 0;
         if (!one_arg_kernel(op, x, &r)) {
-            f.fail(Status::bad_code);
+            f.fail(ExprStatus::bad_code);
             return;
         }
         f.top() = r;
@@ -620,7 +578,7 @@ void step(Frame &f, int op, int &p) {
         if (f.need(1)) f.top() = k(f.top());
         return;
     }
-    f.fail(Status::bad_code);
+    f.fail(ExprStatus::bad_code);
 }
 
 // Words that only the compiler's matrix machinery gives meaning to.
@@ -678,17 +636,17 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
         run_failure(prog, num, str);
         return EXPR_RC_BAD_CODE;
     }
-    Frame f;
+    ExprFrame f;
     f.prog = prog;
     f.obs = obs;
-    for (int p = 0; p <= last && f.status == Status::ok; ++p) {
+    for (int p = 0; p <= last && f.status == ExprStatus::ok; ++p) {
         int w = prog->code[p];
         if (stepped_over(w)) continue;
         step(f, w, p);
     }
-    if (f.status == Status::ok) {
+    if (f.status == ExprStatus::ok) {
         if (prog->result_type == EXPR_RESULT_NUMERIC) {
-            if (f.nn < 1) f.fail(Status::bad_code);
+            if (f.nn < 1) f.fail(ExprStatus::bad_code);
             else if (num) *num = f.num[0];
         } else if (prog->result_type == EXPR_RESULT_STRING && str && f.ns >= 1) {
             // The bottom entry is the result; anything above it is released.
@@ -697,7 +655,7 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
             StrValue *r = f.str[0];
             if (!strval_is_short(r) && is_pinned(r)) {
                 r = strval_clone(r);
-                if (!r) f.fail(Status::no_memory);
+                if (!r) f.fail(ExprStatus::no_memory);
             } else {
                 f.str[0] = nullptr;
             }
@@ -707,12 +665,12 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
                 f.ns = 0;
             }
         } else {
-            f.fail(Status::bad_code);
+            f.fail(ExprStatus::bad_code);
         }
     }
     f.release_strings();
-    if (f.status == Status::ok) return 0;
-    if (f.status == Status::no_memory) {
+    if (f.status == ExprStatus::ok) return 0;
+    if (f.status == ExprStatus::no_memory) {
         if (prog->run_failed == 0) prog->run_failed = 1;
         run_failure(prog, num, str);
         return EXPR_RC_NO_MEMORY;
@@ -795,6 +753,7 @@ int expr_eval_has_handler(int op) {
     default:
         break;
     }
+    if (expr_family_of(op)) return 1;
     if (fixed_args_count(op)) return 1;
     if (rng_expr_arity(op) >= 0) return 1;
     if (op >= EXOP_NEG && op <= EXOP_FN_trigamma) {
