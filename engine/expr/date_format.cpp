@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/expr/bcal_lookup.h"
+#include "engine/expr/bcal_object.h"
+#include "engine/expr/date_calendar.h"
 #include "engine/output/number_format.h"
 #include "engine/system/numeric_limits.h"
 
@@ -197,22 +200,6 @@ void default_layout(char unit, CodeWriter &w) {
     }
 }
 
-// A business-calendar name: 1 to 10 characters that make a name (a letter or
-// underscore first, then letters, digits, underscores or UTF-8 text).
-bool valid_bcal_name(const char *name, size_t len) {
-    if (len == 0) return false;
-    if (len == 4 && std::strncmp(name, "null", 4) == 0) return false;
-    int chars = 0;
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if ((c & 0xC0) != 0x80) ++chars;
-        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-        bool digit = c >= '0' && c <= '9';
-        if (i == 0 ? !letter : !(letter || digit)) return false;
-    }
-    return chars >= 1 && chars <= 10;
-}
-
 ParseResult parse_date_format(FmtDateInfo *out, const char *fmt) {
     out->bcal = nullptr;
     out->width = 0;
@@ -243,13 +230,13 @@ ParseResult parse_date_format(FmtDateInfo *out, const char *fmt) {
     }
 
     if (out->unit == 'b') {
-        if (fmt[1] != 't') return PARSE_INVALID;
-        const char *colon = std::strchr(p, ':');
-        size_t len = colon != nullptr ? static_cast<size_t>(colon - p) : std::strlen(p);
-        if (!valid_bcal_name(p, len)) return PARSE_INVALID;
-        // Calendars are not loaded yet: a valid name leaves the format
-        // valid with no calendar, as for a calendar that cannot be found.
-        p = colon != nullptr ? colon + 1 : p + len;
+        int offset = tfmt_bcal_codes_offset(fmt);
+        if (offset == 0) return PARSE_INVALID;
+        // A calendar that cannot be found or did not build leaves the
+        // format valid without one: its values print as numbers.
+        const BusinessCalendar *cal = bcal_find(fmt);
+        out->bcal = cal != nullptr && cal->valid ? cal : nullptr;
+        p = fmt + offset;
     }
 
     CodeWriter w{out->codes};
@@ -282,60 +269,6 @@ ParseResult parse_date_format(FmtDateInfo *out, const char *fmt) {
     w.end();
     out->width = w.width;
     return PARSE_OK;
-}
-
-// ---- calendar arithmetic on day numbers (day 0 is 01jan1960) ----
-
-constexpr int DAY_MIN = -679350;   // 01jan0100
-constexpr int DAY_MAX = 2936549;   // 31dec9999
-
-int days_from_mdy_int(int month, int day, int year) {
-    // Fliegel and Van Flandern (1968), shifted so that 01jan1960 is day 0.
-    int c = (month - 14) / 12;
-    return day + 1461 * (year + 4800 + c) / 4 + 367 * (month - 2 - 12 * c) / 12 -
-           3 * ((year + 4900 + c) / 100) / 4 - 2469010;
-}
-
-int jan1(int year) { return days_from_mdy_int(1, 1, year); }
-
-// Month, day and year of a valid day number (inverse Fliegel-Van Flandern).
-bool mdy_of_day(int d, int *month, int *day, int *year) {
-    if (d < DAY_MIN || d > DAY_MAX) return false;
-    long long l = static_cast<long long>(d) + 2505504;
-    long long n = 4 * l / 146097;
-    l = l - (146097 * n + 3) / 4;
-    long long i = 4000 * (l + 1) / 1461001;
-    l = l - 1461 * i / 4 + 31;
-    long long j = 80 * l / 2447;
-    *day = static_cast<int>(l - 2447 * j / 80);
-    l = j / 11;
-    *month = static_cast<int>(j + 2 - 12 * l);
-    *year = static_cast<int>(100 * (n - 49) + i + l);
-    return *year >= 100 && *year <= 9999;
-}
-
-bool fits_int(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
-
-// First day of period p (n periods a year, months_per period months each).
-bool day_of_period(double x, int n, int months_per, int *out) {
-    double p = std::floor(x);
-    if (!fits_int(p)) return false;
-    double yq = std::floor(p / n);
-    double year = 1960 + yq;
-    if (year < 100 || year > 9999) return false;
-    int r = static_cast<int>(p - n * yq);
-    *out = days_from_mdy_int(1 + months_per * r, 1, static_cast<int>(year));
-    return true;
-}
-
-bool day_of_week_period(double x, int *out) {
-    double p = std::floor(x);
-    if (!fits_int(p)) return false;
-    double yq = std::floor(p / 52);
-    double year = 1960 + yq;
-    if (year < 100 || year > 9999) return false;
-    *out = jan1(static_cast<int>(year)) + 7 * static_cast<int>(p - 52 * yq);
-    return true;
 }
 
 struct DateParts {
@@ -376,8 +309,8 @@ struct TextOut {
 void write_codes(TextOut &t, const uint8_t *codes, const DateParts &dp) {
     int y = dp.year, m = dp.month;
     int dow = ((dp.day_number + 5) % 7 + 7) % 7;
-    int doy = dp.day_number - jan1(y) + 1;
-    int widx = (dp.day_number - jan1(y)) / 7;
+    int doy = dp.day_number - date_jan1(y) + 1;
+    int widx = (dp.day_number - date_jan1(y)) / 7;
     int week = (widx > 51 ? 51 : widx) + 1;
     int h12 = dp.hour % 12 == 0 ? 12 : dp.hour % 12;
     bool pm = dp.hour >= 12;
@@ -486,56 +419,37 @@ char *format_date_value(char *out, const char *fmt, double x) {
     if (!(x < system_missing)) return write_fallback(out, info, x);
 
     DateParts dp{};
-    int day = 0;
+    double day = 0;
     switch (info.unit) {
     case 'g':
         format_number_n(out, DATE_TEXT_MAX + 1, "%9.0g", x);
         return out;
-    case 'c': {
-        double s = std::floor(x / 1000);
-        double ms = x - 1000 * s;
-        double m = std::floor(s / 60);
-        double h = std::floor(m / 60);
-        double d = std::floor(h / 24);
-        if (!(d >= DAY_MIN && d <= DAY_MAX)) return write_fallback(out, info, x);
-        dp.ms = static_cast<int>(ms);
-        dp.second = static_cast<int>(s - 60 * m);
-        dp.minute = static_cast<int>(m - 60 * h);
-        dp.hour = static_cast<int>(h - 24 * d);
-        day = static_cast<int>(d);
+    case 'c':
+    case 'C': {
+        DateTimeSplit s;
+        if (datetime_split(&s, info.unit, x)) return write_fallback(out, info, x);
+        dp.hour = s.hour;
+        dp.minute = s.minute;
+        dp.second = s.second;
+        dp.ms = s.ms;
+        day = s.day;
         break;
     }
-    case 'd': {
-        double d = std::floor(x);
-        if (!fits_int(d)) return write_fallback(out, info, x);
-        day = static_cast<int>(d);
+    case 'd': day = std::floor(x); break;
+    case 'w': day = date_of_week(x); break;
+    case 'm': day = date_of_month(x); break;
+    case 'q': day = date_of_quarter(x); break;
+    case 'h': day = date_of_halfyear(x); break;
+    case 'y': day = date_mdy(1, 1, x); break;
+    case 'b':
+        if (info.bcal == nullptr) return write_fallback(out, info, x);
+        day = bcal_dofb_cal(info.bcal, x);
         break;
-    }
-    case 'w':
-        if (!day_of_week_period(x, &day)) return write_fallback(out, info, x);
-        break;
-    case 'm':
-        if (!day_of_period(x, 12, 1, &day)) return write_fallback(out, info, x);
-        break;
-    case 'q':
-        if (!day_of_period(x, 4, 3, &day)) return write_fallback(out, info, x);
-        break;
-    case 'h':
-        if (!day_of_period(x, 2, 6, &day)) return write_fallback(out, info, x);
-        break;
-    case 'y': {
-        double y = std::floor(x);
-        if (!(y >= 100 && y <= 9999)) return write_fallback(out, info, x);
-        day = jan1(static_cast<int>(y));
-        break;
-    }
     default:
-        // %tC needs the leap-second table and %tb its calendar; both are
-        // shown as numbers until those are loaded.
         return write_fallback(out, info, x);
     }
-    dp.day_number = day;
-    if (!mdy_of_day(day, &dp.month, &dp.day, &dp.year)) return write_fallback(out, info, x);
+    if (days_to_mdy(day, &dp.month, &dp.day, &dp.year)) return write_fallback(out, info, x);
+    dp.day_number = static_cast<int>(day);
 
     TextOut t{out, DATE_TEXT_MAX + 1};
     out[0] = 0;

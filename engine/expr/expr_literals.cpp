@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/data/labels.h"
+#include "engine/expr/date_parse.h"
+#include "engine/expr/datetime_parse.h"
 #include "engine/expr/expr_compile.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
@@ -108,23 +110,48 @@ int expr_const_func(double value, const char *open, const char *end) {
     return expr_emit_num(value);
 }
 
-// The date readers of the numeric subsystem are not built yet, so no date
-// text has a value: every date literal takes the "invalid" path.
-static int date_literal_invalid(const char *form, const char *open, const char *end) {
-    std::string text = std::string(form) + "(" + inner_text(open, end) + ")" + " invalid";
-    return expr_rethrow(error_line(text.c_str(), 198));
+// The value of a date literal's text in its unit, or system missing.
+static double date_literal_value(char unit, const std::string &text) {
+    switch (unit) {
+    case 'c':
+    case 'C': {
+        size_t colon = text.find(':');
+        if (colon == std::string::npos) return system_missing;
+        bool seconds = text.find(':', colon + 1) != std::string::npos;
+        if (colon == 0)
+            return datetime_from_string(text.c_str() + 1, seconds ? "ms" : "m", system_missing, unit);
+        const char *mask = colon <= 2 ? (seconds ? "hms" : "hm") : (seconds ? "DMYhms" : "DMYhm");
+        return datetime_from_string(text.c_str(), mask, system_missing, unit);
+    }
+    case 'd':
+        if (version_in_force < 1000) return date_from_string(text.c_str(), "dmy", system_missing);
+        return datetime_from_string(text.c_str(), "DMY", system_missing, 'd');
+    case 'w': return period_from_string('w', text.c_str(), "yw", system_missing);
+    case 'm': return period_from_string('m', text.c_str(), "ym", system_missing);
+    case 'q': return period_from_string('q', text.c_str(), "yq", system_missing);
+    case 'h': return period_from_string('h', text.c_str(), "yh", system_missing);
+    case 'y': return period_from_string('y', text.c_str(), "y", system_missing);
+    default: return system_missing;
+    }
+}
+
+static int date_literal(char unit, const char *form, const char *open, const char *end) {
+    if (end - open - 2 > kDateTextMax) return expr_throw(198);
+    const std::string text = inner_text(open, end);
+    const double value = date_literal_value(unit, text);
+    if (value < system_missing) return expr_emit_num(value);
+    const std::string shown = std::string(form) + "(" + text + ")" + " invalid";
+    return expr_rethrow(error_line(shown.c_str(), 198));
 }
 
 int expr_period_literal(char unit, const char *open, const char *end) {
-    if (end - open - 2 > kDateTextMax) return expr_throw(198);
     const char form[2] = {unit, 0};
-    return date_literal_invalid(form, open, end);
+    return date_literal(unit, form, open, end);
 }
 
 int expr_t_literal(char unit, const char *open, const char *end) {
-    if (end - open - 2 > kDateTextMax) return expr_throw(198);
     const char form[3] = {'t', unit, 0};
-    return date_literal_invalid(form, open, end);
+    return date_literal(unit, form, open, end);
 }
 
 // Characteristics are not kept yet, so no time variable is ever set.

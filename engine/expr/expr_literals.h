@@ -4,12 +4,12 @@
 // values are read when the expression is compiled and become literals.
 //
 // The routines are declared in expr_compile.h (expr_string_literal ...
-// expr_str_to_matrix). Waiting on other subsystems: date texts have no
-// reader yet (every date literal reports "<form> invalid", 198), no
+// expr_str_to_matrix). A date literal whose text does not read in its unit
+// reports "<form> invalid" (198). Waiting on other subsystems: no
 // characteristics hold a time variable (tin/twithin: 6101), and no
 // estimation results can be posted (e(sample) is 0, has_eprop() is 0).
 //
-// Needs: value labels (engine/data/labels.h), c() values (settings), the
+// Needs: the date readers (date_parse.h, datetime_parse.h), value labels (engine/data/labels.h), c() values (settings), the
 // r() store (engine/matrix/stored_results.h).
 #pragma once
 #include "engine/expr/expr_compile.h"

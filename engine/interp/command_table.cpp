@@ -17,6 +17,7 @@
 #include "engine/data/save_cmd.h"
 #include "engine/data/use_cmd.h"
 #include "engine/data/sort_cmd.h"
+#include "engine/expr/bcal_lookup.h"
 #include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/by_prefix.h"
@@ -66,7 +67,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, cmd_bcalendar, 0, false},
     {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
