@@ -303,18 +303,23 @@ int32_t bcal_dofb(const BusinessCalendar *cal, int32_t b) {
     if (it == cal->run_bnum) return BCAL_NO_DATE;
     int32_t j = static_cast<int32_t>(it - cal->run_bnum) - 1;
     const int per_week = kDaysPerWeek - cal->dow_count;
+    if (per_week <= 0) return BCAL_NO_DATE;
     int64_t r = raw - cal->run_bnum[j];
     int64_t weeks = r / per_week;
     r -= weeks * per_week;
     int64_t base = cal->run_start[j] + kDaysPerWeek * weeks;
     int w = dow(cal->run_start[j]);
+    // Both walks stay within two weeks on any calendar that built; the cap
+    // turns a damaged one into no date instead of an endless loop.
     int days = 0, counted = 0;
     while (counted < r) {
         if (!dow_omitted(cal, w)) ++counted;
         ++days;
         w = (w + 1) % kDaysPerWeek;
+        if (days > kDaysPerWeek) return BCAL_NO_DATE;
     }
-    while (dow_omitted(cal, w)) {
+    for (int steps = 0; dow_omitted(cal, w); ++steps) {
+        if (steps >= kDaysPerWeek) return BCAL_NO_DATE;
         ++days;
         w = (w + 1) % kDaysPerWeek;
     }
