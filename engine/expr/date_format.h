@@ -2,8 +2,11 @@
 // display-format grammar hands every %t and %d text to, and the writer of a
 // value by such a format.
 //
-// Promises: never prints, never fails; a text that does not parse writes the
-// value with "%9.0g".
+// Promises: never fails; a text that does not parse writes the value with
+// "%9.0g". A %tb format finds its calendar through bcal_find, which may load
+// the calendar's file (and report a file without range or centre date once).
+// Needs: date_calendar.h (%tc and the periods), date_leapsec.h (%tC),
+// bcal_lookup.h (%tb), the number formatter for values shown as numbers.
 #pragma once
 #include <cstdint>
 

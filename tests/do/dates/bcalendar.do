@@ -23,6 +23,13 @@ _bcalendar load 1x
 _bcalendar loa simple
 _bcalendar load simple 1
 
+* A file that cannot be loaded is reported once, not for every observation.
+clear
+set obs 3
+generate d = mdy(1,3,2000) + _n
+generate b = bofd("nocentre", d)
+list
+
 * A variable shown in business dates.
 clear
 input b
