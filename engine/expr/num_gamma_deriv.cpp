@@ -16,7 +16,7 @@ constexpr double kSeriesTol = 1e-16;
 // The fraction's value settles to the last bit; its derivatives, formed
 // from differences of the convergents, are held to a few units more.
 constexpr double kValueTol = 1e-16;
-constexpr double kDerivTol = 1e-15;
+constexpr double kDerivTol = 1e-14;
 constexpr double kGuard = 1e-13;
 constexpr double kRescale = 1e30;
 constexpr double kSmallA = 1e-4;
@@ -104,8 +104,10 @@ double gamma_pq_series(double a, double x, double lg, int mode) {
     if (density_modes(a, x, lg, mode, true, out)) return out;
     const double lx = safe_ln(x);
     if (miss(lx)) return kDot;
-    const double psi = num_digamma(a), psi1 = num_trigamma(a);
-    if (miss(psi) || miss(psi1)) return kDot;
+    // psi(a) + 1/a and psi'(a) - 1/a^2 taken as psi(a + 1) and psi'(a + 1):
+    // equal, without the cancellation that costs small shapes their digits.
+    const double psi_1 = num_digamma(a + 1), psi1_1 = num_trigamma(a + 1);
+    if (miss(psi_1) || miss(psi1_1)) return kDot;
     double g;
     if (a >= kSmallA) {
         const double l1 = a * lx - lg - x;
@@ -116,7 +118,7 @@ double gamma_pq_series(double a, double x, double lg, int mode) {
         if (miss(lg1)) return kDot;
         g = safe_exp(a * lx) * safe_exp(-lg1) / safe_exp(x);
     }
-    const double D = lx - (psi + 1 / a);
+    const double D = lx - psi_1;
     const double dg = g * D;
     double t = 1, t1 = 0, t2 = 0, S = 1, S1 = 0, S2 = 0, c = a;
     bool done = false;
@@ -143,7 +145,7 @@ double gamma_pq_series(double a, double x, double lg, int mode) {
     else if (mode == GAMMA_DA)
         r = g * S1 + S * dg;
     else
-        r = g * S2 + 2 * dg * S1 + (D * dg - (psi1 - 1 / (a * a)) * g) * S;
+        r = g * S2 + 2 * dg * S1 + (D * dg - psi1_1 * g) * S;
     return clean(r);
 }
 
