@@ -20,4 +20,4 @@ display _hyp2f1(0), %20.15g _hyp2f1(0.5) %20.15g _hyp2f1(1) %20.15g _hyp2f1(0.99
 display %20.15g _hyp2f1(-0.7) %20.15g _hyp2f1(-3), _hyp2f1(1.0000001), _hyp2f1(.)
 display _lnbk(0.5, 0), _dibk(0.5, 1), _tribk(0.5, 1.9), %20.16g _lnbk(0.5, 2.7) - ln(1.5) %20.16g _tribk(0.5, 2.7)
 display _lnbk(0, 5), _dibk(0, 5), %20.16g _lnbk(1, 3) - ln(7) %20.16g _dibk(1, 3) - 9/7
-display _lnbk(0, 65536), _dibk(0.001, 65536) < ., _lnbk(1, 65536.5), _lnbk(-0.1, 3), _lnbk(1, -1)
+display _lnbk(0, 65536), _dibk(0, 65536), _lnbk(1, 65536.5), _lnbk(-0.1, 3), _lnbk(1, -1)
