@@ -15,6 +15,9 @@ constexpr double kTol = 1e-13;
 constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
 constexpr double kLossMax = 1e-12;
 constexpr int kDigammaTerms = 100000;
+// Steps of the recurrence on c, and terms of the finite sum of the digamma
+// expansion, beyond which the parameters are out of reach.
+constexpr double kShiftMax = 10000;
 
 bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 double nearest(double x) { return round_to_unit(x, 1); }
@@ -104,6 +107,7 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
         d1 = 0;
         d2 = d;
     }
+    if (std::fabs(id) > kShiftMax) return kDot;
     const long aid = static_cast<long>(std::fabs(id));
     const double L = std::log(s);
     const double ge1 = num_gamma(e + 1), ge2 = num_gamma(e + 2);
@@ -205,6 +209,7 @@ double gauss_hyp2f1(double a, double b, double c, double x) {
     if (!to_marked && d < 0) {
         const double y = gauss_hyp2f1_series(a, b, c, x, &loss);
         if (!miss(y) && loss < kLossMax) return y;
+        if (2 - id > kShiftMax) return kDot;
         const long aid = static_cast<long>(2 - id);
         double e = c + aid;
         double d2 = gauss_hyp2f1(a, b, e, x), d1 = gauss_hyp2f1(a, b, e + 1, x);

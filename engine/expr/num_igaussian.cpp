@@ -16,6 +16,8 @@ constexpr double kLn2Pi = 1.8378770664093453;
 constexpr double kEps52 = 2.220446049250313e-16;
 constexpr double kRootTol = 1e-15;
 constexpr double kResidualMax = 1e-12;
+// The inverse-gamma log density's accepted shape, scale and point.
+constexpr double kIgParamMin = 1e-300, kIgParamMax = 1e300, kIgPointMax = 8e307;
 
 constexpr double kGrid[] = {0,     1e-300, 1e-100, 1e-50, 1e-5,  1,     5,      10,     20,
                             50,    100,    500,    1000,  5000,  1e4,   1e5,    1e10,   1e50,
@@ -138,7 +140,8 @@ double igaussian_tail_inv(double m, double a, double p) {
 
 double inv_gamma_log_den(double a, double b, double x) {
     if (args_bad(a, b, x)) return kDot;
-    if (a < 1e-300 || a > 1e300 || b < 1e-300 || b > 1e300 || x < 1e-300 || x > 8e307) return kDot;
+    if (a < kIgParamMin || a > kIgParamMax || b < kIgParamMin || b > kIgParamMax) return kDot;
+    if (x < kIgParamMin || x > kIgPointMax) return kDot;
     const double lg = num_lngamma(a);
     if (!valid(lg)) return kDot;
     const double l = ((a * std::log(b) - lg) - (1 + a) * std::log(x)) - b / x;

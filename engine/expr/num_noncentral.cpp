@@ -38,6 +38,14 @@ constexpr double kSeriesTermTol = 1e-10;
 constexpr double kOldXHi = 1440, kOldXStart = 720, kOldNpHi = 1000, kOldNpStart = 500;
 constexpr double kLegacyTol = 1e-6, kLegacyXTol = 1e-5;
 constexpr int kLegacySteps = 4000;
+constexpr double kTailInvPMin = 1e-100;
+constexpr double kNchi2HitTol = 1e-14;
+// The series: degrees of freedom within 1e-5 of a whole number up to 200,
+// noncentrality up to 1000.
+constexpr double kSeriesDfRel = 1e-5;
+constexpr double kSeriesDfMax = 200;
+constexpr double kSeriesNpMax = 1000;
+constexpr double kOldRelTol = 1e-6;
 
 bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 bool bad(double x) { return !std::isfinite(x) || MissingValue::is_missing(x); }
@@ -186,7 +194,7 @@ double nchi2_tail_inv(double df, double np, double p) {
     if (p > 1 - kP30 && p < 1) return kDot;
     if (np == 0) return chi2_tail_inv(df, p);
     np = std::max(np, kNchi2Floor);
-    if (p < 1e-100) return kDot;
+    if (p < kTailInvPMin) return kDot;
     return nonneg(noncentral_chi2_tail_quantile(df, np, p));
 }
 
@@ -199,7 +207,7 @@ double nchi2_noncentrality(double df, double x, double p) {
         const double v = nchi2_cdf(df, np, x);
         return miss(v) ? kDot : v - p;
     };
-    return grid_search(g, grid, 1e-14, kNchi2SearchSteps);
+    return grid_search(g, grid, kNchi2HitTol, kNchi2SearchSteps);
 }
 
 // ---- earlier forms ----
@@ -207,7 +215,9 @@ double nchi2_noncentrality(double df, double x, double p) {
 double nchi2_series(double df, double np, double x) {
     if (miss(df) || miss(x) || miss(np) || np < 0) return kDot;
     const double k = round_to_unit(df, 1);
-    if (k < 1 || std::fabs(k - df) / k >= 1e-5 || k > 2147483647.0 || k > 200 || np > 1000) return kDot;
+    if (k < 1 || std::fabs(k - df) / k >= kSeriesDfRel || k > 2147483647.0 || k > kSeriesDfMax ||
+        np > kSeriesNpMax)
+        return kDot;
     if (x <= 0) return 0;
     if (np == 0) return chi2_cdf(x, k);
     const long ki = static_cast<long>(k);
@@ -270,7 +280,7 @@ double old_bisect(F f, double p, double lo, double hi, double start, bool rising
         if (miss(v) || num_poll_break()) return kDot;
         move(x, v);
     }
-    const int limit = std::fabs(x) <= 1e-6 ? near_zero_limit : fine_limit;
+    const int limit = std::fabs(x) <= kOldRelTol ? near_zero_limit : fine_limit;
     double step = hi - lo;
     for (int steps = 0; std::fabs(v - p) > tol || step > std::fabs(x) * NUM_BISECT_REL_X; ++steps) {
         if (steps >= limit) return kDot;
@@ -292,7 +302,7 @@ double nchi2_inv_old(double df, double np, double p) {
     if (miss(F)) return kDot;
     if (p == 0) return 0;
     if (np == 0) return chi2_inv(df, p);
-    const double tol = std::max(1e-6 * p, kTolFloor);
+    const double tol = std::max(kOldRelTol * p, kTolFloor);
     return old_bisect([=](double x) { return nchi2_series(df, np, x); }, p, 0, kOldXHi, kOldXStart, true,
                       tol, NUM_BISECT_FINE_STEPS, NUM_BISECT_FINE_STEPS_NEAR_ZERO);
 }
@@ -302,7 +312,7 @@ double nchi2_noncentrality_old(double df, double x, double p) {
     const double U = nchi2_series(df, kOldNpHi, x);
     const double C = chi2_cdf(x, round_to_unit(df, 1));
     if (miss(U) || miss(C) || !(U <= p && p <= C)) return kDot;
-    const double tol = std::max(1e-6 * std::min(p, 1 - p), kTolFloor);
+    const double tol = std::max(kOldRelTol * std::min(p, 1 - p), kTolFloor);
     if (std::fabs(C - p) <= tol) return 0;
     return old_bisect([=](double np) { return nchi2_series(df, np, x); }, p, 0, kOldNpHi, kOldNpStart, false,
                       tol, NUM_BISECT_FINE_STEPS, 100);
