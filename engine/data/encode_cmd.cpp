@@ -14,6 +14,7 @@
 #include "engine/data/strcell_text.h"
 #include "engine/data/type_fit.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -124,7 +125,7 @@ int encode_cmd(int) {
     }
     std::snprintf(dsa_var_vlabel(dsa_current, dst), DSA_NAME_SIZE, "%s", label);
     ds_vars_noted(cur_K);
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     ds_var_changed(dst);
     char varlabel[VARLABEL_SIZE];
     var_label_get(src, varlabel);

@@ -12,6 +12,7 @@
 #include "engine/data/replace_cmd.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
@@ -338,6 +339,6 @@ int generate_cmd(int /*mode*/) {
         const int to = position_kind == 1 ? position_target : position_target + 1;
         if (to != st.var) dsa_move_var(s, st.var, to, rec, true);
     }
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     return 0;
 }
