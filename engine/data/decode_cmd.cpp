@@ -16,6 +16,7 @@
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
 #include "engine/data/vars_brought_in.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -175,7 +176,7 @@ int decode_cmd(int) {
         if (int rc = dsa_set_string_bytes(s, dst, i, GSO_TEXT, len + 1, text.data()))
             return rc;
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     char varlabel[VARLABEL_SIZE];
     var_label_get(src, varlabel);
     if (varlabel[0]) var_label_set(dst, varlabel, nullptr);

@@ -7,6 +7,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
@@ -81,7 +82,7 @@ int obs_drop_keep(bool keep) {
     if (int rc = cond_eval_take()) {
         dsa_drop_scratch_var(s, obs_mask);
         obs_mask = nullptr;
-        return error(rc);
+        return expr_report_failure(rc);
     }
     const int range = last >= first ? last - first + 1 : 0;
     int removed = keep ? range - passed : passed;

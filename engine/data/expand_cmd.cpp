@@ -99,7 +99,7 @@ int expand_run(StrlVarInfo *strls) {
             return 459;
         }
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     if (t > 0) {
         if (int rc = dsa_add_obs(s, static_cast<int>(t), true)) return rc;
         int next = old_N + 1;
