@@ -14,3 +14,4 @@ recast nosuch x
 recast long nosuchvar
 recast
 describe
+list
