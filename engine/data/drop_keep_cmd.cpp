@@ -119,11 +119,14 @@ int drop_keep_cmd(int keep) {
     TokenPos start;
     tok_save_pos(&cmd_tok, &start);
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Under by the parse fills in each group's range; only a range the
+    // user typed counts (and by refuses one of those itself).
+    const bool typed_in = rec->has_in && by_state == 0;
     if (!rec->has_varlist) {
-        if (rec->has_if || rec->has_in) return obs_drop_keep(keep != 0);
+        if (rec->has_if || typed_in) return obs_drop_keep(keep != 0);
         return error(198);
     }
-    if (rec->has_if || rec->has_in) return error(198);
+    if (rec->has_if || typed_in) return error(198);
     if (by_state) return error(190);
     if (!keep) {
         tok_restore_pos(&cmd_tok, &start);
