@@ -68,7 +68,9 @@ int expand_run(StrlVarInfo *strls) {
         if (out_break) return 1;
         int32_t add = 0;
         if (std_ifpgm_true(i)) {
-            const double x = expr_eval_double(rec, rec->wepgm, i);
+            double x = 0;
+            if (int rc = expr_eval_double_fast(rec, rec->wepgm, i, &x))
+                return expr_report_failure(rc);
             if (x >= system_missing) {
                 ++n_missing;
             } else {
