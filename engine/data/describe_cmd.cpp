@@ -15,6 +15,7 @@
 #include "engine/syntax/varlist.h"
 #include "engine/data/labels.h"
 #include "engine/data/storage_type.h"
+#include "engine/data/preserve_cmd.h"
 #include "engine/data/strl.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -470,8 +471,10 @@ int describe_cmd(int) {
         out_newline();
         describe_count_line(" vars:", K, date ? skip_lead_blanks(fdate) : "");
         if (detail) describe_count_line("width:", wid, "");
+        // A copy kept by preserve is not part of the data.
         double size = static_cast<double>(wid) * cur_N + 12.0 * strl_n_blobs + 28.0 * strl_n_igso +
-                      static_cast<double>(strl_bytes) - 40.0;
+                      static_cast<double>(strl_bytes) - 40.0 -
+                      static_cast<double>(preserve_copies_strl_bytes());
         if (size < 0) size = 0;
         describe_count_line(" size:", size > 2147483647.0 ? 2147483647 : static_cast<int>(size), "");
         if (!shrt && K > 0) out_tagl("{hline}\n");

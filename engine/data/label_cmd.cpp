@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/data/ds_changes.h"
+#include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/file_services.h"
 #include "engine/data/labels.h"
 #include "engine/data/name_lists.h"
 #include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
+#include "engine/data/vlab_append.h"
 #include "engine/data/vlab_edit.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -235,6 +237,59 @@ struct Pair {
     std::string text;
 };
 
+// Texts longer than a label holds are cut, at a character boundary.
+void cut_text(std::string &text) {
+    if (text.size() <= static_cast<size_t>(VLAB_TEXT_MAX)) return;
+    const int cut = utf8_char_start(text.c_str(), VLAB_TEXT_MAX, static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(cut > 0 ? cut : VLAB_TEXT_MAX));
+}
+
+// The formats of the numeric variables labelled name widen to its longest
+// text; the label is measured only when a variable uses it.
+void fix_formats_appended(const char *name) {
+    int len = -1;
+    for (int v = 1; v <= cur_K; ++v) {
+        if (!vartype_is_numeric(cur_tables.typ[v - 1])) continue;
+        if (std::strcmp(dsa_var_vlabel(dsa_current, v), name) != 0) continue;
+        if (len < 0) len = vlab_longest_text(name);
+        fmt_widen(dsa_var_format(dsa_current, v), len);
+    }
+}
+
+// Pairs that all go after the label's last value are appended without a
+// rebuild. *done false: nothing of what is left was added (pairs keeps
+// those) and the caller rebuilds.
+int append_all(const char *name, std::vector<Pair> &pairs, bool fix, bool *done) {
+    *done = false;
+    int32_t last = 0;
+    const int n = vlab_tail(name, &last);
+    if (n < 0 || static_cast<int64_t>(n) + static_cast<int64_t>(pairs.size()) > VLAB_MAX_ENTRIES)
+        return 0;
+    bool first = n == 0;
+    for (const Pair &p : pairs) {
+        const int32_t code = dsa_long_code(p.value);
+        if (p.text.empty() || (!first && code <= last)) return 0;
+        last = code;
+        first = false;
+    }
+    size_t added = 0;
+    int rc = 0;
+    for (Pair &p : pairs) {
+        cut_text(p.text);
+        rc = vlab_append(name, dsa_long_code(p.value), p.text.c_str());
+        if (rc) break;
+        ++added;
+    }
+    if (rc == VLAB_APPEND_REBUILD) {
+        pairs.erase(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(added));
+        return 0;
+    }
+    *done = true;
+    if (fix) fix_formats_appended(name);
+    if (rc == 0) ++ds_vallabel_count;
+    return rc;
+}
+
 void already_defined(const char *name) {
     const OutputState saved = out_state_save();
     out_class = OUT_ERROR;
@@ -294,12 +349,28 @@ int sub_define() {
         release();
         return rc;
     }
-    ValueLabel *vl = vlab_find(name.c_str());
-    if (vl && !add && !replace) {
-        release();
-        already_defined(name.c_str());
-        return 110;
+    // Plain additions look at the label's last value only, so that a label
+    // grown one entry per command is not rebuilt each time.
+    const bool appending = add && !modify && !replace;
+    ValueLabel *vl = nullptr;
+    int32_t last_code = 0;
+    int tail_count = -1;
+    if (appending) {
+        tail_count = vlab_tail(name.c_str(), &last_code);
+    } else {
+        vl = vlab_find(name.c_str());
+        if (vl && !add && !replace) {
+            release();
+            already_defined(name.c_str());
+            return 110;
+        }
     }
+    auto labelled = [&](double x) {
+        if (!appending) return vl && vl->n > 0 && vlab_find_value(vl, x, nullptr, 0, 1) >= 0;
+        if (tail_count <= 0 || dsa_long_code(x) > last_code) return false;
+        const ValueLabel *whole = vlab_find(name.c_str());
+        return whole && whole->n > 0 && vlab_find_value(whole, x, nullptr, 0, 1) >= 0;
+    };
     std::vector<Pair> pairs;
     for (;;) {
         const char *t = tok_get(&cmd_tok, tok_delims);
@@ -330,14 +401,19 @@ int sub_define() {
             release();
             return rc;
         }
-        if (text[0] && vl && !modify && !replace &&
-            vlab_find_value(vl, x, nullptr, 0, 1) >= 0 && vl->n > 0) {
+        if (text[0] && !modify && !replace && labelled(x)) {
             release();
             return error(7196);
         }
         pairs.push_back({x, text});
     }
     release();
+    if (appending) {
+        bool done = false;
+        const int rc = append_all(name.c_str(), pairs, fix, &done);
+        if (done) return rc;
+        vl = vlab_find(name.c_str());
+    }
     if (replace && vl) {
         pool_free(vl);
         vl = nullptr;
@@ -356,11 +432,7 @@ int sub_define() {
             at = -(at + 1);
         }
         if (p.text.empty()) continue;
-        if (p.text.size() > static_cast<size_t>(VLAB_TEXT_MAX)) {
-            const int cut = utf8_char_start(p.text.c_str(), VLAB_TEXT_MAX,
-                                            static_cast<int>(p.text.size()));
-            p.text.resize(static_cast<size_t>(cut > 0 ? cut : VLAB_TEXT_MAX));
-        }
+        cut_text(p.text);
         at = vlab_find_value(vl, p.value, nullptr, 0, 1);
         const int pos = at < 0 ? -(at + 1) : at;
         ValueLabel *nv = vlab_insert(vl, pos, p.value, p.text.c_str());

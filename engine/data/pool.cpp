@@ -226,6 +226,42 @@ PoolObject *pool_entry(const void *payload) {
     return payload ? reinterpret_cast<PoolObject *>(const_cast<void *>(payload)) - 1 : nullptr;
 }
 
+namespace {
+
+constexpr int SETTLE_KINDS_MAX = 8;
+struct Settler {
+    PoolObjectType kind;
+    void (*settle)();
+};
+Settler settlers[SETTLE_KINDS_MAX];
+int settler_count = 0;
+bool settling = false;
+
+// kind -1: every registered kind.
+void settle(PoolObjectType kind) {
+    if (settling || settler_count == 0) return;
+    settling = true;
+    for (int i = 0; i < settler_count; i++)
+        if (kind == -1 || settlers[i].kind == kind) settlers[i].settle();
+    settling = false;
+}
+
+void settle_entry(const void *payload) {
+    if (payload && settler_count > 0) settle(pool_entry(payload)->kind);
+}
+
+}  // namespace
+
+void pool_register_settle(PoolObjectType kind, void (*settle_fn)()) {
+    if (!kind_valid(kind) || !settle_fn) return;
+    for (int i = 0; i < settler_count; i++)
+        if (settlers[i].kind == kind) {
+            settlers[i].settle = settle_fn;
+            return;
+        }
+    if (settler_count < SETTLE_KINDS_MAX) settlers[settler_count++] = {kind, settle_fn};
+}
+
 void *pool_payload(PoolObject *entry) { return entry ? entry + 1 : nullptr; }
 
 int pool_hash(const char *name) {
@@ -234,6 +270,7 @@ int pool_hash(const char *name) {
 
 void *pool_create_ex(const char *name, PoolObjectType kind, int32_t user, int16_t tag1,
                      int16_t tag2, int32_t len) {
+    settle(kind);
     PoolObject *e = new_entry(name, kind, user, tag1, tag2, len);
     if (!e) return pool_nomem(name, kind);
     return pool_payload(e);
@@ -256,6 +293,7 @@ void *pool_create_from(const char *name, PoolObjectType kind, int32_t user, cons
 }
 
 void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out) {
+    settle(kind);
     PoolObject *e = lookup_entry(name, kind);
     if (!e) return nullptr;
     if (user_out) *user_out = e->user;
@@ -263,10 +301,12 @@ void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out) {
 }
 
 void *pool_find(const char *name, PoolObjectType kind) {
+    settle(kind);
     return pool_payload(search(name, kind));
 }
 
 void *pool_find_any(const char *name) {
+    settle(-1);
     size_t len = name_length(name);
     const char *n = name ? name : "";
     for (PoolObject *e = hash_heads[hash_of(n, len)]; e; e = e->hash_next)
@@ -276,6 +316,7 @@ void *pool_find_any(const char *name) {
 
 void *pool_fetch(const char *name, PoolObjectType kind, int32_t *user_out, void *dst,
                  int32_t len) {
+    settle(kind);
     PoolObject *e = lookup_entry(name, kind);
     if (!e) return nullptr;
     if (user_out) *user_out = e->user;
@@ -288,6 +329,7 @@ void *pool_fetch(const char *name, PoolObjectType kind, int32_t *user_out, void 
 
 void *pool_replace(const char *name, PoolObjectType kind, int32_t user, int16_t tag1,
                    int16_t tag2, int32_t len) {
+    settle(kind);
     PoolObject *old = lookup_entry(name, kind);
     if (old) {
         int32_t slack = len < 2050 ? len / 2 : 1024;
@@ -308,6 +350,8 @@ void *pool_replace(const char *name, PoolObjectType kind, int32_t user, int16_t 
 
 void *pool_copy(const char *dst_name, PoolObjectType dst_kind, const char *src_name,
                 PoolObjectType src_kind, bool drop_missing) {
+    settle(src_kind);
+    settle(dst_kind);
     PoolObject *src = lookup_entry(src_name, src_kind);
     if (!src) {
         if (drop_missing) pool_free(pool_find(dst_name, dst_kind));
@@ -322,11 +366,13 @@ void *pool_copy(const char *dst_name, PoolObjectType dst_kind, const char *src_n
 }
 
 void pool_free(void *payload) {
+    settle_entry(payload);
     if (payload) free_entry(pool_entry(payload));
 }
 
 void pool_free_type(PoolObjectType kind) {
     if (!kind_valid(kind)) return;
+    settle(kind);
     while (kind_heads[kind]) free_entry(kind_heads[kind]);
 }
 
@@ -335,11 +381,13 @@ void pool_free_all() {
 }
 
 void pool_reset() {
+    settle(-1);
     std::memset(hash_heads, 0, sizeof hash_heads);
     std::memset(kind_heads, 0, sizeof kind_heads);
 }
 
 void *pool_next(const void *prev, char *name_out, PoolObjectType kind, int32_t *out) {
+    settle(kind);
     PoolObject *e = nullptr;
     if (kind == -1) {
         PoolObjectType k = 0;
@@ -360,6 +408,7 @@ void *pool_next(const void *prev, char *name_out, PoolObjectType kind, int32_t *
 
 void *pool_next_same_name(const void *payload, PoolObjectType kind) {
     if (!payload) return nullptr;
+    settle(kind);
     PoolObject *from = pool_entry(payload);
     for (PoolObject *e = from->hash_next; e; e = e->hash_next)
         if ((kind == -1 || e->kind == kind) && std::strcmp(e->name, from->name) == 0)
@@ -369,14 +418,26 @@ void *pool_next_same_name(const void *payload, PoolObjectType kind) {
 
 void pool_rename(void *payload, const char *new_name) {
     if (!payload) return;
+    settle_entry(payload);
     PoolObject *e = pool_entry(payload);
     hash_unlink(e);
     set_name(e, new_name);
     hash_link(e);
 }
 
+void pool_move_to_front(void *payload) {
+    if (!payload) return;
+    PoolObject *e = pool_entry(payload);
+    hash_unlink(e);
+    hash_link(e);
+    kind_unlink(e);
+    kind_link(e);
+}
+
 void pool_set_type(void *payload, PoolObjectType kind) {
     if (!payload || !kind_valid(kind)) return;
+    settle_entry(payload);
+    settle(kind);
     PoolObject *e = pool_entry(payload);
     kind_unlink(e);
     e->kind = kind;
@@ -384,7 +445,10 @@ void pool_set_type(void *payload, PoolObjectType kind) {
 }
 
 void *pool_retype_all(PoolObjectType from, PoolObjectType to) {
-    if (!kind_valid(from) || !kind_valid(to) || !kind_heads[from]) return nullptr;
+    if (!kind_valid(from) || !kind_valid(to)) return nullptr;
+    settle(from);
+    settle(to);
+    if (!kind_heads[from]) return nullptr;
     if (from == to) return pool_payload(kind_heads[to]);
     PoolObject *tail = kind_heads[from];
     for (PoolObject *e = kind_heads[from]; e; e = e->kind_next) {
@@ -399,6 +463,7 @@ void *pool_retype_all(PoolObjectType from, PoolObjectType to) {
 }
 
 void pool_totals(uint32_t *capacity_sum, uint32_t *used_sum) {
+    settle(-1);
     uint32_t cap = 0, used = 0;
     for (PoolObjectType k = 0; k < POOL_KIND_COUNT; k++)
         for (PoolObject *e = kind_heads[k]; e; e = e->kind_next) {
@@ -414,6 +479,7 @@ void pool_register_fixup(PoolObjectType kind, void (*fixup)(void *payload)) {
 }
 
 int pool_save(int fd) {
+    settle(-1);
     unsigned char header[POOL_HEADER_BYTES];
     int status = 0;
     for (PoolObjectType k = 0; k < POOL_KIND_COUNT; k++)
@@ -487,6 +553,7 @@ void chain_summary(int used, int total, int min_len, int max_len, int entries) {
 }  // namespace
 
 void pool_check_dump() {
+    settle(-1);
     char line[POOL_NAME_SIZE + 160];
     int n1 = 0, n2 = 0;
     unsigned long total1 = 0, total2 = 0;

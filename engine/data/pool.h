@@ -153,6 +153,9 @@ void *pool_next(const void *prev, char *name_out, PoolObjectType kind, int32_t *
 void *pool_next_same_name(const void *payload, PoolObjectType kind);
 
 void pool_rename(void *payload, const char *new_name);
+// Moves an entry to the head of its chains, where a new entry would go, so
+// that listings see it as the latest; its payload is not looked at.
+void pool_move_to_front(void *payload);
 void pool_set_type(void *payload, PoolObjectType kind);
 // Moves the whole from chain, in order, in front of the to chain; returns the
 // new head of the to chain, or NULL when nothing was moved.
@@ -168,6 +171,14 @@ int pool_load(int fd);
 // Owners whose payload holds pointers into itself register a routine that
 // re-points them after pool_load moved the payload (business calendars).
 void pool_register_fixup(PoolObjectType kind, void (*fixup)(void *payload));
+
+// Owners that keep changes to their entries aside for a while (value labels
+// gather appended entries) register a routine that puts them in place. Every
+// operation that finds, lists, copies, frees, renames, retypes, saves or
+// creates entries of that kind runs it first, so no caller sees an entry
+// without those changes. The routine may use the pool; it must not move an
+// existing entry.
+void pool_register_settle(PoolObjectType kind, void (*settle)());
 
 void pool_check_dump();
 // Prints "insufficient memory for ..." for (name, kind); returns NULL.

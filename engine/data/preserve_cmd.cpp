@@ -13,6 +13,8 @@
 #include "engine/data/dsa_strval.h"
 #include "engine/data/labels.h"
 #include "engine/data/pool.h"
+#include "engine/data/strl.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/str_value.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
@@ -130,8 +132,23 @@ DsaStore *copy_store(DsaStore *src) {
         // strL cells refer to values owned by src: each copy gets its own.
         for (int v : strl_vars) std::memset(row + d->off[v - 1], 0, sizeof(void *));
     }
+    // Cells that share one stored value in src share it in the copy too, so
+    // that the copy takes the memory the data took.
+    std::map<const Dsaigso *, std::pair<int, int>> first_cell;
     for (int v : strl_vars)
         for (int i = 1; i <= N; ++i) {
+            const Dsablob *ref = dsa_get_strl_ref(src, v, i);
+            const Dsaigso *rec = ref ? ref->igso : nullptr;
+            if (rec && rec != igso_empty) {
+                auto [at, fresh] = first_cell.try_emplace(rec, v, i);
+                if (!fresh) {
+                    if (strl_share_cells(d, v, i, at->second.first, at->second.second) != 0) {
+                        dsa_destroy(d);
+                        return nullptr;
+                    }
+                    continue;
+                }
+            }
             int err = 0;
             StrValue *val = dsa_get_strl_strval(src, v, i, &err);
             int rc = err ? 909 : 0;
@@ -234,6 +251,7 @@ int restore_data(int flags) {
                 var_label_set(v, p.var_labels[static_cast<size_t>(v) - 1].c_str(), nullptr);
             std::snprintf(dataset_label, sizeof dataset_label, "%s", p.data_label.c_str());
             ds_vars_seen = cur_K;
+            ds_vars_brought_in();
             ds_counters_bump_all();
         }
         put_names_back(p);
@@ -245,6 +263,13 @@ int restore_data(int flags) {
         preserve_mark = -1;
     }
     return result;
+}
+
+uint64_t preserve_copies_strl_bytes() {
+    uint64_t bytes = 0;
+    for (const auto &entry : preserved)
+        if (entry.second.copy) bytes += strl_list_bytes(entry.second.copy->blobs);
+    return bytes;
 }
 
 void preserve_discard_all() {

@@ -35,3 +35,6 @@ int preserve_data(bool write_copy);
 int restore_data(int flags);
 // Frees every kept copy (exit, clear all).
 void preserve_discard_all();
+// The strL accounting bytes of the kept copies, which live beside the data
+// in memory: what the dataset's own size leaves out.
+uint64_t preserve_copies_strl_bytes();

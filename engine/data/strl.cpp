@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
@@ -509,4 +510,18 @@ void dsablob_dump(const Dsablob *b, bool with_record) {
 
 void strl_list_dump(const Dsablob *head) {
     for (const Dsablob *b = head; b; b = b->next) dsablob_dump(b, false);
+}
+
+uint64_t strl_list_bytes(const Dsablob *head) {
+    if (!head) return 0;
+    std::unordered_set<const Dsaigso *> seen;
+    uint64_t bytes = 0;
+    for (const Dsablob *b = head; b; b = b->next) {
+        bytes += STRL_BLOB_BYTES;
+        const Dsaigso *r = b->igso;
+        if (!r || r == igso_empty || !seen.insert(r).second) continue;
+        bytes += STRL_IGSO_BYTES;
+        if (r->gso) bytes += GSO_HEADER_BYTES + static_cast<uint64_t>(r->gso->storlen);
+    }
+    return bytes;
 }

@@ -99,6 +99,11 @@ void strl_forget(DsaStore *s);
 int strl_init();
 void strl_shutdown();
 
+// The accounting bytes that the list of one store adds to the strL counters:
+// 12 per reference (the head included), 28 per value record other than the
+// shared empty one and 8 + storlen per value held, each record once.
+uint64_t strl_list_bytes(const Dsablob *head);
+
 // The (v, o) marks of every value record of the list become 0 (the dataset
 // writer numbers the values it writes anew).
 void strl_vo_clear_all(Dsablob *head);

@@ -18,6 +18,7 @@
 #include "engine/data/dta_value_labels.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/pool.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
@@ -28,6 +29,7 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
+#include "engine/system/condition_tests.h"
 #include "engine/system/file_helpers.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -271,8 +273,7 @@ int load_path(const char *path, int clear, int load_labels, bool keep_on_bad_hea
         dataset_clear(true);
         return rc;
     }
-    // The loaded variables are the command's result, not scratch ones.
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     ds_vars_noted(cur_K);
     dataset_note_changed();
     macro_set("S_FN", r.path);
@@ -332,15 +333,13 @@ int select_loaded(ParseRecord *rec, bool varlist_form)
         int failed = 0;
         for (int i = 1; i <= N; ++i) {
             bool keep = i >= first && i <= last;
-            if (keep && rec->has_if) {
-                keep = expr_eval_double(rec, rec->ifpgm, i) != 0.0;
-                if (rec->ifpgm->run_failed) failed = rec->ifpgm->run_failed;
-            }
+            if (keep && rec->has_if) keep = ifpgm_true(rec, i);
             dsa_set_byte(s, t->var, i, keep ? 0 : 1);
         }
+        failed = cond_eval_take();
         if (!failed) dsa_drop_obs_marked(s, t->var);
         dsa_drop_scratch_var(s, t);
-        if (failed) return failed;
+        if (failed) return expr_report_failure(failed);
     }
     if (varlist_form && rec->has_varlist && rec->nvars > 0) {
         unsigned char *mask = dsa_drop_mask_open(s, 1);

@@ -140,13 +140,17 @@ int assert_cmd(int /*mode*/)
         if (!std_ifpgm_true(obs))
             continue;
         ++tested;
-        if (expr_eval_double(rec, rec->wepgm, obs) == 0.0) {
+        // An assertion that cannot be evaluated fails; it never passes.
+        double value = 0;
+        if (int rc = expr_eval_double_fast(rec, rec->wepgm, obs, &value))
+            return expr_report_failure(rc);
+        if (value == 0.0) {
             ++contradictions;
             if (fast)
                 break;
         }
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     if (by_state != 0 && !by_last_group)
         return 0;
 
