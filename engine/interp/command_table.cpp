@@ -33,6 +33,7 @@
 #include "engine/output/log_cmd.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/block_cmd.h"
+#include "engine/syntax/command_names.h"
 #include "engine/syntax/numlist.h"
 #include "engine/syntax/tsop.h"
 #include "engine/syntax/parse_cmd.h"
@@ -206,7 +207,7 @@ constexpr CmdRow chain_b[] = {
     {"beep", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_beep, 0, false},
 };
 constexpr CmdRow chain_c[] = {
-    {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
     {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
     {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -241,6 +242,9 @@ constexpr CmdRow chain_d[] = {
     {"doedit", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, di_g_cmd, 0, false},
+    // Commands whose work an ado-file of the base library does: the row
+    // gives their abbreviations, the ado-file lookup runs them.
+    {"describe", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_e[] = {
     {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -308,6 +312,7 @@ constexpr CmdRow chain_l[] = {
     {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 0, false},
     {"log_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
+    {"label", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_m[] = {
     {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_cmd, 0, false},
@@ -371,6 +376,7 @@ constexpr CmdRow chain_r[] = {
     {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, replace_cmd, 0, false},
     {"restore", 7, VER_ANY_MIN, VER_ANY_BELOW, restore_cmd, 0, false},
     {"rename", 3, VER_ANY_MIN, 1200, rename_cmd, 0, false},
+    {"rename", 3, 1200, VER_ANY_BELOW, nullptr, 0, false},
     {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -406,7 +412,7 @@ constexpr CmdRow chain_t[] = {
     {"timer", 5, VER_ANY_MIN, VER_ANY_BELOW, timer_command, 0, false},
     {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, tokenize_cmd, 0, false},
     {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, tsrevar_cmd, 0, false},
-    {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
     {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"translator", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"transmap", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -425,7 +431,7 @@ constexpr CmdRow chain_u[] = {
     {"update", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"use", 1, VER_ANY_MIN, VER_ANY_BELOW, use_cmd, 0, false},
     {"use_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, unabcmd_cmd, 0, false},
     {"unopvarlist", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_v[] = {
@@ -436,7 +442,7 @@ constexpr CmdRow chain_v[] = {
 };
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
-    {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, which_cmd, 0, false},
     {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_winexec, 0, false},
     {"window", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
