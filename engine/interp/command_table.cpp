@@ -34,6 +34,8 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
+#include "engine/syntax/return_hold.h"
+#include "engine/interp/est_hold.h"
 #include "engine/syntax/numlist.h"
 #include "engine/syntax/tsop.h"
 #include "engine/syntax/parse_cmd.h"
@@ -80,7 +82,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_estimates", 4, 800, VER_ANY_BELOW, nullptr, 3, false},
+    {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -116,7 +118,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
-    {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -21,6 +21,7 @@
 #include "engine/interp/trace_lines.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/level_cleanup.h"
+#include "engine/interp/est_hold.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/file_helpers.h"
 #include "engine/system/line_input.h"
@@ -293,6 +294,8 @@ int level_push(ExecLevel *level, int kind)
     if (kind != LEVEL_INCLUDE) {
         level_start_quiet = out_quiet_level;
         tempvar_made = 0;
+        level->outer_esthold_auto = esthold_auto;
+        esthold_auto = 0;
         if (kind == LEVEL_RUN)
             out_quiet_level = QUIET_QUIETLY;
     }
@@ -367,6 +370,10 @@ void level_pop(ExecLevel *level, int kind, bool keep_class_return)
             level_drop_tempvars(level_id);
         // The caller's own mark, so that its temporaries go at its end.
         tempvar_made = level->var_temps;
+        // A hold made with restore comes back however the level ended.
+        if (esthold_auto != 0)
+            esthold_restore(esthold_auto - 1);
+        esthold_auto = level->outer_esthold_auto;
         const bool post_return = kind == LEVEL_PROGRAM && program_results_class == 1;
         level_end_cleanup(level_id, post_return);
         level_id = level->outer_level_id;

@@ -66,6 +66,7 @@ struct ExecLevel {
     uint8_t program_class = 0;
     uint8_t outer_dofile_active = 0;
     uint8_t sortpreserve = 0;          // the caller's sortpreserve mark
+    int32_t outer_esthold_auto = 0;    // the caller's automatic-restore hold
     // trace, tracedepth, rmsg, more, version, user version, rng, the fv and
     // margins settings, the five text settings and the locale.
     LevelSettings settings;
