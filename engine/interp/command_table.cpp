@@ -34,6 +34,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
+#include "engine/interp/byobs.h"
 #include "engine/syntax/return_hold.h"
 #include "engine/interp/est_hold.h"
 #include "engine/syntax/numlist.h"
@@ -70,7 +71,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
     {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -460,7 +461,7 @@ constexpr CmdRow chain_x[] = {
 // The set that runs while lines are read without being executed: enough to
 // follow nested loops, branches, blocks, class definitions and prefixes.
 constexpr CmdRow reduced_underscore[] = {
-    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow reduced_b[] = {
