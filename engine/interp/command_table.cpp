@@ -34,6 +34,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
+#include "engine/syntax/help_lookup.h"
 #include "engine/interp/byobs.h"
 #include "engine/syntax/return_hold.h"
 #include "engine/interp/est_hold.h"
@@ -86,7 +87,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -216,7 +217,7 @@ constexpr CmdRow chain_c[] = {
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
     {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
     {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -288,7 +289,7 @@ constexpr CmdRow chain_g[] = {
     {"gprefs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_h[] = {
-    {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, haver_cmd, 0, false},
     {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_i[] = {
@@ -319,7 +320,7 @@ constexpr CmdRow chain_l[] = {
 };
 constexpr CmdRow chain_m[] = {
     {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_cmd, 0, false},
-    {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
     {"mark", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"markout", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"marksample", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

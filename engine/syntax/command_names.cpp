@@ -297,9 +297,11 @@ int type_cmd(int)
         return list_file_lines(path, !starbang, showtabs, false, lines);
     char suffix[TYPE_SUFFIX_MAX + 1];
     path_get_suffix(suffix, path, sizeof suffix);
-    const bool help = std::strcmp(suffix, ".kvhlp") == 0 || std::strcmp(suffix, ".KVHLP") == 0 ||
-                      std::strcmp(suffix, ".hlp") == 0 || std::strcmp(suffix, ".HLP") == 0;
-    if (tagl || help || std::strcmp(suffix, ".tagl") == 0 || std::strcmp(suffix, ".TAGL") == 0) {
+    // Old-format help is announced to the renderer; .kvhlp files are tagl.
+    const bool help = std::strcmp(suffix, ".hlp") == 0 || std::strcmp(suffix, ".HLP") == 0;
+    const bool tagl_help = std::strcmp(suffix, ".kvhlp") == 0 || std::strcmp(suffix, ".KVHLP") == 0;
+    if (tagl || help || tagl_help || std::strcmp(suffix, ".tagl") == 0 ||
+        std::strcmp(suffix, ".TAGL") == 0) {
         if (help) {
             // Existence first, so a missing file adds no marker line.
             if (!file_exists(path))
