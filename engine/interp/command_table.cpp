@@ -246,9 +246,6 @@ constexpr CmdRow chain_d[] = {
     {"doedit", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, di_g_cmd, 0, false},
-    // Commands whose work an ado-file of the base library does: the row
-    // gives their abbreviations, the ado-file lookup runs them.
-    {"describe", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_e[] = {
     {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -316,7 +313,6 @@ constexpr CmdRow chain_l[] = {
     {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 0, false},
     {"log_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"label", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_m[] = {
     {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_cmd, 0, false},
@@ -380,7 +376,6 @@ constexpr CmdRow chain_r[] = {
     {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, replace_cmd, 0, false},
     {"restore", 7, VER_ANY_MIN, VER_ANY_BELOW, restore_cmd, 0, false},
     {"rename", 3, VER_ANY_MIN, 1200, rename_cmd, 0, false},
-    {"rename", 3, 1200, VER_ANY_BELOW, nullptr, 0, false},
     {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -519,7 +514,21 @@ constexpr CmdChain full_letters[] = {
     chain(chain_u), chain(chain_v), chain(chain_w), chain(chain_x),
 };
 
+// Commands of the base ado library that users abbreviate; the ado-file
+// lookup runs them under their full names. Rows as in the chains: the
+// version condition decides (rename is a built-in below 12).
+constexpr CmdRow ado_library_rows[] = {
+    {"describe", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"label", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rename", 3, 1200, VER_ANY_BELOW, nullptr, 0, false},
+};
+
 }  // namespace
+
+CmdChain cmd_chain_ado_library()
+{
+    return chain(ado_library_rows);
+}
 
 CmdChain cmd_chain_full(unsigned char c)
 {

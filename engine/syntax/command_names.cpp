@@ -196,6 +196,8 @@ int unabcmd_cmd(int)
     for (const EstAbbrev &e : est_abbrevs)
         if (abbrev_match(word.c_str(), e.name, e.min))
             return post_cmd(e.name);
+    if (const char *full = ado_library_name(word.c_str()))
+        return post_cmd(full);
     char path[PATH_SERVICE_BUF];
     if (adopath_find_file(word.c_str(), "ado", 1, path))
         return post_cmd(word.c_str());
@@ -226,6 +228,8 @@ int which_cmd(int)
         if (row != nullptr && row->handler == nullptr &&
             adopath_find_file(row->name, "ado", 1, path)) {
             name = row->name;
+        } else if (row == nullptr && ado_library_name(name.c_str()) != nullptr) {
+            name = ado_library_name(name.c_str());
         } else if (row != nullptr) {
             found = true;
             out_class = OUT_TEXT;
