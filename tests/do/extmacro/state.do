@@ -39,6 +39,7 @@ local a : environment
 local a : properties describe
 di "[`a']"
 program define noprops
+  di "body"
 end
 local a : properties noprops
 di "[`a']"
