@@ -662,6 +662,8 @@ int by_fn_byn(bool first)
 namespace {
 constexpr PoolObjectType POOL_SORT_PRESERVE = 34;
 constexpr int SORT_NAME_SIZE = 129;
+// The order index holds observation numbers.
+constexpr char SORT_INDEX_FORMAT[] = "%12.0g";
 
 void sortpreserve_key(char *key, int depth)
 {
@@ -682,7 +684,7 @@ int sortpreserve_save()
     char name[SORT_NAME_SIZE];
     tempname_next(name);
     const StorageType type = cur_N > MARKER_LONG_MAX || debug_flags[0] ? ST_DOUBLE : ST_LONG;
-    if (int rc = dsa_add_var(dsa_current, type, name))
+    if (int rc = dsa_add_var(dsa_current, type, name, SORT_INDEX_FORMAT))
         return rc;
     const int iv = var_find(name);
     for (int i = 1; i <= cur_N; ++i)
