@@ -146,8 +146,9 @@ TEST(PrintJob, NarrowPagesGetOnlyThePageNumber)
     const auto ev = run(c, {"x"});
     ASSERT_EQ(count(ev, PRINT_HEADER), 1);
     for (const Event &e : ev) {
-        if (e.code == PRINT_HEADER)
+        if (e.code == PRINT_HEADER) {
             EXPECT_EQ(e.text, "Page 1");
+        }
     }
 }
 
