@@ -17,18 +17,12 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
-#include "engine/system/settings.h"
-
-#if __has_include("engine/syntax/regex.h")
 #include "engine/syntax/regex.h"
-#define KELVO_HAVE_REGEX 1
-#endif
-
-#ifdef KELVO_HAVE_REGEX
+#include "engine/system/settings.h"
 
 namespace {
 
-constexpr int REGEX_SUBEXP_MAX = 9;
+constexpr int REGEX_SUBEXP_MAX = REGEX_SLOTS - 1;
 
 struct KeptMatch {
     std::string pattern;
@@ -90,8 +84,6 @@ int ext_fn_regexmatch(char *out)
     kept.have_subject = true;
     const int hit = kvregexec(kept.prog, kept.subject.c_str());
     str_copy_bounded(out, hit ? "1" : "0", line_max);
-    if (!hit)
-        kept.have_subject = false;
     return 0;
 }
 
@@ -186,13 +178,3 @@ int ext_fn_regexsubexp(char *out)
     str_copy_bounded(out, text.c_str(), line_max);
     return 0;
 }
-
-#else
-
-// Until the regular-expression engine is part of the build the functions are
-// refused as unknown words.
-int ext_fn_regexmatch(char *) { return err_not_allowed("regexmatch"); }
-int ext_fn_regexreplace(char *) { return err_not_allowed("regexreplace"); }
-int ext_fn_regexsubexp(char *) { return err_not_allowed("regexsubexp"); }
-
-#endif
