@@ -12,6 +12,9 @@
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/output/ostream.h"
+#include "engine/output/tagl_state.h"
+#include "engine/syntax/text_spool.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -155,6 +158,96 @@ void not_found_message(const std::string &shown, const std::string &topic)
                      .c_str());
 }
 
+// The pager of help typed outside the log: every rendered line is kept in
+// a line spool and passed on to the stream the help stream replaced; at a
+// --more-- prompt q stops the help and b shows again from two pages back.
+struct HelpPager {
+    OutputStream *target = nullptr;
+    TextSpool *store = nullptr;
+    int stored = 0;
+    bool stopped = false;
+};
+
+void show_again(HelpPager *p, int from_index);
+
+// Acts on the key of a --more-- prompt after line `at` was shown.
+void pager_key(HelpPager *p, int key, int at)
+{
+    if (key == 'q') {
+        p->stopped = true;
+    } else if (key == 'b') {
+        const int page = p->target->page_len > 0 ? p->target->page_len : 1;
+        show_again(p, at - 2 * page);
+    }
+}
+
+void show_again(HelpPager *p, int from_index)
+{
+    int i = from_index < 1 ? 1 : from_index;
+    ostream_write_text(p->target, "\n\n", 2);
+    const int last = p->stored;
+    while (i <= last && !p->stopped) {
+        int len = 0;
+        const char *rec = textspool_get(p->store, i, &len);
+        if (rec == nullptr)
+            break;
+        RenderedLine line;
+        std::memcpy(line.bytes, rec, static_cast<size_t>(len < RENDERED_LINE_MAX ? len : RENDERED_LINE_MAX));
+        const int key = ostream_emit_stored_line(p->target, &line, false);
+        if (key == 'q') {
+            p->stopped = true;
+        } else if (key == 'b') {
+            const int page = p->target->page_len > 0 ? p->target->page_len : 1;
+            i = i - 2 * page < 1 ? 1 : i - 2 * page;
+            ostream_write_text(p->target, "\n\n", 2);
+            continue;
+        }
+        ++i;
+    }
+}
+
+int pager_line(void *user, RenderedLine *line, int code)
+{
+    auto *p = static_cast<HelpPager *>(user);
+    if (line == nullptr || code != OSTREAM_LINE || p->stopped)
+        return 0;
+    if (textspool_put(p->store, reinterpret_cast<const char *>(line->bytes), rline_size(line)))
+        p->stored += 1;
+    pager_key(p, ostream_emit_stored_line(p->target, line, false), p->stored);
+    return 0;
+}
+
+// Types the help for text through a stream of its own with the pager.
+int show_paged(const char *text)
+{
+    HelpPager pager;
+    pager.target = results_stream;
+    OutputStream *help = ostream_new(0);
+    pager.store = textspool_new(RENDERED_LINE_MAX);
+    if (help == nullptr || pager.store == nullptr || pager.target == nullptr) {
+        if (help != nullptr)
+            ostream_close(help);
+        textspool_free(pager.store);
+        return help_show(text, false);
+    }
+    ostream_set_width(help, pager.target->width);
+    ostream_set_line_callback(help, pager_line, &pager);
+    results_stream = help;
+    int rc = help_show(text, false);
+    ostream_flush(help);
+    if (!pager.stopped)
+        pager_key(&pager, ostream_more_prompt(pager.target), pager.stored);
+    results_stream = pager.target;
+    ostream_close(help);
+    textspool_free(pager.store);
+    // q ends the help as asked, not as a failure.
+    if (pager.stopped) {
+        out_break = 0;
+        rc = 0;
+    }
+    return rc;
+}
+
 }  // namespace
 
 bool help_topic_normalize(const char *topic, char *out, int size)
@@ -284,10 +377,12 @@ int help_show(const char *text, bool check_only)
 
 int chelp_cmd(int)
 {
+    if (loghelp)
+        return help_show(tok_rest(&cmd_tok), false);
     // Without loghelp a batch job has no window to show help in.
-    if (!loghelp && batch_mode != 0)
+    if (batch_mode != 0)
         return error(8002);
-    return help_show(tok_rest(&cmd_tok), false);
+    return show_paged(tok_rest(&cmd_tok));
 }
 
 int findhlpalias_cmd(int)
