@@ -175,6 +175,30 @@ int stream_tagl_file(const char *path)
     return out_break;
 }
 
+// The body of type once its options are read.
+int type_file(const char *path, bool asis, bool tagl, bool starbang, bool showtabs, int lines)
+{
+    if (asis)
+        return list_file_lines(path, !starbang, showtabs, false, lines);
+    char suffix[TYPE_SUFFIX_MAX + 1];
+    path_get_suffix(suffix, path, sizeof suffix);
+    // Old-format help is announced to the renderer; .kvhlp files are tagl.
+    const bool help = std::strcmp(suffix, ".hlp") == 0 || std::strcmp(suffix, ".HLP") == 0;
+    const bool tagl_help = std::strcmp(suffix, ".kvhlp") == 0 || std::strcmp(suffix, ".KVHLP") == 0;
+    if (tagl || help || tagl_help || std::strcmp(suffix, ".tagl") == 0 ||
+        std::strcmp(suffix, ".TAGL") == 0) {
+        if (help) {
+            // Existence first, so a missing file adds no marker line.
+            if (!file_exists(path))
+                return file_error_report(601, path);
+            out_class = OUT_RESULT;
+            out_tagl("{k6hlp}\n");
+        }
+        return stream_tagl_file(path);
+    }
+    return list_file_lines(path, !starbang, showtabs, false, lines);
+}
+
 }  // namespace
 
 int unabcmd_cmd(int)
@@ -297,25 +321,16 @@ int type_cmd(int)
     char path[PARSE_USING_SIZE];
     str_copy_bounded(path, rec->using_name, static_cast<int>(sizeof path));
     path_make_absolute_sized(path, sizeof path);
-    if (asis)
-        return list_file_lines(path, !starbang, showtabs, false, lines);
-    char suffix[TYPE_SUFFIX_MAX + 1];
-    path_get_suffix(suffix, path, sizeof suffix);
-    // Old-format help is announced to the renderer; .kvhlp files are tagl.
-    const bool help = std::strcmp(suffix, ".hlp") == 0 || std::strcmp(suffix, ".HLP") == 0;
-    const bool tagl_help = std::strcmp(suffix, ".kvhlp") == 0 || std::strcmp(suffix, ".KVHLP") == 0;
-    if (tagl || help || tagl_help || std::strcmp(suffix, ".tagl") == 0 ||
-        std::strcmp(suffix, ".TAGL") == 0) {
-        if (help) {
-            // Existence first, so a missing file adds no marker line.
-            if (!file_exists(path))
-                return file_error_report(601, path);
-            out_class = OUT_RESULT;
-            out_tagl("{k6hlp}\n");
-        }
-        return stream_tagl_file(path);
+    // The file's links may not change how later output's links act.
+    OutputStream *stream = results_stream;
+    const uint8_t link_cmd = stream != nullptr ? stream->link_cmd_code : 0;
+    const uint8_t link_tolva = stream != nullptr ? stream->link_tolva_code : 0;
+    const int rc = type_file(path, asis, tagl, starbang, showtabs, lines);
+    if (stream != nullptr) {
+        stream->link_cmd_code = link_cmd;
+        stream->link_tolva_code = link_tolva;
     }
-    return list_file_lines(path, !starbang, showtabs, false, lines);
+    return rc;
 }
 
 int list_file_lines(const char *path, bool all, bool showtabs, bool help_kind,
