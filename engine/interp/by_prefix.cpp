@@ -210,16 +210,12 @@ void report_rc(int rc)
 }
 
 // Runs the command at cmd_tok as a by program's call: the program level
-// (exec_depth + 1) gets the by locals and the call record. The locals are
-// stored into that level's kind before it starts, which the level start
-// leaves in place.
+// (exec_depth + 1) gets the by locals and the call record when it starts
+// (by_program_enter), after any ado-file load that defines the program.
 int run_program_call()
 {
     const ByCallRecord saved = by_current;
     const int saved_depth = by_current_depth;
-    local_macro_level += 1;
-    by_program_enter();
-    local_macro_level -= 1;
     by_current_depth = exec_depth + 1;
     const int rc = cmd_dispatch();
     drop_scratch_vars();

@@ -278,6 +278,8 @@ int level_push(ExecLevel *level, int kind)
         sortpreserve_active = entry->sortpreserve;
         in_program = 1;
         cur_program_entry = entry;
+        if (by_pending.kind != 0)
+            by_program_enter();
     } else {
         input_file = level->reader;
         input_eof = 0;
