@@ -96,8 +96,6 @@ int ext_fn_regexreplace(char *out)
     const char *c = tok_get(&cmd_tok, tok_delims_nopm);
     if (c[0] != '\0' && text_to_int(c, &count) != 0)
         return error(198);
-    if (int rc = compile_pattern(pattern))
-        return rc;
     if (count == 0) {
         out_class = OUT_TEXT;
         out_text("Setting count to zero prevents all ");
@@ -107,6 +105,8 @@ int ext_fn_regexreplace(char *out)
         str_copy_bounded(out, subject.c_str(), line_max);
         return out_break;
     }
+    if (int rc = compile_pattern(pattern))
+        return rc;
     kept.have_subject = false;
     std::string result;
     const char *rest = subject.c_str();
