@@ -210,16 +210,12 @@ void report_rc(int rc)
 }
 
 // Runs the command at cmd_tok as a by program's call: the program level
-// (exec_depth + 1) gets the by locals and the call record. The locals are
-// stored into that level's kind before it starts, which the level start
-// leaves in place.
+// (exec_depth + 1) gets the by locals and the call record when it starts
+// (by_program_enter), after any ado-file load that defines the program.
 int run_program_call()
 {
     const ByCallRecord saved = by_current;
     const int saved_depth = by_current_depth;
-    local_macro_level += 1;
-    by_program_enter();
-    local_macro_level -= 1;
     by_current_depth = exec_depth + 1;
     const int rc = cmd_dispatch();
     drop_scratch_vars();
@@ -664,6 +660,8 @@ int by_fn_byn(bool first)
 namespace {
 constexpr PoolObjectType POOL_SORT_PRESERVE = 34;
 constexpr int SORT_NAME_SIZE = 129;
+// The order index holds observation numbers.
+constexpr char SORT_INDEX_FORMAT[] = "%12.0g";
 
 void sortpreserve_key(char *key, int depth)
 {
@@ -684,7 +682,7 @@ int sortpreserve_save()
     char name[SORT_NAME_SIZE];
     tempname_next(name);
     const StorageType type = cur_N > MARKER_LONG_MAX || debug_flags[0] ? ST_DOUBLE : ST_LONG;
-    if (int rc = dsa_add_var(dsa_current, type, name))
+    if (int rc = dsa_add_var(dsa_current, type, name, SORT_INDEX_FORMAT))
         return rc;
     const int iv = var_find(name);
     for (int i = 1; i <= cur_N; ++i)

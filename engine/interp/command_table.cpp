@@ -34,6 +34,11 @@
 #include "engine/output/log_cmd.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/block_cmd.h"
+#include "engine/syntax/command_names.h"
+#include "engine/syntax/help_lookup.h"
+#include "engine/interp/byobs.h"
+#include "engine/syntax/return_hold.h"
+#include "engine/interp/est_hold.h"
 #include "engine/syntax/numlist.h"
 #include "engine/syntax/tsop.h"
 #include "engine/syntax/parse_cmd.h"
@@ -68,7 +73,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, cmd_bcalendar, 0, false},
-    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
     {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -80,10 +85,10 @@ constexpr CmdRow chain_underscore[] = {
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_estimates", 4, 800, VER_ANY_BELOW, nullptr, 3, false},
+    {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -116,7 +121,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
-    {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -207,13 +212,13 @@ constexpr CmdRow chain_b[] = {
     {"beep", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_beep, 0, false},
 };
 constexpr CmdRow chain_c[] = {
-    {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
     {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
     {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
     {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
     {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -282,7 +287,7 @@ constexpr CmdRow chain_g[] = {
     {"gprefs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_h[] = {
-    {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, haver_cmd, 0, false},
     {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_i[] = {
@@ -312,7 +317,7 @@ constexpr CmdRow chain_l[] = {
 };
 constexpr CmdRow chain_m[] = {
     {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_cmd, 0, false},
-    {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
     {"mark", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"markout", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"marksample", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -407,7 +412,7 @@ constexpr CmdRow chain_t[] = {
     {"timer", 5, VER_ANY_MIN, VER_ANY_BELOW, timer_command, 0, false},
     {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, tokenize_cmd, 0, false},
     {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, tsrevar_cmd, 0, false},
-    {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
     {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"translator", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"transmap", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -426,7 +431,7 @@ constexpr CmdRow chain_u[] = {
     {"update", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"use", 1, VER_ANY_MIN, VER_ANY_BELOW, use_cmd, 0, false},
     {"use_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, unabcmd_cmd, 0, false},
     {"unopvarlist", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_v[] = {
@@ -437,7 +442,7 @@ constexpr CmdRow chain_v[] = {
 };
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
-    {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, which_cmd, 0, false},
     {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_winexec, 0, false},
     {"window", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -453,7 +458,7 @@ constexpr CmdRow chain_x[] = {
 // The set that runs while lines are read without being executed: enough to
 // follow nested loops, branches, blocks, class definitions and prefixes.
 constexpr CmdRow reduced_underscore[] = {
-    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow reduced_b[] = {
@@ -510,7 +515,21 @@ constexpr CmdChain full_letters[] = {
     chain(chain_u), chain(chain_v), chain(chain_w), chain(chain_x),
 };
 
+// Commands of the base ado library that users abbreviate; the ado-file
+// lookup runs them under their full names. Rows as in the chains: the
+// version condition decides (rename is a built-in below 12).
+constexpr CmdRow ado_library_rows[] = {
+    {"describe", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"label", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rename", 3, 1200, VER_ANY_BELOW, nullptr, 0, false},
+};
+
 }  // namespace
+
+CmdChain cmd_chain_ado_library()
+{
+    return chain(ado_library_rows);
+}
 
 CmdChain cmd_chain_full(unsigned char c)
 {

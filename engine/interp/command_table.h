@@ -37,6 +37,10 @@ CmdChain cmd_chain_full(unsigned char c);
 // handled by the dispatcher).
 CmdChain cmd_chain_reduced(unsigned char c);
 
+// The commands of the base ado library with their minimum abbreviations
+// (handlers null: the ado-file lookup runs them).
+CmdChain cmd_chain_ado_library();
+
 // The handlers of "!" (the shell escape) and "{" (the block command); null
 // while not built.
 extern const CmdHandler cmd_shell_escape_handler;

@@ -67,9 +67,11 @@ int run_word(bool reduced)
     if (reduced)
         return 0;
     // A built-in whose work is done by an ado-file is found under its full
-    // name, so its abbreviations work as they do for every built-in.
-    if (row)
-        std::snprintf(cmd_word, sizeof cmd_word, "%s", row->name);
+    // name, so its abbreviations work as they do for every built-in; so is
+    // a command of the base ado library.
+    const char *full = row ? row->name : ado_library_name(cmd_word);
+    if (full)
+        std::snprintf(cmd_word, sizeof cmd_word, "%s", full);
     return cmd_unrecognized();
 }
 
@@ -96,6 +98,17 @@ const CmdRow *cmd_row_find(const char *word, bool reduced)
         const CmdRow &row = chain.rows[i];
         if (row_in_force(row) && abbrev_match(word, row.name, row.min))
             return &row;
+    }
+    return nullptr;
+}
+
+const char *ado_library_name(const char *word)
+{
+    const CmdChain chain = cmd_chain_ado_library();
+    for (int i = 0; i < chain.count; ++i) {
+        const CmdRow &row = chain.rows[i];
+        if (row_in_force(row) && abbrev_match(word, row.name, row.min))
+            return row.name;
     }
     return nullptr;
 }

@@ -26,6 +26,9 @@ int cmd_dispatch();
 // not built yet.
 struct CmdRow;
 const CmdRow *cmd_row_find(const char *word, bool reduced);
+// The full name of the base-library ado command that word abbreviates, or
+// null.
+const char *ado_library_name(const char *word);
 
 // 1 when word is a prefix of name at least min long, else 0. Case-sensitive.
 int abbrev_match(const char *word, const char *name, int min);

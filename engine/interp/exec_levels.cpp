@@ -21,6 +21,9 @@
 #include "engine/interp/trace_lines.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/level_cleanup.h"
+#include "engine/interp/by_prefix.h"
+#include "engine/interp/est_hold.h"
+#include "engine/syntax/version_cmd.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/dofile_reader.h"
 #include "engine/system/file_helpers.h"
@@ -168,6 +171,7 @@ void save_caller(ExecLevel *level)
     level->else_state = else_state;
     level->program_class = program_results_class;
     level->sortpreserve = sortpreserve_active;
+    level->outer_version8 = version8;
     level_settings_save(&level->settings);
 }
 
@@ -277,6 +281,8 @@ int level_push(ExecLevel *level, int kind)
         sortpreserve_active = entry->sortpreserve;
         in_program = 1;
         cur_program_entry = entry;
+        if (by_pending.kind != 0)
+            by_program_enter();
     } else {
         input_file = level->reader;
         input_eof = 0;
@@ -296,6 +302,12 @@ int level_push(ExecLevel *level, int kind)
     if (kind != LEVEL_INCLUDE) {
         level_start_quiet = out_quiet_level;
         tempvar_made = 0;
+        level->outer_esthold_auto = esthold_auto;
+        esthold_auto = 0;
+        // A sortpreserve program gives the data back in the order it got
+        // them, however it ends.
+        if (kind == LEVEL_PROGRAM && sortpreserve_active && sortpreserve_save() == 0)
+            level->sorted_saved = 1;
         if (kind == LEVEL_RUN)
             out_quiet_level = QUIET_QUIETLY;
     }
@@ -341,6 +353,7 @@ void level_pop(ExecLevel *level, int kind, bool keep_class_return)
         const uint8_t rmsg_now = rmsg;
         const uint8_t more_now = more_setting;
         level_settings_restore(&level->settings);
+        version8 = level->outer_version8;
         if (kind != LEVEL_PROGRAM)
             rmsg = rmsg_now;
         if (more_setting != more_now) {
@@ -366,10 +379,20 @@ void level_pop(ExecLevel *level, int kind, bool keep_class_return)
         if (preserve_mark != -1)
             restore_data(0);
         preserve_mark = level->outer_preserve;
+        // After the data came back from a preserve, before temporary
+        // variables go: the order index is one of them.
+        if (level->sorted_saved) {
+            sortpreserve_restore(true);
+            level->sorted_saved = 0;
+        }
         if (tempvar_made)
             level_drop_tempvars(level_id);
         // The caller's own mark, so that its temporaries go at its end.
         tempvar_made = level->var_temps;
+        // A hold made with restore comes back however the level ended.
+        if (esthold_auto != 0)
+            esthold_restore(esthold_auto - 1);
+        esthold_auto = level->outer_esthold_auto;
         const bool post_return = kind == LEVEL_PROGRAM && program_results_class == 1;
         level_end_cleanup(level_id, post_return);
         level_id = level->outer_level_id;

@@ -66,6 +66,9 @@ struct ExecLevel {
     uint8_t program_class = 0;
     uint8_t outer_dofile_active = 0;
     uint8_t sortpreserve = 0;          // the caller's sortpreserve mark
+    int32_t outer_esthold_auto = 0;    // the caller's automatic-restore hold
+    uint8_t outer_version8 = 1;        // the caller's missing-value version flag
+    uint8_t sorted_saved = 0;          // this program saved the sort order
     // trace, tracedepth, rmsg, more, version, user version, rng, the fv and
     // margins settings, the five text settings and the locale.
     LevelSettings settings;

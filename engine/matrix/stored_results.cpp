@@ -64,6 +64,49 @@ void rresult_drop(const char *name) {
     }
 }
 
+void rresult_names(int kind, char *out, int size)
+{
+    if (out == nullptr || size <= 0) return;
+    out[0] = '\0';
+    // Only scalars and macros exist as r() results so far.
+    const int want = kind == 1 ? RESULT_SCALAR : kind == 2 ? RESULT_MACRO : RESULT_NONE;
+    if (want == RESULT_NONE) return;
+    std::string list;
+    for (const RResult &r : r_results) {
+        if (r.kind != want) continue;
+        const size_t add = r.name.size() + (list.empty() ? 0 : 1);
+        if (list.size() + add >= static_cast<size_t>(size)) break;
+        if (!list.empty()) list += ' ';
+        list += r.name;
+    }
+    std::snprintf(out, static_cast<size_t>(size), "%s", list.c_str());
+}
+
+struct RResultSet {
+    std::vector<RResult> results;
+};
+
+RResultSet *rresult_take()
+{
+    auto *set = new RResultSet;
+    set->results.swap(r_results);
+    return set;
+}
+
+void rresult_give_back(RResultSet *set)
+{
+    if (set == nullptr) return;
+    r_results.swap(set->results);
+    delete set;
+}
+
+void rresult_copy_back(const RResultSet *set)
+{
+    if (set != nullptr) r_results = set->results;
+}
+
+void rresult_set_free(RResultSet *set) { delete set; }
+
 int rresult_find(const char *name) {
     const RResult *r = name != nullptr ? r_find(name) : nullptr;
     if (r == nullptr) return last_hit = RESULT_NONE;

@@ -26,6 +26,21 @@ int rresult_set_macro(const char *name, const char *text, int len);
 int rresult_set_scalar(const char *name, double value, int stamp);
 void rresult_drop(const char *name);
 
+// Names of the r() results of one kind (1 scalars, 2 macros, 3 matrices,
+// 4 functions) in posting order, separated by blanks, into out (size bytes);
+// a name that would not fit ends the list.
+void rresult_names(int kind, char *out, int size);
+
+// Held r() result sets, for _return hold: the current results move into a
+// set (r() is then empty) and come back from it whole.
+struct RResultSet;
+RResultSet *rresult_take();
+// Replaces the current results by the set and frees it.
+void rresult_give_back(RResultSet *set);
+// Replaces the current results by a copy of the set, which is kept.
+void rresult_copy_back(const RResultSet *set);
+void rresult_set_free(RResultSet *set);
+
 // Each returns the kind of the hit and remembers it as the last lookup.
 int rresult_find(const char *name);
 int eresult_find(const char *name);

@@ -9,7 +9,9 @@
 #include "engine/data/pool.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/interp/est_hold.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/syntax/return_hold.h"
 #include "engine/system/temp_files.h"
 
 namespace {
@@ -64,6 +66,8 @@ void level_end_cleanup(int mark, bool post_return) {
     }
     if (tempname_counter == mark) return;
     for (PoolObjectType kind : TEMP_OBJECT_KINDS) free_temporaries_of_kind(kind, mark);
+    return_hold_drop_since(mark);
+    esthold_drop_level(mark);
 }
 
 void level_drop_tempvars(int mark) {

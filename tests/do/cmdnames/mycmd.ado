@@ -1,0 +1,5 @@
+*! version 2.1 mycmd
+*! second marker
+program define mycmd
+	di "mycmd ran"
+end

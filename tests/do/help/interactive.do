@@ -1,0 +1,5 @@
+*! kelvo-bt -q
+help mytopic
+help oldtopic
+help nosuchtopic
+exit
