@@ -20,6 +20,7 @@
 #include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/by_prefix.h"
+#include "engine/matrix/scalars.h"
 #include "engine/syntax/assert_cmd.h"
 #include "engine/syntax/version_cmd.h"
 #include "engine/interp/do_files.h"
@@ -380,7 +381,7 @@ constexpr CmdRow chain_r[] = {
 constexpr CmdRow chain_s[] = {
     {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, save_cmd, 0, false},
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, scalar_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_set, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
