@@ -664,7 +664,8 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
                 for (int k = f.ns - 1; k >= 1; --k) strtemp_free(f.str[k]);
                 f.ns = 0;
             }
-        } else {
+        } else if (prog->result_type != EXPR_RESULT_MATRIX) {
+            // A matrix value stays with the matrix family (matrix_values.h).
             f.fail(ExprStatus::bad_code);
         }
     }

@@ -1,0 +1,13 @@
+*! _ereturn_display: shows posted estimation results
+program _ereturn_display
+	version 14
+	syntax [, *]
+	if "`e(depvar)'" != "" {
+		display as text "Dependent variable: " as result "`e(depvar)'"
+	}
+	if "`e(N)'" != "" {
+		display as text "Number of obs = " as result e(N)
+	}
+	matrix list e(b), title(coefficients) `options'
+	capture matrix list e(V), title(variance) `options'
+end
