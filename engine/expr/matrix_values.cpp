@@ -199,10 +199,17 @@ MatVal kronecker(ExprFrame &f, const MatVal &a, const MatVal &b) {
             for (int k = 0; k < b.rows; ++k)
                 for (int l = 0; l < b.cols; ++l) r.at(i * b.rows + k, j * b.cols + l) = a.at(i, j) * b.at(k, l);
     // Rows and columns are named equation by name: a's name as the equation.
+    auto named = [](const Stripe &s, size_t i, char prefix) {
+        return s[i].name.empty() ? prefix + std::to_string(i + 1) : s[i].name;
+    };
     for (int i = 0; i < a.rows; ++i)
-        for (int k = 0; k < b.rows; ++k) r.rn[static_cast<size_t>(i * b.rows + k)] = {a.rn[static_cast<size_t>(i)].name, b.rn[static_cast<size_t>(k)].name};
+        for (int k = 0; k < b.rows; ++k)
+            r.rn[static_cast<size_t>(i * b.rows + k)] = {named(a.rn, static_cast<size_t>(i), 'r'),
+                                                          named(b.rn, static_cast<size_t>(k), 'r')};
     for (int j = 0; j < a.cols; ++j)
-        for (int l = 0; l < b.cols; ++l) r.cn[static_cast<size_t>(j * b.cols + l)] = {a.cn[static_cast<size_t>(j)].name, b.cn[static_cast<size_t>(l)].name};
+        for (int l = 0; l < b.cols; ++l)
+            r.cn[static_cast<size_t>(j * b.cols + l)] = {named(a.cn, static_cast<size_t>(j), 'c'),
+                                                          named(b.cn, static_cast<size_t>(l), 'c')};
     return r;
 }
 

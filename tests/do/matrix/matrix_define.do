@@ -1,0 +1,60 @@
+* Definitions by expression and by input, subscripted assignment, the
+* directory, rename and drop.
+matrix input A = (1,2\3,4)
+matrix input A2 = (1 2 \ 3 4)
+matrix input M = (1, -2.5, .a)
+matrix list M
+matrix input R = (1,2\3)
+matrix input W = (1,x)
+matrix B = A*A'
+matrix list B
+matrix C = (A , A) \ (5,6,7,8)
+matrix list C
+matrix D = C'
+matrix dir
+* Products need matching inner sizes; sums the same shape.
+matrix E = A*C'
+matrix E = A + C
+matrix E = -A + 2*A - A/2
+matrix list E
+matrix E = A/0
+matrix K = A # I(2)
+matrix list K
+matrix J1 = J(2,3,7)
+matrix list J1
+* A number is a 1 x 1 matrix named r1 and c1.
+matrix s = 2
+matrix list s
+* Subscripted assignment: one element, a block, and the size checks.
+matrix S = J(3,3,0)
+matrix S[2,2] = A
+matrix S[1,3] = 9
+matrix list S
+matrix S[3,3] = A
+matrix S[0,1] = 1
+matrix S[4,1] = 1
+matrix S[101,1] = 1
+matrix S[1,.] = 1
+matrix nothere[1,1] = 1
+* Rename keeps the names; an existing target needs replace.
+matrix colnames A = x y
+matrix rename A Z
+matrix rename B Z
+matrix rename B Z, replace
+matrix list Z
+matrix rename nothere Y
+matrix rename Z r(x)
+matrix dir
+matrix drop Z D
+matrix drop C nothere
+matrix drop
+matrix drop _all
+matrix dir
+* Abbreviations: d is dir, dro is no subcommand, l lists only before 11.
+matrix input A = (1,2\3,4)
+matrix d
+matrix dro A
+matrix l A, nonames noblank
+version 10: matrix l A, format(%5.2f)
+matrix ren A B
+matrix list B, title(renamed)
