@@ -1,4 +1,5 @@
 #include "engine/interp/builtin_cmds.h"
+#include "engine/matrix/matrix_ref_text.h"
 
 #include <cstring>
 
@@ -27,5 +28,8 @@ int ext_macro_fn(char *out)
         return char_macro_value(&cmd_tok, out);
     if (abbrev_match(word, "display", 2))
         return display_text_fn(out);
+    const int rc = matrix_ext_macro_fn(word, out);
+    if (rc >= 0)
+        return rc;
     return err_not_allowed(word);
 }

@@ -93,3 +93,51 @@ post8
 ereturn list
 ereturn clear
 ereturn list
+* ereturn repost replaces b or V of the current results, of the same size
+* unless resize; names come from b only with rename.
+program define repost1, eclass
+	args which
+	matrix nb = (10,20)
+	matrix colnames nb = p q
+	matrix nV = (2,0\0,3)
+	if "`which'" == "b" {
+		ereturn repost b = nb
+	}
+	else if "`which'" == "rename" {
+		ereturn repost b = nb, rename
+	}
+	else if "`which'" == "V" {
+		ereturn repost V = nV
+	}
+	else if "`which'" == "big" {
+		matrix nb = (1,2,3)
+		ereturn repost b = nb
+	}
+	else if "`which'" == "resize" {
+		matrix nb = (1,2,3)
+		ereturn repost b = nb, resize
+	}
+	else {
+		ereturn repost, properties(b V x)
+	}
+end
+program define post9, eclass
+	matrix b = (1,2)
+	matrix colnames b = x y
+	matrix V = (1,0\0,1)
+	matrix colnames V = x y
+	matrix rownames V = x y
+	ereturn post b V, obs(10)
+	ereturn local cmd "post9"
+end
+post9
+repost1 b
+matrix list e(b)
+repost1 rename
+matrix list e(b)
+repost1 V
+matrix list e(V)
+repost1 big
+repost1 props
+ereturn list
+ereturn repost b = nb
