@@ -20,6 +20,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/accumulation.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/syntax/parse_record.h"
@@ -218,7 +219,7 @@ int sub_rownames() { return matrix_names_cmd(false, false); }
 
 // Order decides which subcommand an abbreviation selects.
 constexpr SubRow SUBCOMMANDS[] = {
-    {"input", 2, matrix_input},      {"define", 3, sub_define},   {"accum", 2, nullptr},
+    {"input", 2, matrix_input},      {"define", 3, sub_define},   {"accum", 2, accum_cmd},
     {"cat", 0, nullptr},             {"colprefix", 4, sub_colprefix}, {"coleq", 4, sub_coleq},
     {"colnames", 4, sub_colnames},   {"dir", 1, matrix_dir},      {"dispCns", 7, nullptr},
     {"dissimilarity", 3, nullptr},   {"drop", 4, matrix_drop_cmd}, {"eigenvalues", 8, nullptr},
