@@ -38,6 +38,9 @@ constexpr char LEGACY_E_PREFIX[] = "S_E_";
 // Kinds that r() and e() occupy, in the order a clear frees them.
 constexpr int R_KINDS[] = {20, 21, 22, 23, 24, 52, 53};
 constexpr int E_KINDS[] = {25, 26, 27, 28, 29, 54, 55};
+// All of e(): its kinds, the estimation objects, the coefficient names and
+// the kept value labels.
+constexpr int E_HOLD_KINDS[] = {25, 26, 27, 28, 29, 54, 55, 5, 49, 56, 60};
 constexpr int E_CLEAR_KINDS[] = {5, 49, 56, 60, 25, 26, 27, 28, 54, 29, 55};
 constexpr int EST_OBJECT_KINDS[] = {5, 49, 56};
 
@@ -189,8 +192,8 @@ const int *rresult_hold_kinds(int *n) {
 }
 
 const int *eresult_hold_kinds(int *n) {
-    *n = static_cast<int>(sizeof E_KINDS / sizeof E_KINDS[0]);
-    return E_KINDS;
+    *n = static_cast<int>(sizeof E_HOLD_KINDS / sizeof E_HOLD_KINDS[0]);
+    return E_HOLD_KINDS;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,9 +17,10 @@
 //
 // Holding results: after rresult_table_to_objects / eresult_table_to_objects
 // every result of the store is in pool objects, so a hold moves the kinds of
-// `rresult_hold_kinds` / `eresult_hold_kinds` (pool_retype_all) and restores
-// them the same way; `est_kind` and `est_names_have_ops` are the only other
-// state to save with e().
+// `rresult_hold_kinds` / `eresult_hold_kinds` (pool_retype_all) away and
+// back; `est_kind` and `est_names_have_ops` are the only other state to save
+// with e() (and the marker variable "(e)" lives in the dataset). After r()
+// objects were moved back, call rresult_note_objects.
 //
 // Needs: the pool, the matrix store and stripes, the macro store, the
 // dataset's variable lookup, number formatting.
