@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/data/pool.h"
+#include "engine/matrix/est_names.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/result_matrix_ref.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/system/numeric_limits.h"
 
@@ -212,6 +214,55 @@ TEST_F(StoreTest, HoldKindsCarryAllOfEAwayAndBack) {
     EXPECT_EQ(result_last_value(), 10);
     EXPECT_EQ(eresult_find("cmd"), RESULT_MACRO);
     EXPECT_TRUE(estim_matrix_exists('b'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreTest, ResultMatrixRefFallsBackToEstimationObjects) {
+    est_kind = 18;
+    matrix_namespace = MATNS_ESTIMATION;
+    store("VCE", MAT_DENSE, {1, 0, 0, 1}, 2, 2);
+    store("_b", MAT_DENSE, {1, 2}, 1, 2);
+    ResultMatrixRef r;
+    matrix_ref_init(&r, "V", MATNS_E);
+    EXPECT_EQ(r.form, MREF_VCE);
+    EXPECT_EQ(r.kind, MATNS_ESTIMATION);
+    EXPECT_STREQ(r.name, "VCE");
+    EXPECT_EQ(r.rows, 2);
+    matrix_ref_init(&r, "b", MATNS_E);
+    EXPECT_EQ(r.form, MREF_COEF);
+    EXPECT_EQ(r.cols, 2);
+    // An e() matrix of the name is found directly.
+    matrix_namespace = MATNS_E;
+    store("V", MAT_DENSE, {5}, 1, 1);
+    matrix_ref_init(&r, "V", MATNS_E);
+    EXPECT_EQ(r.form, MREF_PLAIN);
+    EXPECT_EQ(r.rows, 1);
+    matrix_ref_init(&r, "Cns", MATNS_E);
+    EXPECT_EQ(r.view.object, nullptr);
+}
+
+TEST_F(StoreTest, LegacyEstimationGlobalsStayInStep) {
+    char buf[300];
+    ASSERT_EQ(eresult_set_N_clust(37), 0);
+    EXPECT_STREQ(eresult_N_clust_text(buf), "37");
+    ASSERT_EQ(eresult_find("N_clust"), RESULT_SCALAR);
+    eresult_drop_N_clust();
+    EXPECT_STREQ(eresult_N_clust_text(buf), "");
+    eresult_set_vcetype("Robust");
+    EXPECT_STREQ(eresult_vcetype_text(buf), "Robust");
+    eresult_replace_vcetype("");
+    EXPECT_EQ(eresult_find("vcetype"), RESULT_NONE);
+    EXPECT_STREQ(eresult_vcetype_text(buf), "");
+    eresult_set_clustvar("id");
+    eresult_drop_clustvar();
+    EXPECT_STREQ(eresult_clustvar_text(buf), "");
+    const std::string long_text(300, 'v');
+    eresult_set_vcetype(long_text.c_str());
+    EXPECT_EQ(std::strlen(eresult_vcetype_text(buf)), 254u);
+    est_kind = 0;
 }
 
 }  // namespace
