@@ -23,6 +23,7 @@
 #include "engine/matrix/accumulation.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/sym_eigen.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -227,7 +228,7 @@ constexpr SubRow SUBCOMMANDS[] = {
     {"makeCns", 6, nullptr},         {"mlout", 4, nullptr},       {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
     {"score", 3, nullptr},           {"substitute", 3, sub_define}, {"svd", 3, nullptr},
-    {"symeigen", 4, nullptr},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
+    {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
     {"rename", 3, matrix_rename_cmd},
 };
 

@@ -29,7 +29,7 @@ std::string unquote(std::string w) {
 }
 
 int check_part(const std::string &s) {
-    if (s.size() > STRIPE_NAME_MAX) return error(198);
+    if (s.size() > STRIPE_NAME_MAX) return name_error(1, s.c_str());
     return 0;
 }
 
@@ -60,7 +60,12 @@ int matrix_names_cmd(bool equations_only, bool columns) {
         if (!w.empty()) {
             w = unquote(w);
             const size_t colon = w.find(':');
-            if (colon != std::string::npos && colon + 1 < w.size() && w[colon + 1] != ' ') {
+            if (!equations_only && w.size() > 1 && w[0] == '/') {
+                // The constant of an equation.
+                e.eq = w.substr(1);
+                e.name = "_cons";
+                last_kind = EQ_AND_NAME;
+            } else if (colon != std::string::npos && colon + 1 < w.size() && w[colon + 1] != ' ') {
                 e.eq = w.substr(0, colon);
                 e.name = w.substr(colon + 1);
                 last_kind = EQ_AND_NAME;
@@ -74,6 +79,7 @@ int matrix_names_cmd(bool equations_only, bool columns) {
                 e.name = w;
                 last_kind = PLAIN;
             }
+            if (e.eq == "_") e.eq.clear();
             if (check_part(e.eq) || check_part(e.name)) return 198;
             if (e.name.empty()) return error(198);
             last = e;

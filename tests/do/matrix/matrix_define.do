@@ -58,3 +58,13 @@ matrix l A, nonames noblank
 version 10: matrix l A, format(%5.2f)
 matrix ren A B
 matrix list B, title(renamed)
+* symeigen: eigenvectors named by the rows of A, eigenvalues descending.
+matrix A = (2,1,0\1,2,1\0,1,2)
+matrix rownames A = a b c
+matrix symeigen X v = A
+matrix list X, format(%8.4f)
+matrix list v, format(%8.4f)
+matrix N = (1,2\3,4)
+matrix symeigen X v = N
+matrix symeigen X v = nothere
+matrix symeigen X _n = A
