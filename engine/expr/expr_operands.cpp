@@ -1,14 +1,11 @@
 #include "engine/expr/expr_operands.h"
 
-#include "engine/data/pool.h"
-#include "engine/matrix/matrix_store.h"
-#include "engine/matrix/scalars.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/data/dsa_store.h"
+#include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/expr_query.h"
@@ -16,6 +13,8 @@
 #include "engine/interp/names.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/scalars.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/settings.h"
 

@@ -66,8 +66,9 @@ bool present(ExprFrame &f, const MatVal &m) {
     return false;
 }
 
+// Results are held to matsize rows and columns, like the work arrays.
 bool fits(ExprFrame &f, long r, long c) {
-    if (r <= MAT_DIM_MAX && c <= MAT_DIM_MAX && r * c <= 100000000L) return true;
+    if (r <= matsize && c <= matsize && r <= MAT_DIM_MAX && c <= MAT_DIM_MAX) return true;
     fail(f, error(908));
     return false;
 }

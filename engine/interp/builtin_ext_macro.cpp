@@ -1,5 +1,4 @@
 #include "engine/interp/builtin_cmds.h"
-#include "engine/matrix/matrix_ref_text.h"
 
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_list.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/matrix_ref_text.h"
 #include "engine/system/set_cmd.h"
 
 // Only the list, set, log, char and display functions exist so far; every

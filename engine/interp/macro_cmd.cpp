@@ -1,7 +1,5 @@
 #include "engine/interp/macro_cmd.h"
 
-#include "engine/matrix/stored_results.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +20,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"

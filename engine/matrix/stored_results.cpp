@@ -24,7 +24,14 @@
 
 int est_kind = 0;
 uint8_t est_names_have_ops = 0;
-double legacy_result_slots[LEGACY_RESULT_SLOTS];
+// Missing until a command fills them.
+double legacy_result_slots[LEGACY_RESULT_SLOTS] = {
+    MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT,
+    MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT,
+    MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT,
+    MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT,
+    MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT, MissingValue::DOUBLE_DOT,
+    MissingValue::DOUBLE_DOT};
 
 namespace {
 

@@ -141,3 +141,9 @@ repost1 big
 repost1 props
 ereturn list
 ereturn repost b = nb
+* ereturn display hands the results to _ereturn_display after filling the
+* numbered results N and k.
+ereturn display
+display _result(1), _result(3), _result(0)
+ereturn clear
+ereturn display
