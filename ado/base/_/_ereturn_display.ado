@@ -9,5 +9,8 @@ program _ereturn_display
 		display as text "Number of obs = " as result e(N)
 	}
 	matrix list e(b), title(coefficients) `options'
-	capture matrix list e(V), title(variance) `options'
+	capture local names : colnames e(V)
+	if _rc == 0 {
+		matrix list e(V), title(variance) `options'
+	}
 end
