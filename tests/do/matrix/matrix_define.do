@@ -68,3 +68,42 @@ matrix N = (1,2\3,4)
 matrix symeigen X v = N
 matrix symeigen X v = nothere
 matrix symeigen X _n = A
+* Stored-result matrices in definitions, nullmat() joins and the matrix
+* functions.
+program define mye, eclass
+	matrix b = (1,2)
+	matrix colnames b = x _cons
+	matrix V = (1,0\0,4)
+	matrix colnames V = x _cons
+	matrix rownames V = x _cons
+	ereturn post b V
+end
+mye
+matrix bb = e(b)
+matrix list bb
+matrix se = vecdiag(e(V))
+matrix list se
+matrix G = get(_b)
+matrix list G
+matrix drop _all
+matrix Q = nullmat(Q) \ (1,2)
+matrix Q = nullmat(Q) \ (3,4)
+matrix list Q
+program define myr, rclass
+	matrix M = (5,6)
+	return matrix M M
+end
+myr
+matrix M2 = r(M)
+matrix list M2
+matrix C = cholesky((4,2\2,3))
+matrix list C
+matrix K = corr((4,2\2,9))
+matrix list K
+* A singular matrix: inv() refuses it, invsym() drops the smaller pivot.
+matrix A = (1,2\2,4)
+matrix Ai = inv(A)
+matrix Ai = invsym(A)
+matrix list Ai
+* Results are held to matsize rows and columns.
+matrix W = I(101)
