@@ -33,7 +33,6 @@ namespace {
 
 constexpr const char *SCRATCH_NAMES[] = {"<mat1>", "<mat2>", "<mat3>"};
 constexpr int VERSION_OLD_LIST = 1100;   // the built-in listing runs below it
-constexpr int VERSION_5 = 500;
 
 struct ProgramGuard {
     ExprProgram prog;
@@ -301,7 +300,6 @@ int matrix_cmd() {
         if (row.run == nullptr) return not_available(row.word);
         return row.run();
     }
-    (void)VERSION_5;
     return pass_on(word.c_str());
 }
 
