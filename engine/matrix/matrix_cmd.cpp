@@ -145,9 +145,9 @@ int matrix_rename_cmd() {
         return 0;
     }
     if (!replace && pool_find(to.name, tk) != nullptr) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf, "matrix %s", matrix_ref_text(buf + 100, &to));
-        return name_error(3, buf);
+        char text[MATRIX_REF_TEXT_SIZE];
+        const std::string noun = std::string("matrix ") + matrix_ref_text(text, &to);
+        return name_error(3, noun.c_str());
     }
     void *p = pool_find(from.name, fk);
     if (p == nullptr) return err_matrix_ref_not_found(&from);
@@ -235,18 +235,18 @@ constexpr SubRow SUBCOMMANDS[] = {
 
 const char *matrix_ref_text(char *buf, const MatrixRef *ref) {
     switch (ref->store) {
-    case 'm': std::snprintf(buf, 100, "%s", ref->name); break;
-    case 'r': std::snprintf(buf, 100, "r(%s)", ref->name); break;
-    case 'e': std::snprintf(buf, 100, "e(%s)", ref->name); break;
-    default: std::snprintf(buf, 100, "return(%s)", ref->name); break;
+    case 'm': std::snprintf(buf, MATRIX_REF_TEXT_SIZE, "%s", ref->name); break;
+    case 'r': std::snprintf(buf, MATRIX_REF_TEXT_SIZE, "r(%s)", ref->name); break;
+    case 'e': std::snprintf(buf, MATRIX_REF_TEXT_SIZE, "e(%s)", ref->name); break;
+    default: std::snprintf(buf, MATRIX_REF_TEXT_SIZE, "return(%s)", ref->name); break;
     }
     return buf;
 }
 
 int err_matrix_ref_not_found(const MatrixRef *ref) {
-    char text[100], buf[120];
-    std::snprintf(buf, sizeof buf, "matrix %s", matrix_ref_text(text, ref));
-    return err_not_found(buf);
+    char text[MATRIX_REF_TEXT_SIZE];
+    const std::string noun = std::string("matrix ") + matrix_ref_text(text, ref);
+    return err_not_found(noun.c_str());
 }
 
 int parse_matrix_ref(MatrixRef *out, int mode) {

@@ -22,7 +22,8 @@ struct MatrixRef {
 
 int matrix_cmd_entry(int mode);
 int matrix_cmd();
-// "name", "r(name)", "e(name)" or "return(name)".
+// "name", "r(name)", "e(name)" or "return(name)" into buf.
+constexpr int MATRIX_REF_TEXT_SIZE = 140;
 const char *matrix_ref_text(char *buf, const MatrixRef *ref);
 // mode 0 plain only, 1 any store, 2 a store the running program may write.
 int parse_matrix_ref(MatrixRef *out, int mode);

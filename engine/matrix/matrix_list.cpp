@@ -194,7 +194,7 @@ int matrix_list() {
     opt.dotz = opt_switch(&cmd_tok, rec, "dotz", 4, 1);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
-    char shown[100];
+    char shown[MATRIX_REF_TEXT_SIZE];
     matrix_ref_text(shown, &ref);
     const int kind = matrix_store_type(ref.store);
     matrix_namespace = kind;
