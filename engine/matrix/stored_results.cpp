@@ -48,6 +48,8 @@ constexpr int E_KINDS[] = {25, 26, 27, 28, 29, 54, 55};
 // All of e(): its kinds, the estimation objects, the coefficient names and
 // the kept value labels.
 constexpr int E_HOLD_KINDS[] = {25, 26, 27, 28, 29, 54, 55, 5, 49, 56, 60};
+static_assert(sizeof R_KINDS / sizeof R_KINDS[0] == RRESULT_HOLD_KIND_COUNT);
+static_assert(sizeof E_HOLD_KINDS / sizeof E_HOLD_KINDS[0] == ERESULT_HOLD_KIND_COUNT);
 constexpr int E_CLEAR_KINDS[] = {5, 49, 56, 60, 25, 26, 27, 28, 54, 29, 55};
 constexpr int EST_OBJECT_KINDS[] = {5, 49, 56};
 
@@ -595,3 +597,34 @@ int rresult_table_to_objects() {
 }
 
 int eresult_table_to_objects() { return table_to_objects(e_table, EKIND_SCALAR); }
+
+int rresult_hold(int base) {
+    if (int rc = rresult_table_to_objects()) return rc;
+    for (int k = 0; k < RRESULT_HOLD_KIND_COUNT; ++k) pool_retype_all(R_KINDS[k], base + k);
+    r_table.n = 0;
+    retval_flag = 0;
+    return 0;
+}
+
+void rresult_unhold(int base) {
+    rresult_clear();
+    for (int k = 0; k < RRESULT_HOLD_KIND_COUNT; ++k) pool_retype_all(base + k, R_KINDS[k]);
+    retval_flag = 2;
+}
+
+int eresult_hold(int base, EstHoldState *state) {
+    if (int rc = eresult_table_to_objects()) return rc;
+    for (int k = 0; k < ERESULT_HOLD_KIND_COUNT; ++k) pool_retype_all(E_HOLD_KINDS[k], base + k);
+    state->kind = est_kind;
+    state->names_have_ops = est_names_have_ops;
+    est_kind = 0;
+    est_names_have_ops = 0;
+    return 0;
+}
+
+void eresult_unhold(int base, const EstHoldState &state) {
+    eresult_clear(true);
+    for (int k = 0; k < ERESULT_HOLD_KIND_COUNT; ++k) pool_retype_all(base + k, E_HOLD_KINDS[k]);
+    est_kind = state.kind;
+    est_names_have_ops = state.names_have_ops;
+}

@@ -139,3 +139,17 @@ int result_name_list(int store, int what, char *out);
 // Turn the table slots into scalar objects: 0 or 950 (table unchanged).
 int rresult_table_to_objects();
 int eresult_table_to_objects();
+
+// Whole-store holds: all of r() (or e() with its estimation objects) moves
+// to the pool kinds base .. base + count - 1 and back. A restore first
+// clears what is current. The sample marker "(e)" stays in the dataset.
+constexpr int RRESULT_HOLD_KIND_COUNT = 7;
+constexpr int ERESULT_HOLD_KIND_COUNT = 11;
+struct EstHoldState {
+    int kind = 0;
+    uint8_t names_have_ops = 0;
+};
+int rresult_hold(int base);                         // 0 or 950 (nothing moved)
+void rresult_unhold(int base);
+int eresult_hold(int base, EstHoldState *state);    // 0 or 950 (nothing moved)
+void eresult_unhold(int base, const EstHoldState &state);

@@ -197,6 +197,34 @@ TEST_F(StoreTest, EClearTakesLegacyGlobalsButNotLookalikes) {
     EXPECT_NE(matrix_find("s_e_x", &v), nullptr);
 }
 
+TEST_F(StoreTest, HoldsRoundTripBothStores) {
+    rresult_set_scalar("N", 3, STAMP_VISIBLE);
+    rresult_set_macro_stamped("m", "text", STAMP_HIDDEN);
+    eresult_set_scalar("ll", -2, STAMP_VISIBLE);
+    est_kind = 18;
+    const int rbase = POOL_HELD_ESTIMATES_FIRST, ebase = rbase + RRESULT_HOLD_KIND_COUNT;
+    ASSERT_EQ(rresult_hold(rbase), 0);
+    EstHoldState st;
+    ASSERT_EQ(eresult_hold(ebase, &st), 0);
+    EXPECT_EQ(rresult_find("N"), RESULT_NONE);
+    EXPECT_EQ(eresult_find("ll"), RESULT_NONE);
+    EXPECT_EQ(est_kind, 0);
+    // Results posted meanwhile are replaced by the held ones.
+    rresult_set_scalar("other", 1, STAMP_VISIBLE);
+    rresult_unhold(rbase);
+    eresult_unhold(ebase, st);
+    EXPECT_EQ(rresult_find("other"), RESULT_NONE);
+    ASSERT_EQ(rresult_find("N"), RESULT_SCALAR);
+    EXPECT_EQ(result_last_value(), 3);
+    ASSERT_EQ(rresult_find("m"), RESULT_MACRO);
+    EXPECT_EQ(result_last_stamp(), STAMP_HIDDEN);
+    ASSERT_EQ(eresult_find("ll"), RESULT_SCALAR);
+    EXPECT_EQ(est_kind, 18);
+    // r() cleared after the restore frees the restored objects too.
+    rresult_clear();
+    EXPECT_EQ(rresult_find("N"), RESULT_NONE);
+}
+
 TEST_F(StoreTest, HoldKindsCarryAllOfEAwayAndBack) {
     eresult_set_scalar("N", 10, STAMP_VISIBLE);
     eresult_set_macro("cmd", "x", STAMP_VISIBLE);
