@@ -24,6 +24,7 @@ namespace {
 
 constexpr int VERSION_MISSING_SCALAR_OK = 800;
 constexpr int SUBSCRIPT_LAST = 32767;   // "to the last row or column"
+constexpr long MAT_VALUE_ELEMENTS_MAX = 1L << 25;
 
 struct MatVal {
     int rows = 0, cols = 0;
@@ -66,9 +67,10 @@ bool present(ExprFrame &f, const MatVal &m) {
     return false;
 }
 
-// Results are held to matsize rows and columns, like the work arrays.
+// Dimensions are int16 in a stored matrix; the element count is bounded so
+// that a typing slip cannot ask for gigabytes.
 bool fits(ExprFrame &f, long r, long c) {
-    if (r <= matsize && c <= matsize && r <= MAT_DIM_MAX && c <= MAT_DIM_MAX) return true;
+    if (r <= MAT_DIM_MAX && c <= MAT_DIM_MAX && r * c <= MAT_VALUE_ELEMENTS_MAX) return true;
     fail(f, error(908));
     return false;
 }

@@ -53,7 +53,9 @@ int subscript(int *rc) {
         return -1;
     }
     double r = std::floor(x + 0.5) - 1;
-    if (r < 0 || r >= MAT_SUBSCRIPT_MAX) {
+    // Checked against the target's real size once it is found; a fixed
+    // bound here would refuse valid cells of a matrix wider than it.
+    if (r < 0 || r >= MAT_DIM_MAX) {
         *rc = error(503);
         return -1;
     }

@@ -38,7 +38,6 @@ constexpr int RETLEVEL_COLSTORE = 448;
 constexpr int MAT_HEAD_BYTES = 8;
 constexpr int MAT_SPARSE_ENTRY_BYTES = 12;
 constexpr int MAT_DIM_MAX = 32767;        // rows and columns are int16 in the head
-constexpr int MAT_SUBSCRIPT_MAX = 100;    // bound of a subscripted assignment
 
 // The namespace that lookups and stores use; the interpreter resets it to
 // MATNS_ESTIMATION before every command.

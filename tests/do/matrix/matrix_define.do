@@ -34,6 +34,11 @@ matrix S[3,3] = A
 matrix S[0,1] = 1
 matrix S[4,1] = 1
 matrix S[101,1] = 1
+* A subscript beyond 100 reaches the cells of a larger matrix.
+matrix L = J(150,2,0)
+matrix L[150,2] = 7
+matrix T = J(1,150,1) * L
+matrix list T
 matrix S[1,.] = 1
 matrix nothere[1,1] = 1
 * Rename keeps the names; an existing target needs replace.
@@ -105,5 +110,5 @@ matrix A = (1,2\2,4)
 matrix Ai = inv(A)
 matrix Ai = invsym(A)
 matrix list Ai
-* Results are held to matsize rows and columns.
-matrix W = I(101)
+* Stored matrices have at most 32767 rows and columns.
+matrix W = I(40000)
