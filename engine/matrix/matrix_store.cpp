@@ -1,5 +1,6 @@
 #include "engine/matrix/matrix_store.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -162,6 +163,8 @@ void *matrix_store(const char *name, int kind, const double *data, int ld, int r
         }
     }
     if (p == nullptr) {
+        // A payload length is an int32.
+        if (bytes + MAT_HEAD_BYTES > INT32_MAX) return pool_nomem(name, matrix_namespace);
         p = pool_create_ex(name, matrix_namespace, kind, MATRIX_TAG1, stamp,
                            static_cast<int32_t>(bytes + MAT_HEAD_BYTES));
         if (p == nullptr) return nullptr;
@@ -224,8 +227,10 @@ void *matrix_alloc(MatrixView *v, const char *name, int kind, int rows, int cols
         }
         pool_free(p);
     }
-    p = pool_create_ex(name, matrix_namespace, kind, MATRIX_TAG1, STAMP_VISIBLE,
-                       static_cast<int32_t>(element_bytes(kind, rows, cols) + MAT_HEAD_BYTES));
+    const int64_t bytes = element_bytes(kind, rows, cols) + MAT_HEAD_BYTES;
+    p = bytes > INT32_MAX ? pool_nomem(name, matrix_namespace)
+                          : pool_create_ex(name, matrix_namespace, kind, MATRIX_TAG1, STAMP_VISIBLE,
+                                           static_cast<int32_t>(bytes));
     if (p == nullptr) {
         *v = MatrixView{};
         return nullptr;
