@@ -16,12 +16,14 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/matrix_cmd.h"
@@ -30,6 +32,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
 
 namespace {
 
@@ -181,7 +184,13 @@ void post_weight(const ParseRecord *rec) {
                     : rec->weight_kind == WEIGHT_FW ? "fweight"
                     : rec->weight_kind == WEIGHT_PW ? "pweight"
                     : rec->weight_kind == WEIGHT_IW ? "iweight" : nullptr;
-    if (w) eresult_put_macro("wtype", w, STAMP_VISIBLE);
+    if (w == nullptr) return;
+    eresult_put_macro("wtype", w, STAMP_VISIBLE);
+    const ExprProgram *prog = rec->wepgm;
+    if (prog == nullptr || prog->text_begin == nullptr || prog->text_end == nullptr) return;
+    std::vector<char> text(static_cast<size_t>(line_max));
+    token_span_text(text.data(), line_max, prog->text_begin, prog->text_end, "=", true);
+    eresult_put_macro("wexp", text.data(), STAMP_VISIBLE);
 }
 
 int check_properties(const std::string &text) {

@@ -147,3 +147,16 @@ ereturn display
 display _result(1), _result(3), _result(0)
 ereturn clear
 ereturn display
+* A weight is recorded in e(wtype) and e(wexp).
+clear
+set obs 3
+generate w = _n
+program define postw, eclass
+	syntax [aw fw]
+	matrix b = (1)
+	ereturn post b [`weight'`exp']
+end
+postw [fw=w]
+ereturn list
+postw [aw = w*2]
+display "`e(wtype)' `e(wexp)'"
