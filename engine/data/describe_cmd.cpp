@@ -150,8 +150,8 @@ int describe_file() {
     if ((rc = dta_read_header(fc.f, &h))) return rc;
     if (!date) h.timestamp[0] = 0;
     const int K = h.K, N = h.N;
-    rresult_set_scalar("N", N, 0);
-    rresult_set_scalar("k", K, 0);
+    rresult_replace_scalar("N", N, 0);
+    rresult_replace_scalar("k", K, 0);
     const bool listed = typed.empty();
     const OutputState saved = out_state_save();
     auto restore = [&] { out_state_restore(saved); };
@@ -190,7 +190,7 @@ int describe_file() {
     std::vector<unsigned char> selected(static_cast<size_t>(K) + 1, listed ? 1 : 0);
     int64_t rowlen = 0;
     if ((rc = dta_vartypes_read(fc.f, &h, 1, types.data(), &rowlen))) return restore(), rc;
-    rresult_set_scalar("width", static_cast<double>(rowlen), 0);
+    rresult_replace_scalar("width", static_cast<double>(rowlen), 0);
     if (listed) {
         if (detail) describe_count_line("width:", static_cast<int>(rowlen), "");
         bool has_strl = false;
@@ -441,8 +441,8 @@ int describe_cmd(int) {
     const int K = cur_K - (hide_e ? 1 : 0);
     const int wid = width - (hide_e ? 1 : 0);
     if (hide_e) {
-        rresult_set_scalar("k", K, 0);
-        rresult_set_scalar("width", wid, 0);
+        rresult_replace_scalar("k", K, 0);
+        rresult_replace_scalar("width", wid, 0);
     }
     const bool typed = rec->has_varlist;
     const OutputState saved = out_state_save();

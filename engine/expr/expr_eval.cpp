@@ -28,6 +28,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
@@ -411,8 +412,11 @@ void step(ExprFrame &f, int op, int &p) {
         f.operand(p, &w);
         return;
     case EXOP_FN__result:
-        // No command fills the legacy results yet: every entry is ".".
-        if (f.need(1) && !miss(f.top())) f.top() = kDot;
+        // A missing argument passes through.
+        if (f.need(1) && !miss(f.top())) {
+            const double i = std::trunc(f.top());
+            f.top() = i >= 0 && i < LEGACY_RESULT_SLOTS ? legacy_result_slots[static_cast<int>(i)] : kDot;
+        }
         return;
     case EXOP_FN_dofd:
         if (f.need(1) && miss(f.top())) f.top() = kDot;
@@ -696,7 +700,8 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
                 for (int k = f.ns - 1; k >= 1; --k) strtemp_free(f.str[k]);
                 f.ns = 0;
             }
-        } else {
+        } else if (prog->result_type != EXPR_RESULT_MATRIX) {
+            // A matrix value stays with the matrix family (matrix_values.h).
             f.fail(ExprStatus::bad_code);
         }
     }

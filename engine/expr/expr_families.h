@@ -6,7 +6,8 @@
 //
 // Families: string, Unicode, regular-expression, name and file functions
 // (string_functions.cpp); probability distributions and special functions
-// (dist_functions.cpp); dates and times (date_functions.cpp).
+// (dist_functions.cpp); dates and times (date_functions.cpp); matrix values
+// (matrix_values.cpp).
 #pragma once
 
 struct ExprFrame;

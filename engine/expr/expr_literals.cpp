@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
 #include "engine/expr/date_parse.h"
 #include "engine/expr/datetime_parse.h"
@@ -11,6 +12,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -176,7 +178,13 @@ int expr_c_name(const char *open, const char *end) {
 int expr_result_ref(int kind, const char *open, const char *end) {
     if (end[-1] != ')') return expr_throw(198);
     std::string name = inner_text(open, end);
-    if (kind == 5 && name == "sample") return expr_emit_num(0);  // no results posted
+    if (kind == 5 && name == "sample") {
+        // The marker variable of the current results; 0 without results.
+        const int marker = est_kind != 0 ? var_find("(e)") : 0;
+        if (marker > 0 && expr_state->prog->names == cur_tables.nam)
+            return expr_emit(EXOP_NUMVAR, marker, EXPR_TYPE_NUM);
+        return expr_emit_num(0);
+    }
     if (kind == 5 && (name == "b" || name == "V" || (name == "Cns" && version_in_force >= 1100))) {
         if (!expr_flags.matrix_mode) return expr_throw(509);
         const char *internal = name == "b" ? "_b" : name == "V" ? "VCE" : "Cns";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/data/dsa_store.h"
+#include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/expr_query.h"
@@ -12,6 +13,8 @@
 #include "engine/interp/names.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/scalars.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/settings.h"
 
@@ -204,6 +207,28 @@ int expr_operand(const char *b, const char *e) {
         r = expr_varref(name, b, e, false, &ambiguous);
         if (r >= 0) return r;
     }
-    // 7. Matrices and scalars: no store holds either yet.
+    // 7. Matrices (matrix mode only) and scalars.
+    if (p == e && name[0] != 0) {
+        if (expr_flags.matrix_mode && pool_find(name, MATNS_PLAIN) != nullptr) {
+            int index = 0;
+            if (int rc = expr_str_literal_text(expr_state->prog, name, false, &index)) return rc;
+            expr_state->prog->has_matrix_ops = 1;
+            return expr_emit(EXOP_MAT_BY_NAME, index, EXPR_TYPE_MAT);
+        }
+        switch (scalar_type(name)) {
+        case 1: {
+            double x = 0;
+            scalar_get(name, &x, false);
+            return expr_emit_num(x);
+        }
+        case 2: {
+            std::string text;
+            scalar_get_text(name, &text, false);
+            return expr_emit_text(text.c_str());
+        }
+        default:
+            break;
+        }
+    }
     return operand_not_found(name, ambiguous);
 }

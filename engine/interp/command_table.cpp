@@ -21,6 +21,9 @@
 #include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/by_prefix.h"
+#include "engine/matrix/matrix_cmd.h"
+#include "engine/matrix/return_cmds.h"
+#include "engine/matrix/scalars.h"
 #include "engine/syntax/assert_cmd.h"
 #include "engine/syntax/version_cmd.h"
 #include "engine/interp/do_files.h"
@@ -254,7 +257,7 @@ constexpr CmdRow chain_e[] = {
     {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, encode_cmd, 0, false},
     {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"ereturn", 4, 800, VER_ANY_BELOW, nullptr, 2, false},
+    {"ereturn", 4, 800, VER_ANY_BELOW, ereturn_cmd, 2, false},
     {"expr_query", 10, 800, VER_ANY_BELOW, expr_query, 0, false},
     {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
     {"exit", 1, VER_ANY_MIN, VER_ANY_BELOW, exit_cmd, 0, false},
@@ -323,7 +326,7 @@ constexpr CmdRow chain_m[] = {
     {"marksample", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"markin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mat_put_rr", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, matrix_cmd_entry, 0, false},
     {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mkdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mleval", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -377,7 +380,7 @@ constexpr CmdRow chain_r[] = {
     {"replace", 7, VER_ANY_MIN, VER_ANY_BELOW, replace_cmd, 0, false},
     {"restore", 7, VER_ANY_MIN, VER_ANY_BELOW, restore_cmd, 0, false},
     {"rename", 3, VER_ANY_MIN, 1200, rename_cmd, 0, false},
-    {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, return_cmd, 0, false},
     {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rmdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -386,7 +389,7 @@ constexpr CmdRow chain_r[] = {
 constexpr CmdRow chain_s[] = {
     {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, save_cmd, 0, false},
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, scalar_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_set, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -395,7 +398,7 @@ constexpr CmdRow chain_s[] = {
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_sleep, 0, false},
     {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, sreturn_cmd, 0, false},
     {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, syntax_cmd, 0, false},
     {"sysdir", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -323,6 +323,9 @@ int level_push(ExecLevel *level, int kind)
 
 void level_pop(ExecLevel *level, int kind, bool keep_class_return)
 {
+    // The ending program's class decides whether its return level becomes
+    // r(); the caller's class comes back below.
+    const uint8_t ending_class = program_results_class;
     if (kind != LEVEL_PROGRAM) {
         if (level->reader)
             std::fclose(level->reader);
@@ -393,7 +396,7 @@ void level_pop(ExecLevel *level, int kind, bool keep_class_return)
         if (esthold_auto != 0)
             esthold_restore(esthold_auto - 1);
         esthold_auto = level->outer_esthold_auto;
-        const bool post_return = kind == LEVEL_PROGRAM && program_results_class == 1;
+        const bool post_return = kind == LEVEL_PROGRAM && ending_class == 1;
         level_end_cleanup(level_id, post_return);
         level_id = level->outer_level_id;
     }

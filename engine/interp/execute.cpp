@@ -19,6 +19,7 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/trace_lines.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/matrix/matrix_store.h"
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/line_input.h"
@@ -338,7 +339,7 @@ void cmd_state_reset()
     cond_eval_take();
     scratch_var_floor = cur_K;
     parse_record_reset_specs(&cmd_parse);
-    matrix_lookup_kind = MATRIX_KIND_DEFAULT;
+    matrix_namespace = MATNS_ESTIMATION;
     out_class = OUT_RESULT;
 }
 

@@ -29,6 +29,7 @@
 #include "engine/interp/tempnames.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/matrix_ref_text.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/char_names.h"
 #include "engine/output/number_format.h"
@@ -483,10 +484,8 @@ int fn_stored_names(char letter, char *out)
         return error(198);
     if (int rc = ext_expect_end())
         return rc;
-    // e() and s() results are not kept yet; they list nothing.
-    if (letter == 'r')
-        rresult_names(kind, out, line_max);
-    return 0;
+    const int store = letter == 'r' ? STORE_R : letter == 'e' ? STORE_E : STORE_S;
+    return result_name_list(store, kind, out);
 }
 
 int fn_tsnorm(char *out)
@@ -704,6 +703,9 @@ int ext_macro_fn(char *out)
 {
     out[0] = '\0';
     std::string word = tok_get(&cmd_tok, tok_delims);
+    // Matrix names and result-name lists belong to the matrix store.
+    if (const int rc = matrix_ext_macro_fn(word.c_str(), out); rc >= 0)
+        return rc;
     if (!word.empty()) {
         for (const AbbrevFn &f : abbrev_fns)
             if (abbrev_match(word.c_str(), f.name, f.min))

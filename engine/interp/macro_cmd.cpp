@@ -20,6 +20,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
@@ -53,11 +54,16 @@ void poll_step()
         pump_gui_events();
 }
 
-// Empties or stores the target; the stored-result targets are not served
-// yet by the results store and refuse.
-int store_target(int target, const char *key, const char *value)
+// Empties or stores the target; an empty value drops a stored result.
+int store_target(int target, const char *key, const char *value, int stamp)
 {
     switch (target) {
+    case MACRO_TARGET_RETURN:
+        return return_set_macro(key, value, stamp) ? error(950) : 0;
+    case MACRO_TARGET_ERETURN:
+        return eresult_put_macro(key, value, stamp) ? error(950) : 0;
+    case MACRO_TARGET_SRETURN:
+        return sresult_set_macro(key, value) ? error(950) : 0;
     case MACRO_TARGET_KEY:
     case MACRO_TARGET_LOCAL:
     case MACRO_TARGET_GLOBAL:
@@ -154,7 +160,7 @@ int expression_value(char *out)
 
 }  // namespace
 
-int macro_define(int target, int /*stamp*/)
+int macro_define(int target, int stamp)
 {
     char *value = scratch_line_alloc();
     if (!value)
@@ -196,7 +202,7 @@ int macro_define(int target, int /*stamp*/)
     const char *rest = tok_rest(&cmd_tok);
     const char *t = tok_get(&cmd_tok, tok_delims);
     if (*t == '\0')
-        return store_target(target, key.c_str(), "");
+        return store_target(target, key.c_str(), "", stamp);
 
     int rc = 0;
     if (std::strcmp(t, "=") == 0) {
@@ -209,7 +215,7 @@ int macro_define(int target, int /*stamp*/)
     }
     if (rc != 0)
         return rc;
-    return store_target(target, key.c_str(), value);
+    return store_target(target, key.c_str(), value, stamp);
 }
 
 int macro_shift_cmd()

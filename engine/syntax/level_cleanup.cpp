@@ -56,6 +56,7 @@ void level_end_cleanup(int mark, bool post_return) {
             pool_retype_all(level_kind + LEVEL_R_SCALARS, 20);
             pool_retype_all(level_kind + LEVEL_R_MACROS, 21);
         }
+        if (scalars || macros || matrices) rresult_note_objects();
         if (matrices) {
             for (int k = 0; k < 5; ++k)
                 pool_retype_all(level_kind + LEVEL_R_MATRICES[k], R_MATRIX_KINDS[k]);

@@ -17,8 +17,7 @@
 
 namespace {
 
-// The held result sets, by hold index.
-RResultSet *held[RETURN_HOLDS_MAX] = {};
+static_assert(RETURN_HOLDS_MAX == RRESULT_HOLD_SLOTS);
 
 void *hold_find(const char *name, int *index)
 {
@@ -33,8 +32,7 @@ void hold_release(void *entry)
 {
     const int32_t index = pool_entry(entry)->user;
     if (index >= 0 && index < RETURN_HOLDS_MAX) {
-        rresult_set_free(held[index]);
-        held[index] = nullptr;
+        rresult_free_slot(index);
     }
     pool_free(entry);
 }
@@ -70,9 +68,13 @@ int rhold_hold()
         out_error("too many _returns held\n");
         return 1000;
     }
-    if (pool_create(name.c_str(), RETURN_HOLD_KIND, index, 0) == nullptr)
+    void *entry = pool_create(name.c_str(), RETURN_HOLD_KIND, index, 0);
+    if (entry == nullptr)
         return error(950);
-    held[index] = rresult_take();
+    if (int rc = rresult_hold_slot(index)) {
+        pool_free(entry);
+        return error(rc);
+    }
     return 0;
 }
 
@@ -96,13 +98,12 @@ int rhold_restore()
     void *entry = hold_find(name.c_str(), &index);
     if (entry == nullptr || index < 0 || index >= RETURN_HOLDS_MAX)
         return hold_message(name.c_str(), " not found\n", 111);
-    rresult_clear();
     if (keep) {
-        rresult_copy_back(held[index]);
+        if (int rc = rresult_copy_slot(index))
+            return error(rc);
         return 0;
     }
-    rresult_give_back(held[index]);
-    held[index] = nullptr;
+    rresult_unhold_slot(index);
     pool_free(entry);
     return 0;
 }

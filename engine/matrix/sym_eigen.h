@@ -1,0 +1,19 @@
+// Eigenvalues and eigenvectors of a symmetric matrix (cyclic Jacobi
+// rotations), and the matrix symeigen subcommand:
+//
+//   matrix symeigen X v = A
+//
+// puts the eigenvectors of A in the columns of X (rows named as A's rows,
+// columns e1, e2, ...) and the eigenvalues in the row vector v, both in
+// descending order of the eigenvalues. Each eigenvector is signed so that
+// its element of largest magnitude (the first of equal ones) is positive,
+// which makes the result reproducible.
+//
+// Needs: the matrix store and stripes, the matrix command's name parsing.
+#pragma once
+
+// a: n x n row-major (leading dimension ld), replaced by the eigenvectors
+// (column j belongs to values[j]). 0, or 909 / 430 (no convergence).
+int sym_eigen(int n, double *a, int ld, double *values);
+
+int matrix_symeigen_cmd();
