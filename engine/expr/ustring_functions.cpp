@@ -211,7 +211,7 @@ void encode(std::string &out, std::u32string_view u) {
 }
 
 struct Texts {
-    std::u32string a, b, c;
+    std::u32string a, b, c, r;
     std::string out;
 };
 Texts &texts() {
@@ -251,7 +251,8 @@ const std::string &ureplace(std::string_view s, std::string_view s1, std::string
     code_points(t.c, chars_of(s2, 1));
     bool all = strfn_missing(x);
     int64_t limit = all ? 0 : strfn_position(x);
-    std::u32string r;
+    std::u32string &r = t.r;
+    r.clear();
     if (t.b.empty() || (!all && limit <= 0)) {
         encode(t.out, t.a);
         return t.out;

@@ -82,11 +82,11 @@ int utext_case(std::string &out, std::string_view s, char kind, const char *loca
         u.toLower(loc);
     } else {
         UErrorCode status = U_ZERO_ERROR;
-        // toTitle adopts the iterator; without one it uses the default
-        // word iteration.
-        icu::BreakIterator *it = icu::BreakIterator::createTitleInstance(loc, status);
-        if (U_FAILURE(status)) it = nullptr;
-        u.toTitle(it, loc);
+        // Without an iterator toTitle falls back on the default word
+        // iteration; it does not take ownership of ours.
+        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createTitleInstance(loc, status));
+        if (U_FAILURE(status)) it.reset();
+        u.toTitle(it.get(), loc);
     }
     to_utf8(out, u);
     return 0;
