@@ -26,7 +26,9 @@ constexpr int kHexChars = 200;          // characters ustrtohex shows
 constexpr size_t kNameChars = 32;       // characters of a name
 constexpr size_t kNameBytes = 128;      // bytes of a name
 constexpr size_t kReadMax = 2047;       // bytes of a name argument read
-constexpr size_t kLocaleMax = 2047;     // bytes of a locale argument read
+constexpr size_t kLocaleMax = 2047;     // bytes of a case-mapping locale read
+constexpr size_t kNameArgMax = 5286;    // bytes of a collation locale or encoding read
+constexpr int kArgsMax = UTEXT_COLLATOR_ATTRS;
 constexpr size_t kNormMax = 99;         // bytes of a normalization form read
 constexpr size_t kUnescapeMax = 2044;   // bytes of an unescaped result
 constexpr size_t kFixRepMax = 4;        // bytes of the replacement read
@@ -392,7 +394,11 @@ constexpr Shape kShapes[] = {
     {EXOP_USTRUPPER_1, 1, 0},      {EXOP_USTRUPPER_2, 2, 0},     {EXOP_USTRLOWER_1, 1, 0},
     {EXOP_USTRLOWER_2, 2, 0},      {EXOP_USTRTITLE_1, 1, 0},     {EXOP_USTRTITLE_2, 2, 0},
     {EXOP_USTRNORMALIZE, 2, 0},    {EXOP_USTRWORDCOUNT_1, 1, 0}, {EXOP_USTRWORDCOUNT_2, 2, 0},
-    {EXOP_USTRWORD_2, 1, 1},       {EXOP_USTRWORD_3, 2, 1},
+    {EXOP_USTRWORD_2, 1, 1},       {EXOP_USTRWORD_3, 2, 1},      {EXOP_USTRSORTKEY_1, 1, 0},
+    {EXOP_USTRSORTKEY_2, 2, 0},    {EXOP_USTRCOMPARE_2, 2, 0},   {EXOP_USTRCOMPARE_3, 3, 0},
+    {EXOP_USTRCOMPAREEX, 3, 7},    {EXOP_USTRSORTKEYEX, 2, 7},   {EXOP_COLLATORVERSION, 1, 0},
+    {EXOP_COLLATORLOCALE, 1, 1},   {EXOP_WORDBREAKLOCALE, 1, 1}, {EXOP_USTRFROM, 2, 1},
+    {EXOP_USTRTO, 2, 1},
 };
 
 const Shape *shape_of(int op) {
@@ -409,7 +415,7 @@ void ustrfn_step(ExprFrame &f, int op, int &) {
     const Shape *sh = shape_of(op);
     if (!f.need_str(sh->ns) || !f.need(sh->nn)) return;
     StrValue *s[3] = {};
-    double x[2] = {};
+    double x[kArgsMax] = {};
     for (int i = 0; i < sh->ns; ++i) s[i] = strfn_pop(f);
     for (int i = 0; i < sh->nn; ++i) x[i] = f.num[--f.nn];
     std::string_view v = sh->ns ? strfn_view(s[0]) : std::string_view();
@@ -553,6 +559,48 @@ void ustrfn_step(ExprFrame &f, int op, int &) {
         if (rc == 0 && n != 0 && n <= count && n >= -count)
             w = words[static_cast<size_t>(n > 0 ? n - 1 : count + n)];
         r = kind == STRVAL_KIND_BINARY ? strfn_make(kind, w) : strfn_make_auto(w);
+        break;
+    }
+    case EXOP_USTRSORTKEY_1:
+    case EXOP_USTRSORTKEY_2:
+    case EXOP_USTRSORTKEYEX: {
+        std::string loc = op == EXOP_USTRSORTKEY_1 ? std::string() : bounded(s[1], kNameArgMax);
+        int attrs[kArgsMax];
+        for (int i = 0; i < kArgsMax; ++i) attrs[i] = strfn_position(x[i]);
+        if (utext_sortkey(work, v, loc.c_str(), op == EXOP_USTRSORTKEYEX ? attrs : nullptr) != 0) work.clear();
+        r = strfn_make(STRVAL_KIND_TEXT, work);
+        break;
+    }
+    case EXOP_USTRCOMPARE_2:
+    case EXOP_USTRCOMPARE_3:
+    case EXOP_USTRCOMPAREEX: {
+        std::string loc = op == EXOP_USTRCOMPARE_2 ? std::string() : bounded(s[2], kNameArgMax);
+        int attrs[kArgsMax];
+        for (int i = 0; i < kArgsMax; ++i) attrs[i] = strfn_position(x[i]);
+        numeric = true;
+        num = utext_compare(v, strfn_view(s[1]), loc.c_str(), op == EXOP_USTRCOMPAREEX ? attrs : nullptr);
+        break;
+    }
+    case EXOP_COLLATORVERSION:
+    case EXOP_COLLATORLOCALE:
+    case EXOP_WORDBREAKLOCALE: {
+        std::string loc = bounded(s[0], kNameArgMax);
+        int type = strfn_position(x[0]);
+        int rc = op == EXOP_COLLATORVERSION  ? utext_collator_version(work, loc.c_str())
+                 : op == EXOP_COLLATORLOCALE ? utext_collator_locale(work, loc.c_str(), type)
+                                             : utext_wordbreak_locale(work, loc.c_str(), type);
+        if (rc != 0) work.clear();
+        r = strfn_make(STRVAL_KIND_TEXT, work);
+        break;
+    }
+    case EXOP_USTRFROM:
+    case EXOP_USTRTO: {
+        std::string enc = bounded(s[1], kNameArgMax);
+        int mode = strfn_position(x[0]);
+        int rc = op == EXOP_USTRTO ? utext_convert_to(work, v, enc.c_str(), mode)
+                                   : utext_convert_from(work, v, enc.c_str(), mode);
+        if (rc != 0) work.clear();
+        r = kind == STRVAL_KIND_BINARY ? strfn_make(kind, work) : strfn_make_auto(work);
         break;
     }
     default:

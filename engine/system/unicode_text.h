@@ -33,6 +33,28 @@ int utext_unescape(std::string &out, std::string_view s);
 // space, trimmed.
 int utext_words(std::vector<std::string> &out, std::string_view s, const char *locale);
 
+// Collation. attrs, when given, holds the seven attributes in the order
+// strength, case first, case level, normalization, numeric, alternate,
+// French; -1 leaves one at the locale's default. The collator is kept
+// between calls while the locale is the same and its attributes are the
+// defaults.
+constexpr int UTEXT_COLLATOR_ATTRS = 7;
+constexpr int UTEXT_COMPARE_FAILED = -1001;
+int utext_compare(std::string_view a, std::string_view b, const char *locale, const int *attrs);
+// The sort key without its final NUL.
+int utext_sortkey(std::string &out, std::string_view s, const char *locale, const int *attrs);
+int utext_collator_version(std::string &out, const char *locale);
+// type 1 the valid locale, 2 the actual one (any other: the requested one
+// for the collator, nothing for the word-break iterator).
+int utext_collator_locale(std::string &out, const char *locale, int type);
+int utext_wordbreak_locale(std::string &out, const char *locale, int type);
+
+// Encodings. mode 1 substitute, 2 skip, 3 stop (the conversion fails),
+// 4 escape (C-style \uhhhh going out, ICU's escape of the bytes coming
+// in); any other mode is 1.
+int utext_convert_to(std::string &out, std::string_view utf8, const char *encoding, int mode);
+int utext_convert_from(std::string &out, std::string_view bytes, const char *encoding, int mode);
+
 // The matcher: 1 found, 0 not, -1 bad pattern or subject.
 int utext_regex_match(std::string_view s, std::string_view pattern, bool nocase);
 // Replaces the first (all = false) or every match; rep follows ICU's

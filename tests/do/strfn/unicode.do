@@ -20,3 +20,9 @@ display uisletter("é"), uisdigit("7"), uisletter("1"), uisdigit(""), uisletter(
 display "[" ustrupper("straße") "][" ustrupper("i","tr") "][" ustrlower("ÀB") "][" ustrtitle("hello world") "][" ustrtitle("o'neil mcdonald","en") "]"
 display "[" ustrnormalize("e" + uchar(769),"nfc") "]", ustrlen(ustrnormalize("é","nfd")), "[" ustrnormalize("é","NFC") "]"
 display ustrwordcount("Hello, world"), "[" ustrword("Hello, world",-1) "][" ustrword("Hello, world",2) "][" ustrword("Hello, world",0) "]"
+* Collation, locales of the services, encodings.
+display ustrcompare("a","B","en"), ustrcompare("B","a"), ustrcompare("a","a"), ustrcompareex("a2","a10","en",-1,-1,-1,-1,1,-1,-1), ustrcompareex("a2","a10","en",-1,-1,-1,-1,0,-1,-1), ustrcompareex("a","á","en",1,-1,-1,-1,-1,-1,-1), ustrcompare("a","á","en")
+display ustrsortkey("a","en") < ustrsortkey("B","en"), ustrsortkey("a") == ustrsortkey("a"), length(ustrsortkey("")) >= 0, ustrsortkeyex("a","en",1,-1,-1,-1,-1,-1,-1) == ustrsortkeyex("á","en",1,-1,-1,-1,-1,-1,-1)
+display "[" wordbreaklocale("en",3) "][" collatorlocale("en_US",1) "]", length(collatorversion("en")) > 0
+display "[" ustrto("aéb","ascii",2) "][" ustrto("aéb","ascii",4) "][" ustrto("aéb","ascii",3) "][" ustrto("aéb","no-such-encoding",1) "]", length(ustrto("é","latin1",1))
+display "[" ustrfrom(ustrto("aéb","latin1",1),"latin1",1) "][" ustrfrom(char(233),"utf-8",2) "]"
