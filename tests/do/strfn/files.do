@@ -8,3 +8,7 @@ display filewrite("empty.txt",""), "[" fileread("empty.txt") "]", fileexists("em
 display filereaderror("plain text"), filereaderror("fileread() error abc"), filereaderror("fileread() error 603x")
 display filewrite(`""a.txt""',"quoted",1), "[" fileread(`""a.txt""') "]"
 display filewrite("nodir/x.txt","a")
+* A file larger than any string is refused, not overflowed.
+shell truncate -s 2148000000 big.bin
+display "[" fileread("big.bin") "]", filereaderror(fileread("big.bin"))
+shell rm big.bin
