@@ -17,10 +17,12 @@
 #include "engine/expr/opcodes.h"
 #include "engine/expr/string_family.h"
 #include "engine/interp/number_helpers.h"
+#include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
 #include "engine/output/text_ops.h"
+#include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
@@ -304,15 +306,26 @@ std::string &bounded_copy(std::string_view v) {
     return out;
 }
 
+// The prefix as the parser writes it, or as typed (with its ".") when it is
+// not an operator; the parser's messages are not shown.
+std::string canonical_prefix(const std::string &prefix) {
+    TsOp op{};
+    OutputState saved = out_state_save();
+    out_quiet_level = QUIET_CAPTURE;
+    int rc = tsop_parse(&op, prefix.c_str());
+    out_state_restore(saved);
+    return rc == 0 ? std::string(tsop_format(&op, true)) : prefix + ".";
+}
+
 void abbrev(ExprFrame &f, Args &a) {
-    std::string text = bounded_copy(a.v(0));
-    trim_blanks(text.data());
-    text.resize(std::strlen(text.c_str()));
+    std::string copy = bounded_copy(a.v(0));
+    std::string text = trim_blanks(copy.data());
     if (!strfn_missing(a.x[0])) {
         int width = round_to_int_clamped(a.x[0]);
-        // A time-series prefix ("L2D.") stays whole; the name is shortened.
+        // A time-series prefix ("l2d.") stays whole in its canonical form
+        // ("L2D."); only the name is shortened.
         size_t dot = text.rfind('.');
-        std::string prefix = dot == std::string::npos ? "" : text.substr(0, dot + 1);
+        std::string prefix = dot == std::string::npos ? "" : canonical_prefix(text.substr(0, dot));
         std::string name = dot == std::string::npos ? text : text.substr(dot + 1);
         const char *short_name = abbrev_varname(name.c_str(), width);
         text = prefix + (short_name ? short_name : name.c_str());

@@ -9,7 +9,7 @@ display "[" reverse("abc") "][" word("a  b c",2) "][" word("a  b c",-1) "][" wor
 display "[" subinstr("aaa","a","b",2) "][" subinstr("aaa","a","b",.) "][" subinstr("abc","","x",.) "][" subinstr("aaa","a","b",0) "][" subinstr("aaa","a","b",-1) "][" subinstr("aaa","aa","b",.) "]"
 display "[" subinword("cat catalog cat","cat","dog",.) "][" subinword("cat cat","cat","dog",1) "][" subinword("a a","a","b ",.) "]"
 display "[" plural(2,"bus","+es") "][" plural(2,"boxes","-es") "][" plural(1,"cat","oxen") "][" plural(2,"ox","oxen") "][" plural(2,"cat") "][" plural(-1,"cat") "][" plural(.,"cat") "][" plural(2,"ox","-") "][" plural(2,"ox","") "]"
-display "[" abbrev("averylongvariablename",10) "][" abbrev("  short  ",.) "][" abbrev("L2D.averylongvariablename",8) "]"
+display "[" abbrev("averylongvariablename",10) "][" abbrev("  short  ",.) "][" abbrev("l2d.averylongvariablename",8) "][" abbrev("q1.averylongvariablename",8) "]"
 display "[" char(65) char(255) "][" char(256) "][" char(.) "]", _strisbinary(char(0)), length(char(0))
 version 12: display length(char(0))
 display real(" 12 "), real("x"), real(".b"), real(""), real("1e3")
