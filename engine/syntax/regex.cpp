@@ -32,9 +32,10 @@ enum : uint8_t {
 };
 
 constexpr int kNodeSize = 3;
-// Matching recurses per branch, subexpression and repetition; past this
-// depth the attempt stops with a message instead of exhausting the stack.
-constexpr int kMatchDepthMax = 20000;
+// Matching recurses per branch, subexpression and repetition; once an
+// attempt has used this much stack it stops with a message instead of
+// exhausting the stack (the engine's thread has 8 MiB).
+constexpr long kMatchStackMax = 4L << 20;
 
 // Flags a piece passes up while compiling.
 constexpr int kWorst = 0;
@@ -347,7 +348,7 @@ public:
             prog_->match_start[k] = nullptr;
             prog_->match_end[k] = nullptr;
         }
-        depth_ = 0;
+        stack_base_ = static_cast<const char *>(__builtin_frame_address(0));
         if (match(prog_->program + 1)) {
             prog_->match_start[0] = at;
             prog_->match_end[0] = input_;
@@ -360,7 +361,7 @@ private:
     RegexProg *prog_;
     const char *bol_;
     const char *input_ = nullptr;
-    int depth_ = 0;
+    const char *stack_base_ = nullptr;
 
     bool fail(const char *text) {
         if (!failed) regex_message(text);
@@ -404,10 +405,10 @@ private:
 
     bool match(unsigned char *prog) {
         if (failed) return false;
-        if (++depth_ > kMatchDepthMax) return fail("match too deep");
-        bool ok = match_from(prog);
-        --depth_;
-        return ok;
+        const char *here = static_cast<const char *>(__builtin_frame_address(0));
+        long used = here < stack_base_ ? stack_base_ - here : here - stack_base_;
+        if (used > kMatchStackMax) return fail("match too deep");
+        return match_from(prog);
     }
 
     bool match_from(unsigned char *scan) {
