@@ -159,13 +159,6 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
     return result;
 }
 
-void error_text_line(const char *text) {
-    const uint8_t saved = out_class;
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    out_class = saved;
-}
 
 void write_aside() {
     const uint8_t saved = out_class;
@@ -260,7 +253,7 @@ int generate_cmd(int /*mode*/) {
         position_kind = 0;
         position_target = 0;
         if (before[0] && after[0]) {
-            error_text_line("before() may not be combined with after()");
+            err_line("before() may not be combined with after()");
             return 198;
         }
         if (before[0] || after[0]) {

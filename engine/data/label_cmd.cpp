@@ -398,8 +398,7 @@ int sub_copy() {
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (!vlab_find(from.c_str())) {
         const OutputState saved = out_state_save();
-        out_class = OUT_ERROR;
-        out_text(("label " + from + " not found\n").c_str());
+        err_label_not_found(from.c_str());
         out_state_restore(saved);
         return 111;
     }

@@ -18,12 +18,6 @@ namespace {
 constexpr int kDateTextMax = 78;      // text of a date literal
 constexpr int kResultTextMax = 5290;  // text of an r() macro read at compile time
 
-int error_line(const char *text, int rc) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    return rc;
-}
 
 // The text strictly between the parentheses [open, end).
 std::string inner_text(const char *open, const char *end) {
@@ -67,7 +61,7 @@ int expr_string_literal(const char *b, const char *e) {
     if (*b == '"') {
         close = static_cast<const char *>(std::memchr(b + 1, '"', static_cast<size_t>(e - b - 1)));
         if (close == nullptr) {
-            error_line("unmatched double quotes", 0);
+            err_line("unmatched double quotes", 0);
             return expr_throw(198);
         }
         text.assign(b + 1, close);
@@ -91,7 +85,7 @@ int expr_string_literal(const char *b, const char *e) {
             }
         }
         if (close == nullptr) {
-            error_line("unmatched compound double quotes", 0);
+            err_line("unmatched compound double quotes", 0);
             return expr_throw(198);
         }
         text.assign(b + 2, close - 2);
@@ -112,7 +106,7 @@ int expr_const_func(double value, const char *open, const char *end) {
 // text has a value: every date literal takes the "invalid" path.
 static int date_literal_invalid(const char *form, const char *open, const char *end) {
     std::string text = std::string(form) + "(" + inner_text(open, end) + ")" + " invalid";
-    return expr_rethrow(error_line(text.c_str(), 198));
+    return expr_rethrow(err_line(text.c_str(), 198));
 }
 
 int expr_period_literal(char unit, const char *open, const char *end) {
@@ -142,7 +136,7 @@ int expr_c_name(const char *open, const char *end) {
     case CVALUE_STRING:
         return expr_emit_text(str != nullptr ? str : "");
     default:
-        return expr_rethrow(error_line(("c(" + name + ") undefined").c_str(), 133));
+        return expr_rethrow(err_line(("c(" + name + ") undefined").c_str(), 133));
     }
 }
 

@@ -22,12 +22,6 @@ namespace {
 constexpr const char *kOperators = "|&=><+-*/^:!~#";
 constexpr const char *kJoinOperators = "|&=><+-*/^:!~#\\,";
 
-int lex_error(const char *text, int rc) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    return rc;
-}
 
 bool is_operator(const char *ops, char c) { return c != 0 && std::strchr(ops, c) != nullptr; }
 
@@ -119,18 +113,18 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
             if (c == '=' && p[1] != '=' && prev_operand) break;
             if (prev_operand && blank_before && !is_operator(ops, c) && c != '\'') break;
         } else if (c == 0) {
-            return lex_error("too few ')' or ']'", 132);
+            return err_line("too few ')' or ']'", 132);
         }
         if (c == ']' && brack == 0) {
             if (end_at_bracket && paren == 0) break;
-            return lex_error("too many ')' or ']'", 132);
+            return err_line("too many ')' or ']'", 132);
         }
-        if (c == ')' && paren == 0) return lex_error("too many ')' or ']'", 132);
+        if (c == ')' && paren == 0) return err_line("too many ')' or ']'", 132);
         if (!copy.put(c)) return too_long();
         ++p;
         if (c == '"') {
             while (*p != '"') {
-                if (*p == 0) return lex_error("too few quotes", 132);
+                if (*p == 0) return err_line("too few quotes", 132);
                 if (!copy.put(*p++)) return too_long();
             }
             if (!copy.put(*p++)) return too_long();
@@ -141,7 +135,7 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
             int depth = 1;
             if (!copy.put(*p++)) return too_long();
             while (depth > 0) {
-                if (*p == 0) return lex_error("too few quotes", 132);
+                if (*p == 0) return err_line("too few quotes", 132);
                 if (p[0] == '`' && p[1] == '"') {
                     ++depth;
                 } else if (p[0] == '"' && p[1] == '\'') {
@@ -306,14 +300,14 @@ int expr_add_num_literal(ExprProgram *prog, double value, int *index) {
             return 0;
         }
     }
-    if (prog->nnum >= EXPR_NUM_LITERALS) return lex_error("too many numeric literals", 130);
+    if (prog->nnum >= EXPR_NUM_LITERALS) return err_line("too many numeric literals", 130);
     prog->num[prog->nnum] = value;
     *index = prog->nnum++;
     return 0;
 }
 
 int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
-    if (value == nullptr) return lex_error("invalid NULL string literal", 9567);
+    if (value == nullptr) return err_line("invalid NULL string literal", 9567);
     const bool short_form = strval_is_short(value);
     for (int i = 0; i < prog->nstr; ++i) {
         const StrValue *have = prog->str[i];
@@ -331,7 +325,7 @@ int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
     }
     if (prog->nstr >= EXPR_STR_LITERALS) {
         release_value(value);
-        return lex_error("too many string literals", 130);
+        return err_line("too many string literals", 130);
     }
     const int slot = prog->nstr;
     if (short_form) {

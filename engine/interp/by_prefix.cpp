@@ -83,12 +83,6 @@ constexpr ByableRow byable_rows[] = {
     {"tabulate", 2, VER_ANY_BELOW},
 };
 
-void error_text_line(const char *text)
-{
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-}
 
 void by_macro_key(char *key, const char *prefix)
 {
@@ -291,7 +285,7 @@ int recall_group_start(int g, int kind)
     if (!found) {
         char text[64];
         std::snprintf(text, sizeof text, "%d%s by group not found", g, ordinal_suffix(g));
-        error_text_line(text);
+        err_line(text);
         return 111;
     }
     if (kind != BY_RECALL_NOHEADER)
@@ -301,7 +295,7 @@ int recall_group_start(int g, int kind)
 
 int by_prefix_fail(const char *text, int rc)
 {
-    error_text_line(text);
+    err_line(text);
     return rc;
 }
 
@@ -382,7 +376,7 @@ int by_prefix(int sort_default)
             return rc;
     }
     if (nby > maxvar) {
-        error_text_line("too many by variables");
+        err_line("too many by variables");
         return 1002;
     }
     if (cur_N > 0 && !sorted_by(nall))
@@ -720,7 +714,7 @@ int sortpreserve_restore(bool restore)
     if (!rec) {
         if (!restore)
             return 0;
-        error_text_line("could not restore sort index -- system header not found");
+        err_line("could not restore sort index -- system header not found");
         return 9196;
     }
     const char *index_name = rec + k * SORT_NAME_SIZE;
@@ -736,7 +730,7 @@ int sortpreserve_restore(bool restore)
         if (rc == 0 && var_find(index_name) <= 0)
             rc = 196;
         if (rc == 196) {
-            error_text_line("could not restore sort order because variables were dropped");
+            err_line("could not restore sort order because variables were dropped");
         } else {
             rc = sort_by_order_index(index_name, true);
             DsaStore *s = dsa_current;
@@ -791,7 +785,7 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
         if (numeric && missing_at(j, ta)) {
             for (int m = j + 1; m <= last; ++m)
                 if (std_ifpgm_true(m) && !missing_at(m, ta)) {
-                    error_text_line("not sorted");
+                    err_line("not sorted");
                     return -5;
                 }
             cmd_parse.in_last = j - 1;
@@ -809,7 +803,7 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
             cmp = cmp < 0 ? -1 : cmp > 0 ? 1 : 0;
         }
         if (cmp > 0) {
-            error_text_line("not sorted");
+            err_line("not sorted");
             return -5;
         }
         if (cmp < 0) {

@@ -29,12 +29,6 @@ void line(const char *text) {
     out_newline();
 }
 
-// The fixed-message routines start alike: error class, and they keep it.
-ReturnCode fixed(const char *text, ReturnCode rc) {
-    out_class = OUT_ERROR;
-    line(text);
-    return rc;
-}
 
 // "<op>:  " on one line, or "<op>" alone on its line when it is long.
 constexpr size_t OP_OWN_LINE = 30;
@@ -204,13 +198,19 @@ ReturnCode error_in_context(const char *context, int code, int colon) {
     return rc;
 }
 
-ReturnCode err_close_brace_missing() {
-    return fixed("program error:  matching close brace not found", 198);
+ReturnCode err_line(const char *text, ReturnCode rc) {
+    out_error(text);
+    out_newline();
+    return rc;
 }
 
-ReturnCode err_quotes_unbalanced() { return fixed("quotes unbalanced", 198); }
+ReturnCode err_close_brace_missing() {
+    return err_line("program error:  matching close brace not found", 198);
+}
 
-ReturnCode err_unmatched_quote() { return fixed("unmatched quote", 198); }
+ReturnCode err_quotes_unbalanced() { return err_line("quotes unbalanced", 198); }
+
+ReturnCode err_unmatched_quote() { return err_line("unmatched quote", 198); }
 
 ReturnCode err_code_after_brace(int brace) {
     out_class = OUT_ERROR;
@@ -294,15 +294,15 @@ ReturnCode err_equation_not_found(const char *name) {
 }
 
 ReturnCode err_required(const char *what) {
-    return fixed((std::string(or_empty(what)) + " required").c_str(), 100);
+    return err_line((std::string(or_empty(what)) + " required").c_str(), 100);
 }
 
 ReturnCode err_not_allowed(const char *what) {
-    return fixed((std::string(or_empty(what)) + " not allowed").c_str(), 101);
+    return err_line((std::string(or_empty(what)) + " not allowed").c_str(), 101);
 }
 
 ReturnCode err_invalid(const char *what) {
-    return fixed((std::string("invalid ") + or_empty(what)).c_str(), 198);
+    return err_line((std::string("invalid ") + or_empty(what)).c_str(), 198);
 }
 
 ReturnCode name_error(int kind, const char *name) {

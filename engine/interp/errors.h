@@ -22,6 +22,11 @@ extern uint8_t error_reset_flag;
 ReturnCode error(int code);
 ReturnCode error_in_context(const char *context, int code, int colon);
 
+// One line of text in the error class, through `out_error` (so the tagl
+// state is reset first); the class stays at error. Returns rc, so a caller
+// can `return err_line("...", 198);`.
+ReturnCode err_line(const char *text, ReturnCode rc = 0);
+
 // Fixed messages; the output class stays at error afterwards.
 ReturnCode err_close_brace_missing();
 ReturnCode err_quotes_unbalanced();

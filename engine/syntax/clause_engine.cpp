@@ -52,11 +52,6 @@ constexpr WeightWord kWeightWords[] = {
     {"pweight", WEIGHT_PW},
 };
 
-void error_text_line(const char *text) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-}
 
 // The source text of a compiled expression, leading blanks removed.
 std::string expr_source(const ExprProgram *prog) {
@@ -275,7 +270,7 @@ int parse_clauses(char *work) {
     if (terms < varlist.min_count) return error(102);
     if (terms > varlist.max_count) return error(103);
     if (ifc.mode == CLAUSE_REQUIRED && !rec.has_if) {
-        error_text_line("if exp required");
+        err_line("if exp required");
         return 100;
     }
 

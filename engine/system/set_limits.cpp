@@ -31,10 +31,6 @@ namespace {
 
 constexpr int32_t OBS_MAX = 2147483620;
 
-void error_line(const char *text) {
-    out_error(text);
-    out_newline();
-}
 
 void text_line(const char *tagl) {
     out_class = OUT_TEXT;
@@ -79,7 +75,7 @@ int set_obs() {
     if (t.empty()) return error(198);
     int32_t n;
     if (!obs_text_parse(t.c_str(), &n)) {
-        error_line(("'" + t + "' invalid").c_str());
+        err_line(("'" + t + "' invalid").c_str());
         out_class = OUT_ERROR;
         out_tagl("{p 4 4 2}");
         out_newline();
@@ -211,14 +207,14 @@ int set_tracedepth() {
     if (text_to_int(t, &v) != 0) {
         char msg[TOK_BUF_SIZE + 64];
         std::snprintf(msg, sizeof msg, "'%s' found where %s expected", t, "integer");
-        error_line(msg);
+        err_line(msg);
         return 198;
     }
     int rc = set_read_rest(false, nullptr);
     if (rc != 0) return rc;
     if (v <= 0) return error(198);
     if (v > TRACEDEPTH_DEFAULT) {
-        error_line("-set tracedepth- must be between 1 and 32000");
+        err_line("-set tracedepth- must be between 1 and 32000");
         return 198;
     }
     tracedepth = v;
