@@ -17,6 +17,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
@@ -70,7 +71,7 @@ int longest_str(int v, int width) {
 
 void recast_note(const char *name, uint16_t oldtype, uint16_t newtype) {
     out_tagl_reset();
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_tagl("  variable {bf}");
     out_tagl(name);
@@ -82,7 +83,6 @@ void recast_note(const char *name, uint16_t oldtype, uint16_t newtype) {
     out_class = OUT_RESULT;
     out_tagl((std::string("{bf}") + vartype_name(newtype) + "{sf}").c_str());
     out_newline();
-    out_state_restore(saved);
 }
 
 int strl_fits_str(int v, int *width_out, int64_t *saved_out) {
@@ -275,7 +275,7 @@ int compress_cmd(int) {
             total += coalesced;
         }
     }
-    const OutputState st = out_state_save();
+    const OutputStateGuard st;
     out_class = OUT_TEXT;
     char buf[96];
     const int shown = total > 2147483647 ? 2147483647 : static_cast<int>(total);
@@ -283,6 +283,5 @@ int compress_cmd(int) {
     out_text(int_text_commas(buf, 0, shown));
     out_text(total == 1 ? " byte saved)" : " bytes saved)");
     out_newline();
-    out_state_restore(st);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/ostream.h"
@@ -17,12 +18,11 @@
 namespace {
 
 int limit_header() {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_text("too many observations");
     out_newline();
     out_tagl("{p 4 4 2}\nYou have more than 2 billion observations\nin memory.\n{p_end}\n");
-    out_state_restore(saved);
     return 0;
 }
 
@@ -72,7 +72,7 @@ int count_cmd(int) {
 int obs_limit_check(const char *command) {
     if (cur_N <= OBS_LIMIT_MAX) return 0;
     limit_header();
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\n");
     if (command) bold_name(command);
@@ -84,14 +84,13 @@ int obs_limit_check(const char *command) {
              "of the data, {bf:save} the data, {bf:keep}\n"
              "the subset, and then use the command.\n"
              "{p_end}\n");
-    out_state_restore(saved);
     return 459;
 }
 
 int obs_limit_check_oldcmd(const char *command) {
     if (cur_N <= OBS_LIMIT_MAX) return 0;
     limit_header();
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\nYou have run an out-of-date command\n");
     if (command) bold_name(command);
@@ -104,7 +103,6 @@ int obs_limit_check_oldcmd(const char *command) {
              "with more then 2 billion observations.\n"
              "If you drop some observations, the command will work.\n"
              "{p_end}\n");
-    out_state_restore(saved);
     return 459;
 }
 

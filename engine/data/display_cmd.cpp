@@ -26,6 +26,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 
@@ -44,16 +45,6 @@ constexpr int64_t DISPLAY_COUNT_MAX = INT32_MAX;
 enum DisplayMode { MODE_PLAIN = 0, MODE_TAGL_CLASS = 1, MODE_TAGL = 2 };
 enum PendingKind { KIND_NUMERIC = 1, KIND_STRING = 2 };
 
-template <class F>
-struct ScopeExit {
-    F fn;
-    ~ScopeExit() { fn(); }
-};
-template <class F>
-ScopeExit<F> on_scope_exit(F fn)
-{
-    return ScopeExit<F>{fn};
-}
 
 struct DisplayState {
     char *buffer;         // null: the results stream

@@ -17,6 +17,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
@@ -86,7 +87,7 @@ int expand_run(StrlVarInfo *strls) {
         if (t > limit) {
             char buf[96];
             int_text_commas(buf, 0, limit);
-            const OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_class = OUT_ERROR;
             out_text("sum of expand values exceed ");
             out_text(buf);
@@ -94,7 +95,6 @@ int expand_run(StrlVarInfo *strls) {
             out_tagl("{p 4 4 2}\nThe dataset may not contain more than\n");
             out_tagl(buf);
             out_tagl(" observations.\n{p_end}\n");
-            out_state_restore(saved);
             return 459;
         }
     }
@@ -132,7 +132,7 @@ int expand_run(StrlVarInfo *strls) {
         if (s->srt) s->srt[0] = 0;
         ds_changed_bump();
     }
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[96];
     count_note(n_missing, "missing");
@@ -152,7 +152,6 @@ int expand_run(StrlVarInfo *strls) {
     out_plural_s(static_cast<int>(t));
     out_text("created)");
     out_newline();
-    out_state_restore(saved);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/display_format.h"
 #include "engine/syntax/parse_record.h"
@@ -62,7 +63,7 @@ void bcal_note(const char *fmt) {
     if (len < 1 || len > BCAL_NAME_MAX) std::snprintf(name, sizeof name, "null");
     char found[PATH_SERVICE_BUF];
     const std::string file = std::string(name) + ".kvbcal";
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     if (adopath_find_file(name, "kvbcal", 1, found) == 0) {
         out_tagl(("{p 0 4 2}\nnote: file {bf}\n" + file + "\n{rm}\nnot found\n{p_end}\n").c_str());
@@ -72,7 +73,6 @@ void bcal_note(const char *fmt) {
                   name + "}\nfor more details.\n{p_end}\n")
                      .c_str());
     }
-    out_state_restore(saved);
 }
 
 int set_form() {
@@ -158,7 +158,7 @@ int list_form() {
     if (!shown) return 0;
     n = std::max(n, 13);
     f = std::max(f, 14);
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     out_text("  variable name");
@@ -183,7 +183,6 @@ int list_form() {
     }
     out_class = OUT_TEXT;
     if (!out_break) rule(n + f + 2);
-    out_state_restore(saved);
     return out_break;
 }
 

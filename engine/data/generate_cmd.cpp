@@ -19,6 +19,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
@@ -161,14 +162,13 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
 
 
 void write_aside() {
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\n");
     out_text("Aside: The error occurred during\n");
     out_tagl("{bf:generate}. The variable being generated\n");
     out_text("has been dropped. Your data are undamaged.\n");
     out_tagl("{p_end}\n");
-    out_class = saved;
 }
 
 // Type word before the new name: a storage type is left for the parse; a
@@ -214,7 +214,7 @@ int remake_as_str1(ParseRecord *rec) {
 
 int out_missing_generated(int n) {
     if (n <= 0 || out_quiet_level >= QUIET_QUIETLY) return out_break;
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[32];
     int_text_commas(buf, 0, n);
@@ -227,7 +227,6 @@ int out_missing_generated(int n) {
     line += " generated)";
     out_text(line.c_str());
     out_newline();
-    out_class = saved;
     return out_break;
 }
 

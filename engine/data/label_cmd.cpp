@@ -23,6 +23,7 @@
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
@@ -49,12 +50,11 @@ bool sub_match(const std::string &w, const char *name, size_t min) {
 }
 
 void truncation_note() {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[64];
     std::snprintf(buf, sizeof buf, "note: label truncated to %d characters\n", LABEL_MAX_CHARS);
     out_text(buf);
-    out_state_restore(saved);
 }
 
 int read_varname(int *var) {
@@ -236,21 +236,29 @@ struct Pair {
 };
 
 void already_defined(const char *name) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_text("label ");
     out_text(name);
     out_text(" already defined\n");
-    out_state_restore(saved);
 }
 
-int sub_define() {
+struct DefineRequest {
+    bool add = false, modify = false, replace = false, fix = true;
+    std::string name;
+    ValueLabel *vl = nullptr;
+    std::vector<Pair> pairs;
+};
+
+// Reads "name # text ... [, options]"; the scratch line is held only while
+// reading.
+int define_read(DefineRequest &req) {
+    bool &add = req.add, &modify = req.modify, &replace = req.replace, &fix = req.fix;
     TokenPos start;
     tok_save_pos(&cmd_tok, &start);
-    bool add = false, modify = false, replace = false, fix = true;
     char *line = scratch_line_alloc();
     if (!line) return 9710;
-    auto release = [&] { scratch_release(line); };
+    auto release = on_scope_exit([&] { scratch_release(line); });
     // Label texts may hold commas inside quotes; scan them as label texts.
     for (;;) {
         TokenPos before;
@@ -266,41 +274,30 @@ int sub_define() {
             rec->in_spec = CLAUSE_NOT_ALLOWED;
             rec->weight_spec = CLAUSE_NOT_ALLOWED;
             rec->options_spec = CLAUSE_OPTIONAL;
-            if (int rc = parse_std_syntax(&cmd_tok, rec)) {
-                release();
-                return rc;
-            }
+            if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
             add = opt_switch(&cmd_tok, rec, "add", 1, 0);
             modify = opt_switch(&cmd_tok, rec, "modify", 6, 0);
             replace = opt_switch(&cmd_tok, rec, "replace", 7, 0);
             fix = opt_switch(&cmd_tok, rec, "fix", 3, 1);
             if (modify) add = true;
             if (replace && add) {
-                release();
                 out_error("option replace may not be combined with option add or option modify\n");
                 return 198;
             }
-            if (int rc = opt_check_leftover(&cmd_tok, rec)) {
-                release();
-                return rc;
-            }
+            if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
             *before.c_ptr = 0;  // the pairs end where the options began
             break;
         }
     }
     tok_restore_pos(&cmd_tok, &start);
-    const std::string name = tok_get(&cmd_tok, tok_delims);
-    if (int rc = name_check(name.c_str(), true)) {
-        release();
-        return rc;
-    }
-    ValueLabel *vl = vlab_find(name.c_str());
+    req.name = tok_get(&cmd_tok, tok_delims);
+    const std::string &name = req.name;
+    if (int rc = name_check(name.c_str(), true)) return rc;
+    ValueLabel *vl = req.vl = vlab_find(name.c_str());
     if (vl && !add && !replace) {
-        release();
         already_defined(name.c_str());
         return 110;
     }
-    std::vector<Pair> pairs;
     for (;;) {
         const char *t = tok_get(&cmd_tok, tok_delims);
         if (!t[0]) break;
@@ -308,36 +305,32 @@ int sub_define() {
         if (vt == "-" || vt == "+") vt += tok_get(&cmd_tok, tok_delims);
         double x = 0;
         if (text_to_double(vt.c_str(), &x, true) != 0) {
-            release();
-            const OutputState saved = out_state_save();
+            const OutputStateGuard keep;
             out_class = OUT_ERROR;
             out_text(("may not label " + vt + "\n").c_str());
-            out_state_restore(saved);
             return 198;
         }
-        if (int rc = vlab_value_check(x, true)) {
-            release();
-            return rc;
-        }
+        if (int rc = vlab_value_check(x, true)) return rc;
         char cut = 0;
         char text[VLAB_TEXT_MAX + 1];
         const char *peek = tok_peek_nonblank(&cmd_tok);
-        if (!peek || !*peek) {
-            release();
-            return error(198);
-        }
-        if (int rc = label_text_read(text, sizeof text, &cut)) {
-            release();
-            return rc;
-        }
+        if (!peek || !*peek) return error(198);
+        if (int rc = label_text_read(text, sizeof text, &cut)) return rc;
         if (text[0] && vl && !modify && !replace &&
-            vlab_find_value(vl, x, nullptr, 0, 1) >= 0 && vl->n > 0) {
-            release();
+            vlab_find_value(vl, x, nullptr, 0, 1) >= 0 && vl->n > 0)
             return error(7196);
-        }
-        pairs.push_back({x, text});
+        req.pairs.push_back({x, text});
     }
-    release();
+    return 0;
+}
+
+int sub_define() {
+    DefineRequest req;
+    if (int rc = define_read(req)) return rc;
+    const bool replace = req.replace, fix = req.fix;
+    const std::string &name = req.name;
+    ValueLabel *vl = req.vl;
+    std::vector<Pair> &pairs = req.pairs;
     if (replace && vl) {
         pool_free(vl);
         vl = nullptr;
@@ -397,9 +390,8 @@ int sub_copy() {
     const bool eclass = opt_switch(&cmd_tok, rec, "eclass", 6, 0);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (!vlab_find(from.c_str())) {
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         err_label_not_found(from.c_str());
-        out_state_restore(saved);
         return 111;
     }
     const PoolObjectType kind = eclass ? POOL_ELABEL : POOL_VALUE_LABEL;
@@ -451,11 +443,10 @@ int sub_save() {
         unlink(path.c_str());
         return rc == 693 ? error(rc) : rc;
     }
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_text(("file " + path + " saved").c_str());
     out_newline();
-    out_state_restore(saved);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/parse_record.h"
@@ -263,7 +264,7 @@ void write_count(int n) {
 }
 
 void write_aside(int changes) {
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\n");
     out_text("Aside: The error occurred during\n");
@@ -286,7 +287,6 @@ void write_aside(int changes) {
         out_text("issued.\n");
     }
     out_tagl("{p_end}\n");
-    out_class = saved;
 }
 
 }  // namespace
@@ -379,7 +379,7 @@ int replace_cmd(int /*mode*/) {
 
     const bool quiet = out_quiet_level >= QUIET_QUIETLY;
     if (!quiet && (by_state == 0 || by_last_group)) {
-        const uint8_t saved = out_class;
+        const OutputStateGuard saved;
         out_class = OUT_TEXT;
         if (st.current_type != st.type_at_start) type_change_note(st);
         out_text("(");
@@ -404,7 +404,6 @@ int replace_cmd(int /*mode*/) {
             out_text("changed to missing because of storage type");
             out_value_count_close();
         }
-        out_class = saved;
     }
     if (promote_rc) return error(promote_rc);
     return in_program ? out_break : 0;

@@ -20,6 +20,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/sort_tiebreak.h"
@@ -563,12 +564,9 @@ int order_index_create(char *name_out) {
 int sort_by_order_index(const char *name, bool keep_break) {
     DsaStore *s = dsa_current;
     const int saved_break = keep_break ? -1 : set_break_enabled(0);
-    struct Restore {
-        int saved;
-        ~Restore() {
-            if (saved >= 0) set_break_enabled(saved);
-        }
-    } restore{saved_break};
+    auto restore = on_scope_exit([saved_break] {
+        if (saved_break >= 0) set_break_enabled(saved_break);
+    });
     const int v = var_find(name);
     if (v <= 0 || v > cur_K) return err_variable_not_found(name);
     const int N = dsa_N(s);

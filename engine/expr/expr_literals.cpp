@@ -9,6 +9,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -39,7 +40,7 @@ double label_value(const std::string &text, const std::string &label, const char
                            ? MissingValue::of_double(val[i] - MissingValue::LONG_DOT)
                            : val[i];
     }
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_tagl("{p 0 4 2}\n");
     out_tagl("(value label dereference\n");
@@ -49,7 +50,6 @@ double label_value(const std::string &text, const std::string &label, const char
     out_tagl("not found");
     out_tagl(")\n");
     out_tagl("{p_end}\n");
-    out_class = saved;
     return system_missing;
 }
 

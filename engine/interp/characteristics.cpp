@@ -18,6 +18,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
@@ -37,11 +38,6 @@ constexpr int LIST_CONTENTS_MAX = 250;
 // The dataset store removes characteristics with their variable through
 // this hook.
 const bool attrs_hook_set = (var_attrs_drop_hook = var_attrs_drop, true);
-
-struct OutGuard {
-    OutputState saved = out_state_save();
-    ~OutGuard() { out_state_restore(saved); }
-};
 
 void copy_bounded(char *dst, size_t size, const char *src)
 {
@@ -101,7 +97,7 @@ void *create_entry(const char *owner, const char *name, const char *contents,
 
 int too_long()
 {
-    OutGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_text("characteristic contents too long");
     out_newline();
@@ -219,7 +215,7 @@ int list_owner(const char *owner)
 
 int char_list(Tokenizer *t)
 {
-    OutGuard guard;
+    OutputStateGuard guard;
     if (!*tok_peek_nonblank(t)) {
         if (int rc = list_owner("_dta"))
             return rc;
@@ -309,7 +305,7 @@ int char_rename()
         for (void *p : moving) {
             if (!find_kind(to.c_str(), entry_name(p), POOL_CHARACTERISTIC))
                 continue;
-            OutGuard guard;
+            OutputStateGuard guard;
             out_class = OUT_ERROR;
             out_text("characteristic ");
             out_text(to.c_str());

@@ -7,6 +7,7 @@
 #include "engine/interp/error_messages.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/data/dsa_memory.h"
 #include "engine/data/dsa_store.h"
 #include "engine/output/number_format.h"
@@ -18,11 +19,6 @@ uint8_t error_reset_flag = 1;
 
 namespace {
 
-// Restores the output class on every path out of a scope.
-struct ClassGuard {
-    uint8_t saved = out_class;
-    ~ClassGuard() { out_class = saved; }
-};
 
 void line(const char *text) {
     out_text(text);
@@ -169,7 +165,7 @@ void size_advice(const char *const (&first)[4], const char *emptycells, int sett
 
 ReturnCode error(int code) {
     if (code == 0) return 0;
-    ClassGuard guard;
+    OutputStateGuard guard;
     if (error_reset_flag) {
         out_class = OUT_ERROR;
         out_tagl_reset();
@@ -182,7 +178,7 @@ ReturnCode error(int code) {
 
 ReturnCode error_in_context(const char *context, int code, int colon) {
     if (context == nullptr || context[0] == '\0') return error(code);
-    ClassGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_tagl_reset();
     out_apply_class();
@@ -308,7 +304,7 @@ ReturnCode err_invalid(const char *what) {
 ReturnCode name_error(int kind, const char *name) {
     const bool named = name != nullptr && name[0] != '\0';
     const std::string prefix = named ? std::string(name) + " " : std::string();
-    ClassGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     switch (kind) {
     case 1:
@@ -406,7 +402,7 @@ ReturnCode numlist_error(int code, int single_number) {
         "invalid number, missing not allowed",
     };
     if (code < 121 || code > 127) return 0;
-    ClassGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_tagl_reset();
     out_apply_class();

@@ -16,6 +16,7 @@
 #include "engine/interp/macro_subst.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/trace_lines.h"
 #include "engine/matrix/stored_results.h"
@@ -33,16 +34,6 @@ char line_buf_default[LINE_BUF_DEFAULT];
 // return-code line and is substituted under the program rules).
 bool line_from_program = false;
 
-template <class F>
-struct ScopeExit {
-    F fn;
-    ~ScopeExit() { fn(); }
-};
-template <class F>
-ScopeExit<F> on_scope_exit(F fn)
-{
-    return ScopeExit<F>{fn};
-}
 
 void set_cmd_word(const char *token)
 {

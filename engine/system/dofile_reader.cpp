@@ -5,6 +5,7 @@
 
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 
 namespace {
 
@@ -97,9 +98,8 @@ struct Reader {
             echo_line.clear();
         }
         if (message && echo) {
-            OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_error(message);
-            out_state_restore(saved);
         }
         line[0] = '\0';
         *at_end = 1;

@@ -12,6 +12,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/log_cmd.h"
@@ -118,9 +119,8 @@ int read_console_line(int size) {
     bool too_long = false;
     int n = line_read_into(stdin, line_buf, size, &too_long);
     if (too_long) {
-        OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_error("input too long\n");
-        out_state_restore(saved);
     }
     return n;
 }

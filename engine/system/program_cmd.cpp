@@ -14,6 +14,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
@@ -39,16 +40,6 @@ const char *lines_of(const ProgramEntry *p)
 // The owner named by "owner.name" while a member program is defined.
 char member_owner[PROGRAM_OWNER_SIZE];
 
-template <class F>
-struct ScopeExit {
-    F fn;
-    ~ScopeExit() { fn(); }
-};
-template <class F>
-ScopeExit<F> on_scope_exit(F fn)
-{
-    return ScopeExit<F>{fn};
-}
 
 void copy_name(char *dst, const char *src)
 {
@@ -496,12 +487,11 @@ int program_store(const char *name, int result_class, int byable, int sortpreser
 int program_read_line(char *out, int room, int lineno, int *brace_depth)
 {
     if (!in_program) {
-        OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_class = OUT_TEXT;
         char num[16];
         std::snprintf(num, sizeof num, "%3d", lineno);
         out_text_nomore(num);
-        out_state_restore(saved);
     }
     if (read_next_line(true, 0) != 0)
         return out_break ? -1 : -612;

@@ -18,6 +18,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/number_format.h"
@@ -455,7 +456,7 @@ void logo_show(const StartupOptions *opts) {
 }
 
 void startup_note_unicode(int *counter) {
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char number[32];
     std::snprintf(number, sizeof number, "%d.\n", *counter);
@@ -464,7 +465,6 @@ void startup_note_unicode(int *counter) {
     out_tagl("Unicode is supported; see {help unicode_advice:help unicode_advice}.\n");
     out_tagl("{p_end}\n");
     ++*counter;
-    out_state_restore(saved);
 }
 
 int about_show() {
