@@ -39,7 +39,7 @@ StorageType narrowest_integer(int v, StorageType type, bool allow_long) {
         fit_poll_step();
         if (out_break) return 0;
         const double x = dsa_get_num(dsa_current, v, i);
-        if (x >= system_missing) continue;
+        if (num_is_missing(x)) continue;
         if (std::fabs(x) >= TWO_31 || x != std::floor(x)) return 0;
         if (x <= -TWO_31 || x > LONG_TOP) return 0;
         if (cand == ST_BYTE && (x < -127 || x > 100)) {

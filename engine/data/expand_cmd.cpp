@@ -69,7 +69,7 @@ int expand_run(StrlVarInfo *strls) {
         int32_t add = 0;
         if (std_ifpgm_true(i)) {
             const double x = expr_eval_double(rec, rec->wepgm, i);
-            if (x >= system_missing) {
+            if (num_is_missing(x)) {
                 ++n_missing;
             } else {
                 double r = std::floor(x + 0.5);

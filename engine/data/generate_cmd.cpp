@@ -40,12 +40,9 @@ uint8_t auto_width = 0;
 int position_kind = 0;     // 0 none, 1 before(), 2 after()
 int16_t position_target = 0;
 
-bool missing(double x) { return MissingValue::is_missing(x); }
-
 inline bool if_passes(ParseRecord *rec, int i) {
     return !rec->has_if || expr_eval_double(rec, rec->ifpgm, i) != 0.0;
 }
-
 
 // One loop per storage type; the column is resolved once.
 int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
@@ -63,7 +60,7 @@ int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
             st->failure = rc;
             break;
         }
-        if (missing(x)) ++nmiss;
+        if (num_is_missing(x)) ++nmiss;
         if (raw_double) std::memcpy(dsa_cell_ptr(s, v, i), &x, sizeof x);
         else dsa_set_num(s, v, i, x);
     }
@@ -159,7 +156,6 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
     strtemp_free(rem_value);
     return result;
 }
-
 
 void write_aside() {
     const OutputStateGuard saved;

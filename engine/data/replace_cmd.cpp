@@ -33,8 +33,6 @@ namespace {
 
 constexpr int PROMOTE_DEFAULT_VERSION = 320;
 
-bool missing(double x) { return MissingValue::is_missing(x); }
-
 // The if condition for observation i: true unless it is exactly 0.
 inline bool if_passes(ParseRecord *rec, int i) {
     return !rec->has_if || expr_eval_double(rec, rec->ifpgm, i) != 0.0;
@@ -43,7 +41,6 @@ inline bool if_passes(ParseRecord *rec, int i) {
 inline bool if_failed(ParseRecord *rec) {
     return rec->has_if && rec->ifpgm->run_failed != 0;
 }
-
 
 // Numeric variables of byte, int, long, float or double.
 void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote_rc) {
@@ -71,7 +68,7 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
             if (st->current_type == ST_DOUBLE) std::memcpy(cell, &x, sizeof x);
             else dsa_set_num(s, v, i, x);
             ++st->changes;
-            if (missing(x)) ++st->to_missing;
+            if (num_is_missing(x)) ++st->to_missing;
             continue;
         }
         const double old = dsa_get_num(s, v, i);
@@ -80,7 +77,7 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
             const double stored = dsa_get_num(s, v, i);
             if (stored != old) {
                 ++st->changes;
-                if (missing(stored)) ++st->to_missing;
+                if (num_is_missing(stored)) ++st->to_missing;
             }
             continue;
         }
@@ -104,12 +101,12 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
                 }
             }
         }
-        if (missing(x)) ++st->to_missing;
+        if (num_is_missing(x)) ++st->to_missing;
         ++st->changes;
         if (recheck) {
             const double stored = dsa_get_num(s, v, i);
             if (stored != x) {
-                if (missing(stored)) {
+                if (num_is_missing(stored)) {
                     ++st->storage_missing;
                     ++st->to_missing;
                 } else {

@@ -25,8 +25,6 @@ constexpr int32_t INT_MIN_ = -32767, INT_MAX_ = 32740;
 constexpr int32_t LONG_MIN_ = -2147483647, LONG_MAX_ = 2147483620;
 constexpr int VARLABEL_BUF = 400;
 
-bool is_missing(double x) { return MissingValue::is_missing(x); }
-
 // Name used for the new column while the two coexist; never visible to users.
 constexpr const char *RECAST_TEMP_NAME = "__recast__";
 
@@ -52,7 +50,7 @@ int is_integer_storage_type(StorageType t) {
 StorageType storage_type_for_value(StorageType t, double x) {
     const StorageType m = vartype_modernize(t);
     if (m == ST_DOUBLE || m == ST_FLOAT) return t;
-    if (is_missing(x) || std::isnan(x)) return t;
+    if (num_is_missing(x) || std::isnan(x)) return t;
     if (std::floor(x) != x) return m == ST_LONG ? ST_DOUBLE : ST_FLOAT;
     if (std::fabs(x) >= 2147483648.0) return ST_DOUBLE;
     const int32_t n = static_cast<int32_t>(x);

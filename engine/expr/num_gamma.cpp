@@ -46,12 +46,10 @@ constexpr double kTrigammaZeta[kZetaTerms] = {
 constexpr double kNegativeLimit = -1e7;
 constexpr double kTrigammaZero = 1e-153;
 
-inline bool miss(double x) { return !(x < kDot); }
-
 }  // namespace
 
 double num_lngamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     if (x < kLnGammaArgMin) return kDot;
     if (x == 1 || x == 2) return 0;
     if (x < -34) {
@@ -95,7 +93,7 @@ double num_lngamma(double x) {
 }
 
 double num_digamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     if (x < 0) {
         if (x == trunc_double(x) || x < kNegativeLimit) return kDot;
     } else if (x == 0) {
@@ -128,7 +126,7 @@ double num_digamma(double x) {
 }
 
 double num_trigamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     if (x >= 0 && x < kTrigammaZero) return kDot;
     if (x < 0) {
         if (x > -kTrigammaZero || x == trunc_double(x) || x < kNegativeLimit) return kDot;

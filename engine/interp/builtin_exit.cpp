@@ -48,7 +48,7 @@ int exit_value(const std::string &text, int *out)
     expr_prog_destroy(&prog);
     if (rc)
         return rc;
-    if (x >= system_missing)
+    if (num_is_missing(x))
         return error(198);
     *out = static_cast<int>(std::trunc(x));
     return 0;

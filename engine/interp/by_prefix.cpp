@@ -763,7 +763,7 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
     const bool numeric = vartype_is_numeric(s->typ[var - 1]);
     auto missing_at = [&](int i, std::string &t) {
         if (numeric)
-            return !(dsa_get_num(s, var, i) < system_missing);
+            return num_is_missing_or_nan(dsa_get_num(s, var, i));
         t.assign(2047, '\0');
         dsa_get_str_n(s, var, i, t.data(), 2046);
         return t[0] == '\0';

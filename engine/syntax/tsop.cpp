@@ -332,11 +332,6 @@ int key_compare(int obs, double panel, double time)
     return 0;
 }
 
-bool is_missing_value(double x)
-{
-    return MissingValue::is_missing(x);
-}
-
 // The order-d difference at o; missing when any operand is.
 double differenced(int var, int o, int d)
 {
@@ -345,10 +340,10 @@ double differenced(int var, int o, int d)
     if (d == 0)
         return stored_value(var, o);
     const double a = differenced(var, o, d - 1);
-    if (is_missing_value(a))
+    if (num_is_missing(a))
         return system_missing;
     const double b = differenced(var, tsop_find_obs(o, 1), d - 1);
-    if (is_missing_value(b))
+    if (num_is_missing(b))
         return system_missing;
     return a - b;
 }
@@ -361,10 +356,10 @@ double seasonal(const TsOp *op, int var, int o, int m)
     if (m >= op->nseasonal)
         return differenced(var, o, op->order);
     const double a = seasonal(op, var, o, m + 1);
-    if (is_missing_value(a))
+    if (num_is_missing(a))
         return system_missing;
     const double b = seasonal(op, var, tsop_find_obs(o, op->seasonal[m]), m + 1);
-    if (is_missing_value(b))
+    if (num_is_missing(b))
         return system_missing;
     return a - b;
 }
