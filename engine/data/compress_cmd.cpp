@@ -13,6 +13,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -27,6 +28,9 @@
 
 namespace {
 
+// Observations since the last Break poll.
+int poll_count = 0;
+
 constexpr double LONG_TOP = 2147483620.0;
 constexpr double TWO_31 = 2147483648.0;
 constexpr int NAME_BYTES = 129;
@@ -36,7 +40,7 @@ constexpr int NAME_BYTES = 129;
 StorageType narrowest_integer(int v, StorageType type, bool allow_long) {
     StorageType cand = ST_BYTE;
     for (int i = 1; i <= cur_N; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 0;
         const double x = dsa_get_num(dsa_current, v, i);
         if (num_is_missing(x)) continue;
@@ -58,7 +62,7 @@ int longest_str(int v, int width) {
     int longest = 1;
     char buf[ST_STR_MAX + 1];
     for (int i = 1; i <= cur_N; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return -1;
         const int len = static_cast<int>(std::strlen(dsa_get_str_n(dsa_current, v, i, buf, sizeof buf)));
         if (len >= width) return width;
@@ -142,7 +146,7 @@ int strl_coalesce(int v, int, int64_t *saved_out) {
         return a.type != b.type ? a.type < b.type : a.text < b.text;
     });
     for (size_t k = 1; k < cells.size(); ++k) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         const Cell &a = cells[k - 1], &b = cells[k];
         if (a.type != b.type || a.text != b.text) continue;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_store.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
@@ -46,13 +46,9 @@ int count_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     int n = 0, poll = 0;
     for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
-            if (out_break) {
-                rresult_clear();
-                return 1;
-            }
+        if (break_poll(&poll) && out_break) {
+            rresult_clear();
+            return 1;
         }
         if (std_ifpgm_true(i)) ++n;
     }

@@ -15,6 +15,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -28,6 +29,9 @@
 #include "engine/system/settings.h"
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int MAXLENGTH_MAX = 32000;
 constexpr int OLD_TEXT_MAX = 244;
@@ -162,7 +166,7 @@ int decode_cmd(int) {
     if (version_in_force < OLD_TEXT_VERSION && cap > OLD_TEXT_MAX) cap = OLD_TEXT_MAX;
     std::vector<char> text(static_cast<size_t>(cap) + 1);
     for (int i = first; i <= last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         text[0] = 0;
         if (std_ifpgm_true(i)) {

@@ -21,6 +21,7 @@
 #include "engine/system/startup.h"
 #include "engine/system/utf8.h"
 
+#include "engine/interp/break_poll.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
@@ -30,9 +31,10 @@
 #include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 
-#include "console/frontend.h"
-
 namespace {
+
+// Lines written since the last Break poll.
+int poll_count = 0;
 
 constexpr const char DEFAULT_FORMAT[] = "%10.0g";
 // Version thresholds (times 100): tagl output, and the old quiet rule.
@@ -44,7 +46,6 @@ constexpr int64_t DISPLAY_COUNT_MAX = INT32_MAX;
 
 enum DisplayMode { MODE_PLAIN = 0, MODE_TAGL_CLASS = 1, MODE_TAGL = 2 };
 enum PendingKind { KIND_NUMERIC = 1, KIND_STRING = 2 };
-
 
 struct DisplayState {
     char *buffer;         // null: the results stream
@@ -357,7 +358,7 @@ int display_newline(DisplayState *d)
         return error(198);
     const int64_t n = saturate(d->count * k);
     for (int64_t i = 0; i < n; ++i) {
-        pump_gui_events();
+        break_poll(&poll_count);
         out_newline();
         if (out_break)
             return out_break;
@@ -617,7 +618,7 @@ ReturnCode display_items(char *buffer)
         if (d.line_end)
             out_newline();
         out_flush();
-        pump_gui_events();
+        break_poll(&poll_count);
     }
     return out_break;
 }

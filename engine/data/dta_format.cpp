@@ -24,7 +24,6 @@ struct Mute {
     ~Mute() { dfile_set_noisy(f, old); }
 };
 
-
 void para(const char *const *lines, int n)
 {
     out_class = OUT_ERROR;

@@ -14,6 +14,7 @@
 #include "engine/data/strcell_text.h"
 #include "engine/data/type_fit.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -24,6 +25,9 @@
 #include "engine/system/numeric_limits.h"
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int INDEX_TEXT_MAX = 2045;
 constexpr int SORT_TEXT_MAX = 32000;
@@ -44,7 +48,7 @@ int encode_values(int src, int dst, const char *label, bool extend) {
     };
     std::vector<Obs> index;
     for (int i = first; i <= last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         if (std_ifpgm_true(i) && !strcell_text(src, i, INDEX_TEXT_MAX).empty())
             index.push_back({strcell_text(src, i, SORT_TEXT_MAX), i});

@@ -13,6 +13,7 @@
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -27,6 +28,9 @@
 #include "engine/system/numeric_limits.h"
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int32_t COPIES_CAP = 2147483619;
 constexpr int32_t LONG_TOP = 2147483620;
@@ -64,7 +68,7 @@ int expand_run(StrlVarInfo *strls) {
     int n_missing = 0, n_nonint = 0, n_neg = 0, n_zero = 0;
     int64_t t = 0;
     for (int i = first; i <= last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         int32_t add = 0;
         if (std_ifpgm_true(i)) {
@@ -105,7 +109,7 @@ int expand_run(StrlVarInfo *strls) {
         for (int i = first; i <= last; ++i) {
             const int32_t m = dsa_get_i32(s, idx, i);
             for (int32_t c = 0; c < m; ++c, ++next) {
-                fit_poll_step();
+                break_poll(&poll_count);
                 if (out_break) {
                     dsa_keep_obs(s, old_N);
                     return out_break;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "console/frontend.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/file_services.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
@@ -20,6 +20,9 @@
 #include "engine/system/settings.h"
 
 namespace {
+
+// Variables listed since the last Break poll.
+int poll_count = 0;
 
 constexpr int BCAL_NAME_MAX = 10;
 
@@ -148,7 +151,7 @@ int list_form() {
     for (int j = 0; j < rec->nvars; ++j) {
         const int v = rec->vl_vr[j];
         if (!typed && std::strcmp(dsa_var_name(dsa_current, v), "(e)") == 0) continue;
-        pump_gui_events();
+        break_poll(&poll_count);
         if (out_break) return out_break;
         if (!shows(v)) continue;
         ++shown;

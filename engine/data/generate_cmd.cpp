@@ -15,6 +15,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -30,6 +31,9 @@
 int generate_by_missing = 0;
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int AUTO_STR_VERSION = 800;
 constexpr int POSITION_NAME_SIZE = 200;
@@ -52,7 +56,7 @@ int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
     const double dot = system_missing;
     int nmiss = st->missing;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         double x;
         if (!if_passes(rec, i)) {
             x = dot;
@@ -91,7 +95,7 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
     StrValue *rem_value = nullptr;
     int result = 0;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         const bool is_strl = vartype_is_strl(s->typ[v - 1]);
         if (!if_passes(rec, i)) {
             ++st->missing;

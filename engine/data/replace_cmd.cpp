@@ -13,6 +13,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -31,6 +32,9 @@ int replace_by_truncated = 0;
 
 namespace {
 
+// Observations since the last Break poll.
+int poll_count = 0;
+
 constexpr int PROMOTE_DEFAULT_VERSION = 320;
 
 // The if condition for observation i: true unless it is exactly 0.
@@ -48,7 +52,7 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
     const int v = st->var;
     bool recheck = true;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (!if_passes(rec, i)) {
             if (if_failed(rec)) return;
             continue;
@@ -122,7 +126,7 @@ int loop_str(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote
     DsaStore *s = dsa_current;
     const int v = st->var;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (!if_passes(rec, i)) {
             if (if_failed(rec)) return 0;
             continue;
@@ -198,7 +202,7 @@ int loop_strl(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, bool coales
     StrValue *rem_value = nullptr;
     int result = 0;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (!if_passes(rec, i)) {
             if (if_failed(rec)) break;
             continue;

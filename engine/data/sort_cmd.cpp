@@ -16,6 +16,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -28,6 +29,9 @@
 
 namespace {
 
+// Observations since the last Break poll.
+int poll_count = 0;
+
 constexpr int32_t STABLE_LONG_LIMIT = 2147483620;
 constexpr int INDEX_NAME_SIZE = 200;
 
@@ -35,7 +39,7 @@ constexpr int INDEX_NAME_SIZE = 200;
 struct Poll {
     bool stopped = false;
     bool step() {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) stopped = true;
         return stopped;
     }

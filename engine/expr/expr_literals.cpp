@@ -19,7 +19,6 @@ namespace {
 constexpr int kDateTextMax = 78;      // text of a date literal
 constexpr int kResultTextMax = 5290;  // text of an r() macro read at compile time
 
-
 // The text strictly between the parentheses [open, end).
 std::string inner_text(const char *open, const char *end) {
     if (end - open < 2) return std::string();

@@ -22,7 +22,6 @@ namespace {
 constexpr const char *kOperators = "|&=><+-*/^:!~#";
 constexpr const char *kJoinOperators = "|&=><+-*/^:!~#\\,";
 
-
 bool is_operator(const char *ops, char c) { return c != 0 && std::strchr(ops, c) != nullptr; }
 
 // Appends one character unless the buffer is full.

@@ -83,7 +83,6 @@ constexpr ByableRow byable_rows[] = {
     {"tabulate", 2, VER_ANY_BELOW},
 };
 
-
 void by_macro_key(char *key, const char *prefix)
 {
     std::snprintf(key, BY_MACRO_KEY_SIZE, "%s%d", prefix, by_depth);

@@ -19,12 +19,10 @@ uint8_t error_reset_flag = 1;
 
 namespace {
 
-
 void line(const char *text) {
     out_text(text);
     out_newline();
 }
-
 
 // "<op>:  " on one line, or "<op>" alone on its line when it is long.
 constexpr size_t OP_OWN_LINE = 30;

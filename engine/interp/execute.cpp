@@ -34,7 +34,6 @@ char line_buf_default[LINE_BUF_DEFAULT];
 // return-code line and is substituted under the program rules).
 bool line_from_program = false;
 
-
 void set_cmd_word(const char *token)
 {
     std::snprintf(cmd_word, sizeof cmd_word, "%.*s", CMD_WORD_MAX, token);

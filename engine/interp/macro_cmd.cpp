@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/pool.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -26,6 +26,9 @@
 #include "engine/system/utf8.h"
 
 namespace {
+
+// Steps since the last Break poll.
+int poll_count = 0;
 
 // A listed key narrower than this keeps its value on the same line, which
 // then starts one column further on; wider keys put it on the next line.
@@ -49,8 +52,7 @@ bool is_protected_global(const char *key)
 // One poll step of a long command, as the tokenizer counts them.
 void poll_step()
 {
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
 }
 
 // Empties or stores the target; the stored-result targets are not served

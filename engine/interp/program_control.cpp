@@ -8,6 +8,7 @@
 #include "console/frontend.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -35,6 +36,9 @@ int32_t foreach_pos = 0;
 int32_t loop_program_count = 0;
 
 namespace {
+
+// Loop and branch steps since the last Break poll.
+int poll_count = 0;
 
 // The header and body rules of loops and branches from this version on.
 constexpr int16_t VERSION_BLOCK_RULES = 800;
@@ -104,8 +108,7 @@ int old_block_from(char *brace)
 // pollrate; the console program has no events to let through.
 void poll_step()
 {
-    if (cmd_table_windowed && ++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    if (cmd_table_windowed) break_poll(&poll_count);
 }
 
 void drain_events()

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/frontend.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/system/settings.h"
@@ -21,6 +21,9 @@ const char tok_delims_assign[] = " \\\"'`:;,={}";
 const char tok_delims_assign_nocolon[] = " \\\"'`;,={}";
 
 namespace {
+
+// Expected characters read since the last Break poll.
+int poll_count = 0;
 
 // NUL is never a member, so a word always stops at the end of the text.
 inline bool is_delim(char c, const char *delims)
@@ -232,8 +235,7 @@ int tok_expect_char(Tokenizer *t, int ch)
     if (static_cast<unsigned char>(tok[0]) != static_cast<unsigned char>(ch) ||
         (ch != 0 && tok[1] != '\0'))
         return error(198);
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
     return out_break;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/type_fit.h"
 #include "engine/expr/expr_program.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -32,6 +33,9 @@
 #include "engine/system/utf8.h"
 
 namespace {
+
+// Listed observations since the last Break poll.
+int poll_count = 0;
 
 // Blanks cut from both ends, the text kept at its start.
 void trim_in_place(char *s) {
@@ -144,7 +148,6 @@ int range_error(const char *label, int n, int lo, int hi) {
     return check_range_int(label, n, lo, hi);
 }
 
-
 }  // namespace
 
 int list_first_obs(const ParseRecord *rec) { return rec->in_first; }
@@ -152,7 +155,7 @@ int list_last_obs(const ParseRecord *rec) { return std::min<int>(rec->in_last, c
 bool list_obs_selected(ParseRecord *rec, int obs) { return ifpgm_true(rec, obs); }
 
 int list_poll() {
-    fit_poll_step();
+    break_poll(&poll_count);
     return out_break;
 }
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_program.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -51,7 +51,6 @@ constexpr WeightWord kWeightWords[] = {
     {"iweight", WEIGHT_IW},
     {"pweight", WEIGHT_PW},
 };
-
 
 // The source text of a compiled expression, leading blanks removed.
 std::string expr_source(const ExprProgram *prog) {
@@ -337,11 +336,7 @@ int parse_clauses(char *work) {
             } else if (vartype_is_numeric(t)) {
                 for (int i = 1; i <= n_obs; ++i) dsa_set_num(dsa_current, v, i, system_missing);
             }
-            if (++since_poll >= pollrate) {
-                since_poll = 0;
-                pump_gui_events();
-                if (out_break) return 1;
-            }
+            if (break_poll(&since_poll) && out_break) return 1;
         }
     }
     if (out_break) return 1;

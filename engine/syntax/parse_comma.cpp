@@ -24,7 +24,6 @@ constexpr int KEY_SIZE = 160;
 
 bool is_word(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
-
 std::string trim(const std::string &s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;

@@ -28,7 +28,6 @@ constexpr int EXPANDARG_ABSENT = 21;
 
 bool is_word(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
-
 // A paragraph in the error class: the head, ":" and a line end, then msg.
 void error_paragraph(const std::string &head, const char *msg) {
     out_class = OUT_ERROR;

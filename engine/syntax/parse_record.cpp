@@ -38,7 +38,6 @@ constexpr const char *SAVED_PARSE_NAME = "symbol";
 // Versions from 3.0 on refuse the old "=exp" weight.
 constexpr int OLD_WEIGHT_LAST_VERSION = 300;
 
-
 void free_program(ExprProgram *&prog) {
     if (prog == nullptr) return;
     expr_prog_destroy(prog);

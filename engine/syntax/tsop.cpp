@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -35,6 +35,9 @@ int ts_panel_var = 0;
 double ts_delta = 1;
 
 namespace {
+
+// Steps of the operated-variable loops since the last Break poll.
+int poll_count = 0;
 
 constexpr int TSOP_MAX_D = 20;  // largest difference order in one letter
 
@@ -524,8 +527,7 @@ int tsop_materialize_entry(ParseRecord *rec, int i)
     for (int obs = rec->in_first; obs <= rec->in_last && obs <= cur_N; ++obs)
         dsa_set_num(dsa_current, v, obs, tsop_value(op, src, obs));
     rec->vl_vr[i] = v;
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
     return out_break ? 1 : 0;
 }
 
@@ -649,8 +651,7 @@ int tsrevar_cmd(int)
             names += name;
             if (names.size() >= static_cast<size_t>(line_max))
                 return error(1000);
-            if (++out_suppressed_count >= pollrate)
-                pump_gui_events();
+            break_poll(&poll_count);
             if (out_break)
                 return 1;
         }

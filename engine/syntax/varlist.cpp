@@ -29,7 +29,6 @@ const char *var_name(int v) { return cur_tables.nam + static_cast<size_t>(v - 1)
 
 bool is_marker(int v) { return std::strcmp(var_name(v), ESAMPLE_MARKER) == 0; }
 
-
 // The entries a record can hold: the allocation and the capacity setting.
 int record_capacity(const ParseRecord *rec) {
     if (rec->vl_vr == nullptr || rec->vl_rcp == nullptr) return 0;

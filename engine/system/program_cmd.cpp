@@ -40,7 +40,6 @@ const char *lines_of(const ProgramEntry *p)
 // The owner named by "owner.name" while a member program is defined.
 char member_owner[PROGRAM_OWNER_SIZE];
 
-
 void copy_name(char *dst, const char *src)
 {
     std::snprintf(dst, PROGRAM_OWNER_SIZE, "%s", src);

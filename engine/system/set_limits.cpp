@@ -31,7 +31,6 @@ namespace {
 
 constexpr int32_t OBS_MAX = 2147483620;
 
-
 void text_line(const char *tagl) {
     out_class = OUT_TEXT;
     out_tagl(tagl);

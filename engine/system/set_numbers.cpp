@@ -61,7 +61,6 @@ int found_integer(const char *t) {
     return 198;
 }
 
-
 }  // namespace
 
 int set_int_option(const char *name) {

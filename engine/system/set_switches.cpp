@@ -19,7 +19,6 @@
 
 namespace {
 
-
 void note_recorded_plain(const char *name) {
     // This note spells the command style as a bare {cmd} directive.
     std::string t = std::string("({cmd}set ") + name + " preference recorded)";

@@ -27,7 +27,6 @@ constexpr char PATH_DELIMS[] = " \"'`;,<>()=[]{}|";
 constexpr char CURSCM_DELIMS[] = " \"'`:;,={}";
 constexpr char FORMAT_DELIMS[] = ", ";
 
-
 void note_recorded_plain(const char *name) {
     std::string t = std::string("({cmd}set ") + name + " preference recorded)";
     out_class = OUT_TEXT;
