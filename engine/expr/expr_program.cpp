@@ -131,21 +131,11 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
             continue;
         }
         if (c == '`' && *p == '"') {
-            int depth = 1;
-            if (!copy.put(*p++)) return too_long();
-            while (depth > 0) {
-                if (*p == 0) return err_line("too few quotes", 132);
-                if (p[0] == '`' && p[1] == '"') {
-                    ++depth;
-                } else if (p[0] == '"' && p[1] == '\'') {
-                    --depth;
-                } else {
-                    if (!copy.put(*p++)) return too_long();
-                    continue;
-                }
-                if (!copy.put(p[0]) || !copy.put(p[1])) return too_long();
-                p += 2;
-            }
+            int left = 0;
+            const char *after = skip_compound_quoted(p - 1, &left);
+            while (p < after)
+                if (!copy.put(*p++)) return too_long();
+            if (left > 0) return err_line("too few quotes", 132);
             prev = '\'';
             continue;
         }

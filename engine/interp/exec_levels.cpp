@@ -414,22 +414,11 @@ int level_set_args(Tokenizer *tok)
     while (*p) {
         value.clear();
         if (p[0] == '`' && p[1] == '"') {
-            int depth = 1;
-            const char *s = p + 2;
-            while (*s) {
-                if (s[0] == '`' && s[1] == '"') {
-                    ++depth;
-                    s += 2;
-                } else if (s[0] == '"' && s[1] == '\'') {
-                    if (--depth == 0)
-                        break;
-                    s += 2;
-                } else {
-                    ++s;
-                }
-            }
+            int left = 0;
+            const char *after = skip_compound_quoted(p, &left);
+            const char *s = left == 0 ? after - 2 : after;
             value.assign(p + 2, static_cast<size_t>(s - p - 2));
-            p = *s ? s + 2 : s;
+            p = after;
         } else if (p[0] == '"') {
             const char *s = p + 1;
             while (*s && *s != '"' && !(s[0] == '`' && s[1] == '"'))

@@ -162,22 +162,9 @@ bool next_element(const char *text, int32_t *pos, std::string *elem)
         next = q ? q + 1 : end;
         elem->assign(p + 1, end);
     } else if (p[0] == '`' && p[1] == '"') {
-        int depth = 1;
-        const char *q = p + 2;
-        while (*q) {
-            if (q[0] == '`' && q[1] == '"') {
-                ++depth;
-                q += 2;
-            } else if (q[0] == '"' && q[1] == '\'') {
-                if (--depth == 0)
-                    break;
-                q += 2;
-            } else {
-                ++q;
-            }
-        }
-        end = q;
-        next = *q ? q + 2 : q;
+        int left = 0;
+        next = skip_compound_quoted(p, &left);
+        end = left == 0 ? next - 2 : next;
         elem->assign(p + 2, end);
     } else {
         end = p;

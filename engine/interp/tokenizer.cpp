@@ -398,6 +398,29 @@ char *skip_compound_quoted(char *p, int *depth_left)
     return const_cast<char *>(skip_compound_quoted(static_cast<const char *>(p), depth_left));
 }
 
+const char *skip_compound_quoted(const char *p, const char *e, int *depth_left)
+{
+    p += 2;
+    int depth = 1;
+    while (e - p >= 2) {
+        if (opens_compound(p)) {
+            ++depth;
+            p += 2;
+        } else if (closes_compound(p)) {
+            p += 2;
+            if (--depth == 0)
+                break;
+        } else {
+            ++p;
+        }
+    }
+    if (depth > 0)
+        p = e;
+    if (depth_left)
+        *depth_left = depth;
+    return p;
+}
+
 const char *find_closing_bracket(const char *p, bool *unbalanced, bool bindcurly)
 {
     int depth = 1;

@@ -110,6 +110,10 @@ char *skip_dquoted(char *p, bool *unterminated);
 // NUL with *depth_left above 0.
 const char *skip_compound_quoted(const char *p, int *depth_left);
 char *skip_compound_quoted(char *p, int *depth_left);
+// The same within [p, e), for text that is not NUL-terminated: past the
+// matching "' or at e with *depth_left above 0 (a quote pair cut by e does
+// not count).
+const char *skip_compound_quoted(const char *p, const char *e, int *depth_left);
 // p at ( [ or {: past the matching closer ((, [ and with bindcurly { nest,
 // kinds are not matched, quoted strings skipped), or at the NUL with
 // *unbalanced set.

@@ -184,17 +184,15 @@ bool squeeze_into(const char *text, char *out, int room, int *len)
 void count_braces(const char *text, int *depth)
 {
     bool in_quotes = false;
-    int compound = 0;
     for (const char *s = text; *s; ++s) {
         if (s[0] == '`' && s[1] == '"') {
-            ++compound;
-            ++s;
-        } else if (s[0] == '"' && s[1] == '\'' && compound > 0) {
-            --compound;
-            ++s;
-        } else if (*s == '"' && compound == 0) {
+            int left = 0;
+            s = skip_compound_quoted(s, &left);
+            if (left > 0) break;
+            --s;  // the loop steps past the closing quote
+        } else if (*s == '"') {
             in_quotes = !in_quotes;
-        } else if (!in_quotes && compound == 0) {
+        } else if (!in_quotes) {
             if (*s == '{')
                 ++*depth;
             else if (*s == '}')
