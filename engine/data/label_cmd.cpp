@@ -16,6 +16,7 @@
 #include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
@@ -42,12 +43,6 @@ constexpr PoolObjectType POOL_ELABEL = 60;
 constexpr int16_t ELABEL_TAG = 20;
 
 bool is_word(const char *t, const char *w) { return std::strcmp(t, w) == 0; }
-
-// Minimum-abbreviation match of a subcommand word.
-bool sub_match(const std::string &w, const char *name, size_t min) {
-    return w.size() >= min && w.size() <= std::strlen(name) &&
-           std::strncmp(w.c_str(), name, w.size()) == 0;
-}
 
 void truncation_note() {
     const OutputStateGuard saved;
@@ -479,16 +474,16 @@ int label_text_read(char *out, int size, char *truncated) {
 
 int label_cmd(int) {
     const std::string w = tok_get(&cmd_tok, tok_delims);
-    if (sub_match(w, "variable", 3)) return sub_variable();
-    if (sub_match(w, "values", 3)) return sub_values();
-    if (sub_match(w, "data", 2)) return sub_data();
-    if (sub_match(w, "dir", 2)) return sub_dir();
-    if (sub_match(w, "list", 1)) return sub_list();
-    if (sub_match(w, "drop", 4)) return sub_drop();
-    if (sub_match(w, "define", 2)) return sub_define();
-    if (sub_match(w, "copy", 4)) return sub_copy();
-    if (sub_match(w, "save", 4)) return sub_save();
+    if (abbrev_match(w.c_str(), "variable", 3)) return sub_variable();
+    if (abbrev_match(w.c_str(), "values", 3)) return sub_values();
+    if (abbrev_match(w.c_str(), "data", 2)) return sub_data();
+    if (abbrev_match(w.c_str(), "dir", 2)) return sub_dir();
+    if (abbrev_match(w.c_str(), "list", 1)) return sub_list();
+    if (abbrev_match(w.c_str(), "drop", 4)) return sub_drop();
+    if (abbrev_match(w.c_str(), "define", 2)) return sub_define();
+    if (abbrev_match(w.c_str(), "copy", 4)) return sub_copy();
+    if (abbrev_match(w.c_str(), "save", 4)) return sub_save();
     // Label languages (sets of labels per language) are not built.
-    if (sub_match(w, "language", 4)) return error(199);
+    if (abbrev_match(w.c_str(), "language", 4)) return error(199);
     return error(198);
 }

@@ -19,6 +19,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
+#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
@@ -39,14 +40,6 @@ constexpr int LIST_CONTENTS_MAX = 250;
 // this hook.
 const bool attrs_hook_set = (var_attrs_drop_hook = var_attrs_drop, true);
 
-void copy_bounded(char *dst, size_t size, const char *src)
-{
-    if (size == 0)
-        return;
-    size_t n = std::min(std::strlen(src), size - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 bool starts_note(const char *name) { return std::strncmp(name, "note", 4) == 0; }
 
@@ -89,7 +82,7 @@ void *create_entry(const char *owner, const char *name, const char *contents,
         return nullptr;
     char *field = static_cast<char *>(p);
     std::memset(field, 0, CHAR_NAME_SIZE);
-    copy_bounded(field, CHAR_NAME_SIZE, name);
+    str_copy_bounded(field, name, CHAR_NAME_SIZE);
     std::memcpy(entry_contents(p), contents, len);
     entry_contents(p)[len] = '\0';
     return p;
@@ -405,7 +398,7 @@ const char *char_get(const char *owner, const char *name)
 char *char_get_copy(const char *owner, const char *name, char *dst)
 {
     const char *c = char_get(owner, name);
-    copy_bounded(dst, static_cast<size_t>(char_bound()), c ? c : "");
+    str_copy_bounded(dst, c ? c : "", char_bound());
     return dst;
 }
 
@@ -414,7 +407,7 @@ char *char_get_n(const char *owner, const char *name, char *dst, int dstlen)
     if (dstlen <= 0)
         return dst;
     const char *c = char_get(owner, name);
-    copy_bounded(dst, static_cast<size_t>(dstlen), c ? c : "");
+    str_copy_bounded(dst, c ? c : "", dstlen);
     return dst;
 }
 
@@ -478,7 +471,7 @@ int char_parse_ref(Tokenizer *tok, char *owner_out, char *name_out, bool allow_n
     if (!*w)
         return allow_nothing ? 0 : error(198);
     if (std::strcmp(w, "_dta") == 0) {
-        copy_bounded(owner_out, POOL_NAME_SIZE, "_dta");
+        str_copy_bounded(owner_out, "_dta", POOL_NAME_SIZE);
     } else {
         std::string word = w;
         int v = var_lookup_tilde(word.c_str());
@@ -486,7 +479,7 @@ int char_parse_ref(Tokenizer *tok, char *owner_out, char *name_out, bool allow_n
             return -v;
         if (v == 0)
             return error(198);
-        copy_bounded(owner_out, POOL_NAME_SIZE, dsa_var_name(dsa_current, v));
+        str_copy_bounded(owner_out, dsa_var_name(dsa_current, v), POOL_NAME_SIZE);
     }
     if (std::strcmp(tok_get(tok, tok_delims), "[") != 0)
         return error(198);
@@ -495,7 +488,7 @@ int char_parse_ref(Tokenizer *tok, char *owner_out, char *name_out, bool allow_n
         return allow_empty_name ? 0 : error(198);
     if (int rc = name_check(w, true))
         return rc;
-    copy_bounded(name_out, CHAR_NAME_SIZE, w);
+    str_copy_bounded(name_out, w, CHAR_NAME_SIZE);
     if (std::strcmp(tok_get(tok, tok_delims), "]") != 0) {
         name_out[0] = '\0';
         return error(198);

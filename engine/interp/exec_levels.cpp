@@ -170,10 +170,6 @@ void save_caller(ExecLevel *level)
     level_settings_save(&level->settings);
 }
 
-void copy_name(char *dst, const char *src)
-{
-    std::snprintf(dst, PROGRAM_NAME_SIZE, "%s", src);
-}
 
 // Undoes a push whose arguments could not be stored.
 void undo_failed_push(ExecLevel *level)
@@ -233,7 +229,7 @@ int level_push(ExecLevel *level, int kind)
     char prog_name[PROGRAM_NAME_SIZE];
     if (kind == LEVEL_PROGRAM) {
         level->stop = 1;
-        copy_name(prog_name, cmd_word);
+        str_copy_bounded(prog_name, cmd_word, PROGRAM_NAME_SIZE);
         entry = level_program_override;
         level_program_override = nullptr;
         if (!entry)
@@ -264,8 +260,8 @@ int level_push(ExecLevel *level, int kind)
         preserve_mark = -1;
     if (kind == LEVEL_PROGRAM) {
         rmsg = 0;
-        copy_name(cur_program, prog_name);
-        copy_name(cur_owner, entry->owner[0] ? entry->owner : prog_name);
+        str_copy_bounded(cur_program, prog_name, PROGRAM_NAME_SIZE);
+        str_copy_bounded(cur_owner, entry->owner[0] ? entry->owner : prog_name, PROGRAM_NAME_SIZE);
         level->was_running = entry->running;
         entry->running = 1;
         entry->cmd_stamp = cmd_counter;

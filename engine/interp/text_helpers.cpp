@@ -27,7 +27,7 @@
 
 char *str_copy_bounded(char *dst, const char *src, int size)
 {
-    if (size < 1)
+    if (dst == nullptr || size < 1)
         return dst;
     const size_t n = strnlen(src, static_cast<size_t>(size - 1));
     std::memmove(dst, src, n);

@@ -20,7 +20,7 @@ struct ValueLabel;
 // --- Bounded copies -------------------------------------------------------
 
 // At most size-1 bytes of src, dst always ends with a NUL (nothing is
-// written when size < 1). Returns dst.
+// written when size < 1 or dst is null). Returns dst.
 char *str_copy_bounded(char *dst, const char *src, int size);
 // The first pos-1 characters of src (all of src when shorter). dst must hold
 // pos bytes. Returns dst.

@@ -15,6 +15,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
+#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
@@ -40,10 +41,6 @@ const char *lines_of(const ProgramEntry *p)
 // The owner named by "owner.name" while a member program is defined.
 char member_owner[PROGRAM_OWNER_SIZE];
 
-void copy_name(char *dst, const char *src)
-{
-    std::snprintf(dst, PROGRAM_OWNER_SIZE, "%s", src);
-}
 
 // The owner a program defined now gets: the class named by owner.name, or
 // the ado-file being loaded for its other programs; else none (global).
@@ -222,7 +219,7 @@ int make_object(const char *name, const std::string &owner, const std::vector<in
     p->results_class = static_cast<uint8_t>(result_class);
     p->by_kind = static_cast<uint8_t>(byable);
     p->version = version_in_force;
-    copy_name(p->owner, owner.c_str());
+    str_copy_bounded(p->owner, owner.c_str(), PROGRAM_OWNER_SIZE);
     std::snprintf(p->properties, sizeof p->properties, "%s", properties ? properties : "");
     p->nlines = n;
     std::memcpy(reinterpret_cast<char *>(payload) + BODY_OFFSET, offs.data(), table);
@@ -300,13 +297,13 @@ int program_define()
             return rc;
         if (std::strlen(word) >= PROGRAM_OWNER_SIZE || std::strlen(dot + 1) >= PROGRAM_OWNER_SIZE)
             return name_error(1, dot + 1);
-        copy_name(member_owner, word);
+        str_copy_bounded(member_owner, word, PROGRAM_OWNER_SIZE);
         member = true;
-        copy_name(name, dot + 1);
+        str_copy_bounded(name, dot + 1, PROGRAM_OWNER_SIZE);
     } else {
         if (std::strlen(word) >= PROGRAM_OWNER_SIZE)
             return name_error(1, word);
-        copy_name(name, word);
+        str_copy_bounded(name, word, PROGRAM_OWNER_SIZE);
     }
     bool member_name = member || leading_dot || program_member_defining;
     int rc = member_name ? cls_ident_check(true, name, true) : name_check(name, true);
