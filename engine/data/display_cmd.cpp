@@ -12,6 +12,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/str_copy.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
 #include "engine/output/text_ops.h"
@@ -28,7 +29,6 @@
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 
 namespace {

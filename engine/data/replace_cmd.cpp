@@ -19,7 +19,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/output/int_text.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/expr/date_format.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/output/display_format.h"
+#include "engine/output/format_width.h"
 #include "engine/system/numeric_limits.h"
 
 char msgbuf[MSGBUF_SIZE];

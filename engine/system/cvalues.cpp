@@ -19,7 +19,6 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
 #include "engine/output/text_ops.h"
@@ -31,6 +30,7 @@
 #include "engine/system/startup.h"
 #include "engine/system/temp_files.h"
 
+#include "engine/system/user_name.h"
 #include "graphics/graph_jitter.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "engine/system/line_input.h"
+#include "engine/output/more_switch.h"
 #include "engine/system/set_cmd.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/log_cmd.h"
 #include "engine/output/ostream.h"

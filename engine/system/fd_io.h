@@ -1,0 +1,16 @@
+// Reads and writes of a file descriptor in chunks: a transfer goes on
+// through short counts and interrupted calls until it is done, at end of
+// file, or failed.
+#pragma once
+
+constexpr int FD_CHUNK = 1048576;
+constexpr int FD_BIG_ONE_CALL = 32768;
+constexpr int FD_BIG_CHUNK = 16384;
+// Bytes done (fewer at end of file for reads), 0 for len <= 0, or -1.
+int fd_write_all(int fd, const void *buf, int len);
+int fd_write_chunked(int fd, const void *buf, int len);
+int fd_read_all(int fd, void *buf, int len);
+int fd_read_chunked(int fd, void *buf, int len);
+// Up to FD_BIG_ONE_CALL bytes in one read, larger sizes in FD_BIG_CHUNK
+// pieces: the size, the bytes before end of file, or the failing result.
+int fd_read_big(int fd, void *buf, int len);
