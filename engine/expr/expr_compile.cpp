@@ -4,7 +4,7 @@
 
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/system/settings.h"
 
 ExprFlags expr_flags = {};

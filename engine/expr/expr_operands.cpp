@@ -10,7 +10,7 @@
 #include "engine/expr/expr_query.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/settings.h"

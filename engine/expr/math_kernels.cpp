@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "engine/expr/num_convert.h"
+#include "engine/expr/num_gamma.h"
 #include "engine/expr/num_round.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 

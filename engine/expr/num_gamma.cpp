@@ -166,3 +166,23 @@ double num_trigamma(double x) {
                 0.166666666667 * s *
                     (1 - (0.2 - (0.142857142857 - (0.2 - 0.454545454545 * s) * s) * s) * s));
 }
+
+double lnfactorial(double x)
+{
+    const double missing = MissingValue::of_double(0);
+    if (num_is_missing_or_nan(x))
+        return missing;
+    const double n = std::floor(x + 0.5);
+    if (std::fabs(x - n) / (n > 1.0 ? n : 1.0) >= 1e-5 || n < 0)
+        return missing;
+    if (n == 0)
+        return 0.0;
+    if (n > 166)
+        return num_lngamma(n + 1.0);
+    // Up to 166! the product stays finite, so it is taken exactly as the
+    // sequence of double products and logged once.
+    double prod = 1.0;
+    for (int i = 2; i <= static_cast<int>(n); ++i)
+        prod *= i;
+    return std::log(prod);
+}

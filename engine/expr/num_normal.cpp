@@ -5,7 +5,6 @@
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/num_gamma.h"
 #include "engine/expr/num_round.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {

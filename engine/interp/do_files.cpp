@@ -10,7 +10,6 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/number_format.h"

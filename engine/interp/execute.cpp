@@ -1,4 +1,5 @@
 #include "engine/interp/execute.h"
+#include "engine/interp/number_text.h"
 #include "engine/system/condition_tests.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
 #include "engine/interp/macro_subst.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"

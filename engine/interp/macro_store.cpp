@@ -7,7 +7,7 @@
 #include "engine/data/pool.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/number_format.h"
 #include "engine/system/memory.h"

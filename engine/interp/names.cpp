@@ -7,7 +7,7 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/utf8.h"

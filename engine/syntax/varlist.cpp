@@ -9,7 +9,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"

@@ -1,4 +1,5 @@
 #include "engine/system/line_input.h"
+#include "engine/interp/number_text.h"
 #include "engine/output/more_switch.h"
 #include "engine/system/set_cmd.h"
 
@@ -11,7 +12,6 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"

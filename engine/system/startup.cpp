@@ -16,7 +16,7 @@
 #include "engine/interp/command_table.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
