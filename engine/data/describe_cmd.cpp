@@ -12,7 +12,6 @@
 #include "engine/data/dta_format.h"
 #include "engine/data/dta_stream.h"
 #include "engine/output/int_text.h"
-#include "engine/system/file_helpers.h"
 #include "engine/syntax/varlist.h"
 #include "engine/data/labels.h"
 #include "engine/data/storage_type.h"
@@ -27,6 +26,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
 

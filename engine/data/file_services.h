@@ -19,7 +19,7 @@
 // `path_strip_suffix`, `path_split`, `path_join`) and `file_error_report`.
 //
 // Needs: the macro store, the system directories, settings (start-up stage),
-// the tilde expansion of engine/system/file_helpers.h, the output primitives.
+// the tilde expansion of engine/system/paths.h, the output primitives.
 #pragma once
 #include <dirent.h>
 

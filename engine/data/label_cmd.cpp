@@ -31,7 +31,7 @@
 #include "engine/syntax/label_helpers.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/varlist.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/byte_reverse.h"
 #include "engine/data/drop_keep.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_cells.h"
@@ -28,8 +29,8 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
 namespace {

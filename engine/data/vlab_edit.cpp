@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/byte_reverse.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
@@ -14,7 +15,6 @@
 #include "engine/output/number_format.h"
 #include "engine/output/number_output.h"
 #include "engine/system/fd_io.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 

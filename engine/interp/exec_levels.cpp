@@ -23,8 +23,8 @@
 #include "engine/output/more_switch.h"
 #include "engine/syntax/level_cleanup.h"
 #include "engine/syntax/parse_record.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/line_input.h"
+#include "engine/system/paths.h"
 #include "engine/system/program_cmd.h"
 #include "engine/system/temp_files.h"
 

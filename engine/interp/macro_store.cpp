@@ -10,9 +10,9 @@
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/number_format.h"
+#include "engine/system/date_text.h"
 #include "engine/system/memory.h"
 #include "engine/system/settings.h"
-#include "engine/system/file_helpers.h"
 
 int local_macro_level = MACRO_KIND_LOCAL_BASE;
 

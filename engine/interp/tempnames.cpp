@@ -9,7 +9,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/temp_files.h"
 

@@ -20,7 +20,7 @@
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/fd_io.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 

@@ -5,7 +5,6 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/ostream.h"
-#include "engine/system/file_helpers.h"
 
 namespace {
 
@@ -29,3 +28,5 @@ int cmd_more(int) {
     if (results_stream) ostream_more_prompt(results_stream);
     return out_break;
 }
+
+void os_beep() {}

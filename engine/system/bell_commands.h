@@ -7,3 +7,6 @@
 int cmd_beep(int mode);
 // Returns the output-interrupted code after the prompt.
 int cmd_more(int mode);
+
+// The bell: nothing in either program.
+void os_beep();

@@ -30,6 +30,9 @@ int chunked(int len, int chunk, Op op)
     return done;
 }
 
+
+int sticky_error = 0;
+
 }  // namespace
 
 int fd_write_all(int fd, const void *buf, int len)
@@ -62,3 +65,23 @@ int fd_read_big(int fd, void *buf, int len)
     }
     return chunked(len, FD_BIG_CHUNK, [&](int off, int n) { return ::read(fd, p + off, n); });
 }
+
+int fd_write_sticky(int fd, const void *buf, size_t len) {
+    if (sticky_error) return 1;
+    const char *p = static_cast<const char *>(buf);
+    size_t done = 0;
+    while (done < len) {
+        ssize_t n = write(fd, p + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sticky_error = 1;
+            return 1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+void fd_write_sticky_reset(int /*fd*/) { sticky_error = 0; }
+
+int fd_write_sticky_error() { return sticky_error; }

@@ -18,9 +18,9 @@
 #include "engine/output/log_cmd.h"
 #include "engine/output/ostream.h"
 #include "engine/system/dofile_reader.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/settings.h"
 #include "engine/system/terminal_keys.h"
+#include "engine/system/window_title.h"
 
 int input_delimiter = 0;
 uint8_t input_silent_line = 0;

@@ -41,4 +41,21 @@ TEST(FdIo, DescriptorIo)
     EXPECT_EQ(fd_read_big(-1, back.data(), 10), -1);
 }
 
+TEST(FdIo, StickyWriteError) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fd_write_sticky_reset(fds[1]);
+    EXPECT_EQ(fd_write_sticky(fds[1], "ab", 2), 0);
+    EXPECT_EQ(fd_write_sticky(-1, "x", 1), 1);  // fails and sticks
+    EXPECT_EQ(fd_write_sticky_error(), 1);
+    EXPECT_EQ(fd_write_sticky(fds[1], "cd", 2), 1);  // nothing written
+    fd_write_sticky_reset(fds[1]);
+    EXPECT_EQ(fd_write_sticky(fds[1], "ef", 2), 0);
+    close(fds[1]);
+    char got[8] = {};
+    EXPECT_EQ(read(fds[0], got, sizeof got), 4);
+    EXPECT_STREQ(got, "abef");
+    close(fds[0]);
+}
+
 }  // namespace
