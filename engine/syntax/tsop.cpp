@@ -666,3 +666,17 @@ void dataset_set_filename(const char *path)
 {
     dataset_filename_set(path ? path : "");
 }
+
+int tsop_normalize(char *text, bool silent)
+{
+    TsOp op;
+    const uint8_t saved = internal_op;
+    if (silent)
+        internal_op = 1;
+    int rc = tsop_parse(&op, text);
+    internal_op = saved;
+    if (rc)
+        return rc;
+    std::snprintf(text, TSOP_PREFIX_MAX, "%s", tsop_format(&op, true));
+    return 0;
+}
