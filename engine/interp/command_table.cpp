@@ -24,6 +24,8 @@
 #include "engine/syntax/version_cmd.h"
 #include "engine/interp/do_files.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/prefix_cmds.h"
+#include "engine/interp/timer_cmd.h"
 #include "engine/interp/program_control.h"
 #include "engine/interp/args_cmd.h"
 #include "engine/interp/gettoken.h"

@@ -7,15 +7,14 @@
 // each execution level saves and restores. c() lookups are in cvalues.h; the
 // set command (set_cmd.h) and query (query_cmd.h) change and list them.
 //
-// Needs: numeric limits and temporary files of engine/system, TimeStamp of
-// engine/interp/execute.h.
+// Needs: numeric limits, temporary files and time stamps of engine/system.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/data/storage_type.h"
-#include "engine/interp/execute.h"
+#include "engine/system/time_stamp.h"
 
 // The version in force and the user version, times 100.
 constexpr int16_t KELVO_VERSION = 1420;
