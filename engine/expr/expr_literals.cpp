@@ -61,7 +61,7 @@ int expr_string_literal(const char *b, const char *e) {
         close = static_cast<const char *>(std::memchr(b + 1, '"', static_cast<size_t>(e - b - 1)));
         if (close == nullptr) {
             err_line("unmatched double quotes", 0);
-            return expr_throw(198);
+            return error(198);
         }
         text.assign(b + 1, close);
         close += 1;
@@ -85,7 +85,7 @@ int expr_string_literal(const char *b, const char *e) {
         }
         if (close == nullptr) {
             err_line("unmatched compound double quotes", 0);
-            return expr_throw(198);
+            return error(198);
         }
         text.assign(b + 2, close - 2);
     }
@@ -97,7 +97,7 @@ int expr_string_literal(const char *b, const char *e) {
 int expr_const_func(double value, const char *open, const char *end) {
     int items = 0;
     if (int rc = expr_args(open, end, false, &items)) return rc;
-    if (items != 0) return expr_throw(198);
+    if (items != 0) return error(198);
     return expr_emit_num(value);
 }
 
@@ -105,28 +105,28 @@ int expr_const_func(double value, const char *open, const char *end) {
 // text has a value: every date literal takes the "invalid" path.
 static int date_literal_invalid(const char *form, const char *open, const char *end) {
     std::string text = std::string(form) + "(" + inner_text(open, end) + ")" + " invalid";
-    return expr_rethrow(err_line(text.c_str(), 198));
+    return err_line(text.c_str(), 198);
 }
 
 int expr_period_literal(char unit, const char *open, const char *end) {
-    if (end - open - 2 > kDateTextMax) return expr_throw(198);
+    if (end - open - 2 > kDateTextMax) return error(198);
     const char form[2] = {unit, 0};
     return date_literal_invalid(form, open, end);
 }
 
 int expr_t_literal(char unit, const char *open, const char *end) {
-    if (end - open - 2 > kDateTextMax) return expr_throw(198);
+    if (end - open - 2 > kDateTextMax) return error(198);
     const char form[3] = {'t', unit, 0};
     return date_literal_invalid(form, open, end);
 }
 
 // Characteristics are not kept yet, so no time variable is ever set.
-int expr_tin_twithin(bool, const char *, const char *) { return expr_throw(6101); }
+int expr_tin_twithin(bool, const char *, const char *) { return error(6101); }
 
 int expr_c_name(const char *open, const char *end) {
     std::string name = inner_text(open, end);
     if (*open != '(' || end[-1] != ')' || name.empty() || name_check(name.c_str(), false) != 0)
-        return expr_throw(133);
+        return error(133);
     const char *str = nullptr;
     double num = 0;
     switch (cvalue_get(name.c_str(), &str, &num)) {
@@ -135,16 +135,16 @@ int expr_c_name(const char *open, const char *end) {
     case CVALUE_STRING:
         return expr_emit_text(str != nullptr ? str : "");
     default:
-        return expr_rethrow(err_line(("c(" + name + ") undefined").c_str(), 133));
+        return err_line(("c(" + name + ") undefined").c_str(), 133);
     }
 }
 
 int expr_result_ref(int kind, const char *open, const char *end) {
-    if (end[-1] != ')') return expr_throw(198);
+    if (end[-1] != ')') return error(198);
     std::string name = inner_text(open, end);
     if (kind == 5 && name == "sample") return expr_emit_num(0);  // no results posted
     if (kind == 5 && (name == "b" || name == "V" || (name == "Cns" && version_in_force >= 1100))) {
-        if (!expr_flags.matrix_mode) return expr_throw(509);
+        if (!expr_flags.matrix_mode) return error(509);
         const char *internal = name == "b" ? "_b" : name == "V" ? "VCE" : "Cns";
         if (int rc = expr_emit_text(internal)) return rc;
         if (int rc = expr_str_to_matrix()) return rc;
@@ -161,7 +161,7 @@ int expr_result_ref(int kind, const char *open, const char *end) {
     }
     switch (hit) {
     case RESULT_NONE:
-        if (int rc = name_check(name.c_str(), true)) return expr_rethrow(rc);
+        if (int rc = name_check(name.c_str(), true)) return rc;
         return expr_emit_num(system_missing);
     case RESULT_SCALAR:
         return expr_emit_num(result_last_value());
@@ -171,25 +171,25 @@ int expr_result_ref(int kind, const char *open, const char *end) {
         return expr_emit_text(text.c_str());
     }
     case RESULT_MATRIX: {
-        if (kind == 6) return expr_throw(198);
+        if (kind == 6) return error(198);
         int index = 0;
         if (int rc = expr_str_literal_text(expr_state->prog, name.data(), false, &index)) return rc;
         const int op = kind == 5 ? EXOP_MAT_E : kind == 3 ? EXOP_MAT_R : EXOP_MAT_RETURN;
         return expr_emit(op, index, EXPR_TYPE_MAT);
     }
     default:
-        return expr_throw(198);
+        return error(198);
     }
 }
 
 int expr_has_eprop(const char *open, const char *end) {
-    if (end[-1] != ')') return expr_throw(198);
+    if (end[-1] != ')') return error(198);
     std::string name = inner_text(open, end);
     if (!name.empty() && name[0] == '"') {
-        if (name.size() < 2 || name.back() != '"') return expr_throw(198);
+        if (name.size() < 2 || name.back() != '"') return error(198);
     } else if (name.size() >= 2 && name[0] == '`' && name[1] == '"') {
         if (name.size() < 4 || name.compare(name.size() - 2, 2, "\"'") != 0)
-            return expr_throw(198);
+            return error(198);
     }
     // e(properties) cannot be posted yet.
     if (eresult_find("properties") != RESULT_MACRO) return expr_emit_num(0);

@@ -251,19 +251,19 @@ ExprCompileState *expr_state = nullptr;
 int expr_emit(int opcode, int operand, int type) {
     ExprCompileState *st = expr_state;
     ExprProgram *prog = st->prog;
-    if (prog->last_code + 1 >= EXPR_CODE_MAX) return expr_throw(130);
+    if (prog->last_code + 1 >= EXPR_CODE_MAX) return error(130);
     prog->code[++prog->last_code] = static_cast<int16_t>(opcode);
     if (operand != -1) {
-        if (prog->last_code + 1 >= EXPR_CODE_MAX) return expr_throw(130);
+        if (prog->last_code + 1 >= EXPR_CODE_MAX) return error(130);
         prog->code[++prog->last_code] = static_cast<int16_t>(operand);
     }
     if (type == EXPR_NO_RESULT) return 0;
-    if (st->depth >= EXPR_TYPE_STACK_MAX) return expr_throw(130);
+    if (st->depth >= EXPR_TYPE_STACK_MAX) return error(130);
     if (type == EXPR_TYPE_STR) {
-        if (st->live_str >= EXPR_LIVE_STR_MAX) return expr_throw(130);
+        if (st->live_str >= EXPR_LIVE_STR_MAX) return error(130);
         ++st->live_str;
     } else if (type == EXPR_TYPE_MAT) {
-        if (st->live_mat >= EXPR_LIVE_MAT_MAX) return expr_throw(130);
+        if (st->live_mat >= EXPR_LIVE_MAT_MAX) return error(130);
         ++st->live_mat;
     }
     st->types[st->depth++] = static_cast<uint8_t>(type);
@@ -273,7 +273,7 @@ int expr_emit(int opcode, int operand, int type) {
 int expr_pop_types(int type, int n) {
     ExprCompileState *st = expr_state;
     for (int i = 0; i < n; ++i) {
-        if (st->depth <= 0 || st->types[st->depth - 1] != type) return expr_throw(109);
+        if (st->depth <= 0 || st->types[st->depth - 1] != type) return error(109);
         --st->depth;
         if (type == EXPR_TYPE_STR) --st->live_str;
         if (type == EXPR_TYPE_MAT) --st->live_mat;
@@ -324,7 +324,7 @@ int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
         char *copy = static_cast<char *>(std::malloc(len + 2));
         if (copy == nullptr) {
             release_value(value);
-            return expr_throw(950);
+            return error(950);
         }
         copy[0] = 0;
         std::memcpy(copy + 1, text, len + 1);
@@ -350,7 +350,7 @@ int expr_str_literal_text(ExprProgram *prog, char *text, bool release_text, int 
         if (release_text) scratch_release(text);
         if (v == nullptr) {
             out_class = OUT_ERROR;
-            return expr_throw(950);
+            return error(950);
         }
     }
     return expr_add_str_literal(prog, v, index);
