@@ -317,7 +317,7 @@ const char *byable_builtin_name(const char *word)
     return nullptr;
 }
 
-int by_prefix(int sort_default)
+int by_cmd(int sort_default)
 {
     if (by_state != 0 || by_autoload)
         return by_prefix_fail("multiple by's not allowed", 198);

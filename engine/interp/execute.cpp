@@ -319,7 +319,7 @@ void drop_scratch_vars()
         dsa_keep_vars(dsa_current, scratch_var_floor, false);
 }
 
-int push_review(int)
+int push_cmd(int)
 {
     const char *rest = tok_peek_nonblank(&cmd_tok);
     // The console program keeps no history: push accepts its line only.

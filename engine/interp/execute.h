@@ -105,7 +105,7 @@ void cmd_state_reset();
 // Drops the dataset's variables beyond the scratch-variable floor.
 void drop_scratch_vars();
 
-int push_review(int mode);
+int push_cmd(int mode);
 void queue_command_keys(const char *text, bool no_prefix);
 // Returns the previous state.
 int set_break_enabled(int on);

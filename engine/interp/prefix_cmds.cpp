@@ -29,7 +29,7 @@ void skip_prefix_colon()
 
 }  // namespace
 
-int cmd_capture(int)
+int capture_cmd(int)
 {
     skip_prefix_colon();
     uint8_t saved = out_quiet_level;
@@ -45,7 +45,7 @@ int cmd_capture(int)
     return 0;
 }
 
-int cmd_quietly(int mode)
+int quietly_cmd(int mode)
 {
     uint8_t before = out_quiet_level;
     uint8_t level = before;
@@ -64,7 +64,7 @@ int cmd_quietly(int mode)
     return rc;
 }
 
-int cmd_break_prefix(int mode)
+int break_prefix_cmd(int mode)
 {
     int before = set_break_enabled(mode);
     int rc = dispatch_rest();
@@ -72,7 +72,7 @@ int cmd_break_prefix(int mode)
     return rc;
 }
 
-int cmd_varabbrev(int mode)
+int varabbrev_cmd(int mode)
 {
     uint8_t before = varabbrev;
     varabbrev = mode == 0 ? 1 : 0;

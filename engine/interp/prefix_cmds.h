@@ -7,7 +7,7 @@
 #pragma once
 
 // Prefix commands: each runs the rest of its line through the dispatcher.
-int cmd_capture(int mode);
-int cmd_quietly(int mode);     // mode 1 quietly, 0 noisily
-int cmd_break_prefix(int mode);  // mode 1 break, 0 nobreak
-int cmd_varabbrev(int mode);   // mode 0 varabbrev, 1 novarabbrev
+int capture_cmd(int mode);
+int quietly_cmd(int mode);     // mode 1 quietly, 0 noisily
+int break_prefix_cmd(int mode);  // mode 1 break, 0 nobreak
+int varabbrev_cmd(int mode);   // mode 0 varabbrev, 1 novarabbrev

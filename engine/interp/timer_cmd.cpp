@@ -86,7 +86,7 @@ void timer_value(int n, double *seconds, double *count)
     *count = static_cast<double>(timers[n].count);
 }
 
-int timer_command(int)
+int timer_cmd(int)
 {
     char sub[8];
     std::snprintf(sub, sizeof sub, "%s", tok_get(&cmd_tok, tok_delims));

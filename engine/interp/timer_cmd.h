@@ -8,4 +8,4 @@ void timer_on(int n);
 void timer_off(int n);
 void timer_clear(int n);  // -1 clears all
 void timer_value(int n, double *seconds, double *count);
-int timer_command(int mode);
+int timer_cmd(int mode);

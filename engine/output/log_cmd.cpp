@@ -672,7 +672,7 @@ void cmdlog_write(const char *line)
         cmdlog_writable = 0;
 }
 
-int cmd_log(int mode)
+int log_cmd(int mode)
 {
     bool is_cmdlog = mode == 1;
     std::string word = tok_get(&cmd_tok, tok_delims);

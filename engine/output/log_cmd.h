@@ -56,4 +56,4 @@ void log_post_results(const LogRecord *rec, bool is_cmdlog, int index);
 void cmdlog_write(const char *line);
 
 // The commands: mode 0 log, 1 cmdlog.
-int cmd_log(int mode);
+int log_cmd(int mode);

@@ -30,7 +30,7 @@ int64_t now_usec(bool *ok)
 
 }  // namespace
 
-int cmd_sleep(int)
+int sleep_cmd(int)
 {
     // A sign belongs to the number.
     std::string word = tok_get(&cmd_tok, tok_delims_nopm);

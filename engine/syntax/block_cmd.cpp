@@ -67,7 +67,7 @@ int run_body(bool missing_brace_is_error)
 
 }  // namespace
 
-int cmd_block(int)
+int block_cmd(int)
 {
     return version_in_force >= VERSION_BLOCK_RULES ? block_run() : block_run_old();
 }

@@ -9,7 +9,7 @@
 #pragma once
 
 // Handler of the "{" command.
-int cmd_block(int mode);
+int block_cmd(int mode);
 // Body runners, called with cmd_tok just after the "{" of the header line:
 // 0 or the first failing line's code (198 for a missing "}", 1 for Break).
 int block_run();

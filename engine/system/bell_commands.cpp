@@ -17,13 +17,13 @@ int check_plain() {
 
 }  // namespace
 
-int cmd_beep(int) {
+int beep_cmd(int) {
     if (int rc = check_plain()) return rc;
     os_beep();
     return 0;
 }
 
-int cmd_more(int) {
+int more_cmd(int) {
     if (int rc = check_plain()) return rc;
     if (results_stream) ostream_more_prompt(results_stream);
     return out_break;

@@ -432,7 +432,7 @@ void write_text_line(const char *tagl) {
 
 // ---- the command ----------------------------------------------------------
 
-int cmd_set(int) {
+int set_cmd(int) {
     if (by_state != 0) return error(190);
     char word[TOK_BUF_SIZE];
     std::snprintf(word, sizeof word, "%s", tok_get(&cmd_tok, tok_delims));

@@ -48,7 +48,7 @@ TEST(TimerCommand, Syntax)
         char text[64];
         std::snprintf(text, sizeof text, "%s", c.args);
         tok_init(&cmd_tok, text);
-        EXPECT_EQ(timer_command(0), c.rc) << c.args;
+        EXPECT_EQ(timer_cmd(0), c.rc) << c.args;
     }
     EXPECT_NE(out.text().find("  3:      0.0"), std::string::npos) << out.text();
     EXPECT_NE(out.text().find("/        1 ="), std::string::npos) << out.text();
