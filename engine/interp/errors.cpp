@@ -174,7 +174,7 @@ ReturnCode error(int code) {
     return m->returns == RC_SAME ? code : m->returns;
 }
 
-ReturnCode error_in_context(const char *context, int code, int colon) {
+ReturnCode error_in_context(const char *context, int code, bool colon) {
     if (context == nullptr || context[0] == '\0') return error(code);
     OutputStateGuard guard;
     out_class = OUT_ERROR;
@@ -347,15 +347,15 @@ int err_name_prefix(const char *name) {
     return out_text(" ");
 }
 
-ReturnCode err_found_where_expected(const char *found, int quote_found,
-                                    const char *expected, int quote_expected) {
+ReturnCode err_found_where_expected(const char *found, bool quote_found,
+                                    const char *expected, bool quote_expected) {
     if (found == nullptr || found[0] == '\0') {
         found = "nothing";
-        quote_found = 0;
+        quote_found = false;
     }
     if (expected == nullptr || expected[0] == '\0') {
         expected = "nothing";
-        quote_expected = 0;
+        quote_expected = false;
     }
     out_class = OUT_ERROR;
     out_apply_class();
@@ -380,7 +380,7 @@ ReturnCode err_found_where_expected(const char *found, int quote_found,
     return 198;
 }
 
-ReturnCode numlist_error(int code, int single_number) {
+ReturnCode numlist_error(int code, bool single_number) {
     static constexpr const char *kNumlist[] = {
         "invalid numlist",
         "invalid numlist has too few elements",
