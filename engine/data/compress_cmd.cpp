@@ -16,6 +16,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
@@ -33,7 +34,7 @@ int poll_count = 0;
 
 constexpr double LONG_TOP = 2147483620.0;
 constexpr double TWO_31 = 2147483648.0;
-constexpr int NAME_BYTES = 129;
+constexpr int NAME_BYTES = NAME_SIZE;
 
 // The narrowest integer type that holds every value of v exactly; 0 when
 // some value rules out a gain. Only doubles may end up long.

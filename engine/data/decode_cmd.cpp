@@ -18,6 +18,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
@@ -36,7 +37,6 @@ int poll_count = 0;
 constexpr int MAXLENGTH_MAX = 32000;
 constexpr int OLD_TEXT_MAX = 244;
 constexpr int16_t OLD_TEXT_VERSION = 1300;
-constexpr int NAME_SIZE = 129;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
+#include "engine/data/storage_type.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
@@ -55,7 +56,7 @@ int write_field(DataFile *f, const char *text, int width)
 
 bool valid_tagged_code(unsigned code)
 {
-    return code <= 2045 || code == 32768 || code >= 65526;
+    return code <= ST_STR_MAX || code == 32768 || code >= 65526;
 }
 
 int invalid_codes_message(int n, const char *last_sentence)
@@ -128,7 +129,7 @@ int vartype_to_byte_code(StorageType t)
     case ST_LEGACY_LONG: return 248;
     case ST_LEGACY_INT: return 247;
     case ST_LEGACY_BYTE: return 246;
-    default: return t <= 2045 ? (t & 0xff) : 0;
+    default: return t <= ST_STR_MAX ? (t & 0xff) : 0;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
@@ -29,9 +30,8 @@ namespace {
 // Observations since the last Break poll.
 int poll_count = 0;
 
-constexpr int INDEX_TEXT_MAX = 2045;
+constexpr int INDEX_TEXT_MAX = ST_STR_MAX;
 constexpr int SORT_TEXT_MAX = 32000;
-constexpr int NAME_SIZE = 129;
 
 }  // namespace
 
@@ -89,7 +89,7 @@ int encode_values(int src, int dst, const char *label, bool extend) {
     }
     if (unexpected) return 459;
     const size_t w = std::min<size_t>(std::max<size_t>(longest, 8), ST_STR_MAX);
-    std::snprintf(dsa_var_format(s, dst), 57, "%%%d.0g", static_cast<int>(w));
+    std::snprintf(dsa_var_format(s, dst), DSA_FMT_SIZE, "%%%d.0g", static_cast<int>(w));
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
@@ -35,7 +36,7 @@ int poll_count = 0;
 
 constexpr int32_t COPIES_CAP = 2147483619;
 constexpr int32_t LONG_TOP = 2147483620;
-constexpr int NEWNAME_SIZE = 129;
+constexpr int NEWNAME_SIZE = NAME_SIZE;
 
 int gen_var = 0;
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kNameEntry = 129;
+constexpr int kNameEntry = NAME_SIZE;
 
 struct SpecialName {
     const char *name;

@@ -19,6 +19,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/str_copy.h"
@@ -105,7 +106,7 @@ bool same_group(DsaStore *s, int a, int b, std::string &ta, std::string &tb)
             if (x < y || x > y)
                 return false;
         } else {
-            const int room = vartype_is_strl(t) ? 2046 : static_cast<int>(t) + 1;
+            const int room = vartype_is_strl(t) ? ST_STR_MAX + 1 : static_cast<int>(t) + 1;
             ta.assign(static_cast<size_t>(room), '\0');
             tb.assign(static_cast<size_t>(room), '\0');
             dsa_get_str_n(s, v, a, ta.data(), room - 1);
@@ -156,7 +157,7 @@ void write_header(int obs)
             out_text(p);
         } else {
             std::string text(2047, '\0');
-            dsa_get_str_n(s, v, obs, text.data(), 2046);
+            dsa_get_str_n(s, v, obs, text.data(), ST_STR_MAX + 1);
             text.resize(std::strlen(text.c_str()));
             // Cut at a character boundary, not inside a UTF-8 sequence.
             int chars = 0;
@@ -654,7 +655,7 @@ int by_fn_byn(bool first)
 
 namespace {
 constexpr PoolObjectType POOL_SORT_PRESERVE = 34;
-constexpr int SORT_NAME_SIZE = 129;
+constexpr int SORT_NAME_SIZE = NAME_SIZE;
 
 void sortpreserve_key(char *key, int depth)
 {
@@ -764,7 +765,7 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
         if (numeric)
             return num_is_missing_or_nan(dsa_get_num(s, var, i));
         t.assign(2047, '\0');
-        dsa_get_str_n(s, var, i, t.data(), 2046);
+        dsa_get_str_n(s, var, i, t.data(), ST_STR_MAX + 1);
         return t[0] == '\0';
     };
     std::string ta, tb;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/interp/names.h"
 #include "engine/system/time_stamp.h"
 
 struct Tokenizer;
@@ -73,7 +74,7 @@ extern int by_last_group;
 
 // The state of the running do-file or program level that the line reader
 // looks at; the level runner sets it.
-constexpr int PROGRAM_NAME_SIZE = 129;
+constexpr int PROGRAM_NAME_SIZE = NAME_SIZE;
 extern int exec_depth;              // levels in progress (0: interactive)
 extern int trace_base;              // depth below which nothing is traced
 extern std::FILE *input_file;       // the do-file being read, or null

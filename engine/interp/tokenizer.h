@@ -17,13 +17,15 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/system/paths.h"
+
 // Size of the token buffer; a token holds at most TOK_MAX_CHARS characters.
 constexpr int TOK_BUF_SIZE = 5292;
 constexpr int TOK_MAX_CHARS = TOK_BUF_SIZE - 1;
 // A re-get through tok_get_bound copies at most this much of the token.
 constexpr int TOK_BOUND_REGET_MAX = 5290;
 // Longest file name delivered by tok_get_filename.
-constexpr int TOK_FILENAME_MAX = 5286;
+constexpr int TOK_FILENAME_MAX = PATH_TEXT_MAX;
 
 struct Tokenizer {
     char *c_ptr;        // next unread character

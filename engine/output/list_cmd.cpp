@@ -44,7 +44,7 @@ void trim_in_place(char *s) {
     if (p != s) std::memmove(s, p, std::strlen(p) + 1);
 }
 
-constexpr int LIST_CELL_TEXT_MAX = 2045;
+constexpr int LIST_CELL_TEXT_MAX = ST_STR_MAX;
 constexpr int LIST_LABVAR_MIN_WIDTH = 4;   // room for "Mean"
 constexpr const char *MARKER_NAME = "(e)";
 // The default of an integer option that tells "not given" from any value.

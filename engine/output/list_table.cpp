@@ -28,7 +28,7 @@ void trim_in_place(char *s) {
     if (p != s) std::memmove(s, p, std::strlen(p) + 1);
 }
 
-constexpr int CELL_TEXT_MAX = 2045;
+constexpr int CELL_TEXT_MAX = ST_STR_MAX;
 constexpr const char *N_FORMAT = "%20.0gc";
 
 DsaStore *store() { return dsa_current; }

@@ -14,6 +14,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/syntax/option_spec.h"
 #include "engine/syntax/parse_comma.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int KEY_SIZE = 160;
-constexpr int OPTION_NAME_MAX = 128;
 constexpr int COMBINE_NAMES = 20;
 constexpr int ARG_NUMBER_MAX = 20;
 constexpr int EXPANDARG_ABSENT = 21;

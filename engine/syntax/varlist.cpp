@@ -9,6 +9,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/names.h"
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int NAME_MAX_BYTES = 128;
 constexpr int MAX_GROUP_SLOTS = PARSE_MAX_GROUPS + 1;
 
 const char *var_name(int v) { return cur_tables.nam + static_cast<size_t>(v - 1) * DSA_NAME_SIZE; }

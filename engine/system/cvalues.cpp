@@ -18,6 +18,7 @@
 #include "engine/interp/command_table.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
+#include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
@@ -39,14 +40,14 @@ namespace {
 constexpr double MAX_N_THEORY = 2147483620.0;
 constexpr int MATSIZE_LIMIT = 100;
 constexpr int CHARLEN_LIMIT = 67784;
-constexpr int NAMELENBYTE = 128;
+constexpr int NAMELENBYTE = NAME_MAX_BYTES;
 constexpr int NAMELENCHAR = 32;
 constexpr int EQLEN = 1337;
-constexpr int MAXSTRVARLEN = 2045;
+constexpr int MAXSTRVARLEN = ST_STR_MAX;
 constexpr double MAXSTRLVARLEN = 2000000000.0;
 constexpr int MAXVLABELLEN = 32000;
 constexpr int TOKENLEN = 5292;
-constexpr int FILENAMELEN = 5287;
+constexpr int FILENAMELEN = PATH_SIZE;
 constexpr int MAXOPTIONS = 70;
 constexpr int MAX_INTPOINTS = 195;
 constexpr int HOSTNAME_MAX = 5287;

@@ -7,6 +7,8 @@
 #include <cstddef>
 
 constexpr int PATH_TEXT_MAX = 5286;
+// A path and its NUL.
+constexpr int PATH_SIZE = PATH_TEXT_MAX + 1;
 constexpr int PATH_BUF_SIZE = 5288;
 
 // The working directory in buf (PATH_BUF_SIZE bytes); on failure buf is

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/data/storage_type.h"
+#include "engine/system/paths.h"
 #include "engine/system/time_stamp.h"
 
 // The version in force and the user version, times 100.
@@ -203,7 +204,7 @@ constexpr int NUMBER_FORMAT_MAX = 56;
 constexpr int LOCALE_UI_MAX = 199;
 constexpr int SCHEME_NAME_MAX = 128;
 constexpr int TOLVALIBS_MAX = 32349;
-constexpr int PATH_SETTING_MAX = 5286;
+constexpr int PATH_SETTING_MAX = PATH_TEXT_MAX;
 extern char cformat[NUMBER_FORMAT_MAX + 1];
 extern char pformat[NUMBER_FORMAT_MAX + 1];
 extern char sformat[NUMBER_FORMAT_MAX + 1];
@@ -256,7 +257,7 @@ extern int batch_mode;
 extern uint8_t nokbrd;
 
 // The current dataset's file name (c(filename)).
-constexpr int DATASET_FILENAME_MAX = 5286;
+constexpr int DATASET_FILENAME_MAX = PATH_TEXT_MAX;
 extern char dataset_filename[DATASET_FILENAME_MAX + 1];
 extern uint8_t dataset_filename_changed;
 extern TimeStamp dataset_filename_stamp;
