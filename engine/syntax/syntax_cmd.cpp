@@ -61,9 +61,7 @@ bool is_weight_word(const char *w) {
 }
 
 void invalid_text(const char *message) {
-    out_class = OUT_ERROR;
-    out_text((std::string("invalid ") + syntax_name_spec.word + ": " + message).c_str());
-    out_newline();
+    err_line((std::string("invalid ") + syntax_name_spec.word + ": " + message).c_str());
 }
 
 // A clause whose keyword may stand in brackets: "opt" or "required", then

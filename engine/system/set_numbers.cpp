@@ -56,9 +56,7 @@ int read_number_token(int32_t *out) {
 int found_integer(const char *t) {
     char msg[TOK_BUF_SIZE + 64];
     std::snprintf(msg, sizeof msg, "'%s' found where %s expected", t, "integer");
-    out_error(msg);
-    out_newline();
-    return 198;
+    return err_line(msg, 198);
 }
 
 }  // namespace
