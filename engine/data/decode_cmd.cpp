@@ -21,6 +21,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/display_format.h"
 #include "engine/syntax/parse_record.h"
@@ -62,7 +63,7 @@ int obs_number_width(int n) {
 }
 
 int varlist_heading(ParseRecord *rec, bool obs_column) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     if (obs_column) out_spaces(obs_number_width(rec->in_last) + 1 + 1);
@@ -86,10 +87,7 @@ int varlist_heading(ParseRecord *rec, bool obs_column) {
             const TsOp *op = rec->ntsops ? rec->vl_rcp[j].op : nullptr;
             int w = fmt_width(dsa_var_format(dsa_current, v));
             if (w < 1) w = 9;
-            if (j > 0 && out_spaces(2)) {
-                out_state_restore(saved);
-                return 1;
-            }
+            if (j > 0 && out_spaces(2)) return 1;
             std::string text;
             if (line == 0) text = op ? tsop_format(op, true) : "";
             else {
@@ -106,7 +104,6 @@ int varlist_heading(ParseRecord *rec, bool obs_column) {
         }
     }
     out_newline();
-    out_state_restore(saved);
     return out_break ? 1 : 0;
 }
 
