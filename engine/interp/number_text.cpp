@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/interp/names.h"
+#include "engine/output/text_ops.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -26,17 +27,10 @@ double c_strtod(const char *text)
     return loc ? strtod_l(text, nullptr, loc) : std::strtod(text, nullptr);
 }
 
-const char *skip_spaces(const char *p)
-{
-    while (*p == ' ')
-        ++p;
-    return p;
-}
-
 // Sign and digits validated by the caller; saturates at the int32 range.
 int32_t digits_to_int32(const char *p)
 {
-    p = skip_spaces(p);
+    p = skip_blanks(p);
     bool neg = false;
     if (*p == '+' || *p == '-')
         neg = (*p++ == '-');
@@ -57,7 +51,7 @@ int32_t digits_to_int32(const char *p)
 // significant digits. On success *value holds the signed value.
 bool strict_int(const char *text, bool allow_sign, int64_t *value)
 {
-    const char *p = skip_spaces(text);
+    const char *p = skip_blanks(text);
     bool neg = false;
     if (allow_sign && (*p == '+' || *p == '-'))
         neg = (*p++ == '-');
@@ -72,7 +66,7 @@ bool strict_int(const char *text, bool allow_sign, int64_t *value)
             return false;
         v = v * 10 + (*p - '0');
     }
-    p = skip_spaces(p);
+    p = skip_blanks(p);
     if (*p != '\0')
         return false;
     *value = neg ? -v : v;
@@ -118,7 +112,7 @@ int text_to_double(const char *text, double *out, bool allow_missing)
     }
     if (!allow_missing)
         return 1;
-    const char *p = skip_spaces(text);
+    const char *p = skip_blanks(text);
     if (p[0] != '.')
         return 1;
     if (p[1] == '\0') {

@@ -6,19 +6,13 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/text_ops.h"
 #include "engine/system/settings.h"
 
 namespace {
 
 // Blocks keep the newer header and body rules from this version on.
 constexpr int16_t VERSION_BLOCK_RULES = 800;
-
-const char *skip_spaces(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return p;
-}
 
 // Runs the lines of a block after its header: 0, the first failing line's
 // code, 1 after Break, 198 when the input ends first. `exit` ends the block
@@ -39,9 +33,9 @@ int run_body(bool missing_brace_is_error)
                 rc = err_close_brace_missing();
             break;
         }
-        const char *p = skip_spaces(line_buf);
+        const char *p = skip_blanks_tabs(line_buf);
         if (*p == '}') {
-            if (*skip_spaces(p + 1) != '\0' && rc == 0)
+            if (*skip_blanks_tabs(p + 1) != '\0' && rc == 0)
                 rc = err_code_after_brace('}');
             break;
         }
@@ -119,7 +113,7 @@ int block_run_old()
                 break;
             }
         }
-        if (*skip_spaces(line_buf) != '\0') {
+        if (*skip_blanks_tabs(line_buf) != '\0') {
             tok_init(&cmd_tok, line_buf);
             if (run_next_command() == 0) {
                 exit_requested = 1;

@@ -8,19 +8,9 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/text_ops.h"
 #include "engine/syntax/level_table.h"
 #include "engine/syntax/numlist.h"
-
-namespace {
-
-const char *skip_spaces(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return p;
-}
-
-}  // namespace
 
 int fv_check_ts_letters(const char *ts_letters, bool header)
 {
@@ -42,7 +32,6 @@ int fv_check_ts_letters(const char *ts_letters, bool header)
     out_tagl(text.c_str());
     return 198;
 }
-
 
 namespace {
 
@@ -283,7 +272,7 @@ int parse_op_prefix(Tokenizer *tok, char ts_letters[FV_TS_LETTERS_SIZE], FvOpSpe
     char *begin = tok_last_start(tok);
     if (!begin)
         return 0;
-    begin = const_cast<char *>(skip_spaces(begin));
+    begin = const_cast<char *>(skip_blanks_tabs(begin));
     const PrefixScan scan = scan_prefix(begin, term_mode);
     if (!scan.found) {
         tok->c_ptr = begin;
