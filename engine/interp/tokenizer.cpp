@@ -374,23 +374,7 @@ char *skip_dquoted(char *p, bool *unterminated)
 
 const char *skip_compound_quoted(const char *p, int *depth_left)
 {
-    p += 2;
-    int depth = 1;
-    while (*p) {
-        if (opens_compound(p)) {
-            ++depth;
-            p += 2;
-        } else if (closes_compound(p)) {
-            p += 2;
-            if (--depth == 0)
-                break;
-        } else {
-            ++p;
-        }
-    }
-    if (depth_left)
-        *depth_left = depth;
-    return p;
+    return skip_compound_quoted(p, p + std::strlen(p), depth_left);
 }
 
 char *skip_compound_quoted(char *p, int *depth_left)
