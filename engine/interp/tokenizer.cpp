@@ -5,6 +5,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/output/text_ops.h"
 #include "engine/system/settings.h"
 
 const char tok_delims[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
@@ -130,13 +131,6 @@ char *read_token(char *p, const char *delims, Out &o, bool bound, bool bind,
     return p;
 }
 
-// Skips blanks only (a tab is an ordinary character to a get).
-inline char *skip_spaces(char *p)
-{
-    while (*p == ' ')
-        ++p;
-    return p;
-}
 
 }  // namespace
 
@@ -164,7 +158,8 @@ char *tok_get(Tokenizer *t, const char *delims)
         return t->token;
     }
     t->ugotflg = 0;
-    char *p = skip_spaces(t->c_ptr);
+    // Blanks only: a tab is an ordinary character to a get.
+    char *p = skip_blanks(t->c_ptr);
     t->lc_ptr = p;
     if (*p == '\0') {
         t->c_ptr = p;
@@ -198,7 +193,7 @@ char *tok_get_bound(Tokenizer *t, char *out, const char *delims, bool bind,
         return out;
     }
     t->ugotflg = 0;
-    char *p = skip_spaces(t->c_ptr);
+    char *p = skip_blanks(t->c_ptr);
     t->lc_ptr = p;
     if (*p == '\0') {
         t->c_ptr = p;
@@ -292,7 +287,7 @@ char *tok_rest(const Tokenizer *t) { return t->c_ptr; }
 
 int tok_peek_char(const Tokenizer *t) { return static_cast<unsigned char>(*t->c_ptr); }
 
-char *tok_peek_nonblank(const Tokenizer *t) { return skip_spaces(t->c_ptr); }
+char *tok_peek_nonblank(const Tokenizer *t) { return skip_blanks(t->c_ptr); }
 
 void tok_skip_blanks(Tokenizer *t)
 {
@@ -323,7 +318,7 @@ int tok_quoted_extent(Tokenizer *t, const char *pos, char **start, char **end,
     char *p = move ? t->lc_ptr : const_cast<char *>(pos);
     if (p == nullptr)
         return none();
-    p = skip_spaces(p);
+    p = skip_blanks(p);
     char *s = nullptr;
     char *e = nullptr;
     char *a = nullptr;
