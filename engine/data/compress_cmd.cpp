@@ -13,32 +13,38 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/output/int_text.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
 namespace {
 
+// Observations since the last Break poll.
+int poll_count = 0;
+
 constexpr double LONG_TOP = 2147483620.0;
 constexpr double TWO_31 = 2147483648.0;
-constexpr int NAME_BYTES = 129;
+constexpr int NAME_BYTES = NAME_SIZE;
 
 // The narrowest integer type that holds every value of v exactly; 0 when
 // some value rules out a gain. Only doubles may end up long.
 StorageType narrowest_integer(int v, StorageType type, bool allow_long) {
     StorageType cand = ST_BYTE;
     for (int i = 1; i <= cur_N; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 0;
         const double x = dsa_get_num(dsa_current, v, i);
-        if (x >= system_missing) continue;
+        if (num_is_missing(x)) continue;
         if (std::fabs(x) >= TWO_31 || x != std::floor(x)) return 0;
         if (x <= -TWO_31 || x > LONG_TOP) return 0;
         if (cand == ST_BYTE && (x < -127 || x > 100)) {
@@ -57,7 +63,7 @@ int longest_str(int v, int width) {
     int longest = 1;
     char buf[ST_STR_MAX + 1];
     for (int i = 1; i <= cur_N; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return -1;
         const int len = static_cast<int>(std::strlen(dsa_get_str_n(dsa_current, v, i, buf, sizeof buf)));
         if (len >= width) return width;
@@ -70,7 +76,7 @@ int longest_str(int v, int width) {
 
 void recast_note(const char *name, uint16_t oldtype, uint16_t newtype) {
     out_tagl_reset();
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_tagl("  variable {bf}");
     out_tagl(name);
@@ -82,7 +88,6 @@ void recast_note(const char *name, uint16_t oldtype, uint16_t newtype) {
     out_class = OUT_RESULT;
     out_tagl((std::string("{bf}") + vartype_name(newtype) + "{sf}").c_str());
     out_newline();
-    out_state_restore(saved);
 }
 
 int strl_fits_str(int v, int *width_out, int64_t *saved_out) {
@@ -142,7 +147,7 @@ int strl_coalesce(int v, int, int64_t *saved_out) {
         return a.type != b.type ? a.type < b.type : a.text < b.text;
     });
     for (size_t k = 1; k < cells.size(); ++k) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         const Cell &a = cells[k - 1], &b = cells[k];
         if (a.type != b.type || a.text != b.text) continue;
@@ -275,7 +280,7 @@ int compress_cmd(int) {
             total += coalesced;
         }
     }
-    const OutputState st = out_state_save();
+    const OutputStateGuard st;
     out_class = OUT_TEXT;
     char buf[96];
     const int shown = total > 2147483647 ? 2147483647 : static_cast<int>(total);
@@ -283,6 +288,5 @@ int compress_cmd(int) {
     out_text(int_text_commas(buf, 0, shown));
     out_text(total == 1 ? " byte saved)" : " bytes saved)");
     out_newline();
-    out_state_restore(st);
     return 0;
 }

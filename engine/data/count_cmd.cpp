@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_store.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/output/int_text.h"
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -18,12 +19,11 @@
 namespace {
 
 int limit_header() {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_text("too many observations");
     out_newline();
     out_tagl("{p 4 4 2}\nYou have more than 2 billion observations\nin memory.\n{p_end}\n");
-    out_state_restore(saved);
     return 0;
 }
 
@@ -47,13 +47,9 @@ int count_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     int n = 0, poll = 0;
     for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
-            if (out_break) {
-                rresult_clear();
-                return 1;
-            }
+        if (break_poll(&poll) && out_break) {
+            rresult_clear();
+            return 1;
         }
         if (std_ifpgm_true(i)) ++n;
     }
@@ -73,7 +69,7 @@ int count_cmd(int) {
 int obs_limit_check(const char *command) {
     if (cur_N <= OBS_LIMIT_MAX) return 0;
     limit_header();
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\n");
     if (command) bold_name(command);
@@ -85,14 +81,13 @@ int obs_limit_check(const char *command) {
              "of the data, {bf:save} the data, {bf:keep}\n"
              "the subset, and then use the command.\n"
              "{p_end}\n");
-    out_state_restore(saved);
     return 459;
 }
 
 int obs_limit_check_oldcmd(const char *command) {
     if (cur_N <= OBS_LIMIT_MAX) return 0;
     limit_header();
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\nYou have run an out-of-date command\n");
     if (command) bold_name(command);
@@ -105,7 +100,6 @@ int obs_limit_check_oldcmd(const char *command) {
              "with more then 2 billion observations.\n"
              "If you drop some observations, the command will work.\n"
              "{p_end}\n");
-    out_state_restore(saved);
     return 459;
 }
 

@@ -17,10 +17,13 @@
 #include "engine/data/type_fit.h"
 #include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/display_format.h"
 #include "engine/syntax/parse_record.h"
@@ -31,10 +34,12 @@
 
 namespace {
 
+// Observations since the last Break poll.
+int poll_count = 0;
+
 constexpr int MAXLENGTH_MAX = 32000;
 constexpr int OLD_TEXT_MAX = 244;
 constexpr int16_t OLD_TEXT_VERSION = 1300;
-constexpr int NAME_SIZE = 129;
 
 }  // namespace
 
@@ -60,7 +65,7 @@ int obs_number_width(int n) {
 }
 
 int varlist_heading(ParseRecord *rec, bool obs_column) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     if (obs_column) out_spaces(obs_number_width(rec->in_last) + 1 + 1);
@@ -84,10 +89,7 @@ int varlist_heading(ParseRecord *rec, bool obs_column) {
             const TsOp *op = rec->ntsops ? rec->vl_rcp[j].op : nullptr;
             int w = fmt_width(dsa_var_format(dsa_current, v));
             if (w < 1) w = 9;
-            if (j > 0 && out_spaces(2)) {
-                out_state_restore(saved);
-                return 1;
-            }
+            if (j > 0 && out_spaces(2)) return 1;
             std::string text;
             if (line == 0) text = op ? tsop_format(op, true) : "";
             else {
@@ -104,7 +106,6 @@ int varlist_heading(ParseRecord *rec, bool obs_column) {
         }
     }
     out_newline();
-    out_state_restore(saved);
     return out_break ? 1 : 0;
 }
 
@@ -164,7 +165,7 @@ int decode_cmd(int) {
     if (version_in_force < OLD_TEXT_VERSION && cap > OLD_TEXT_MAX) cap = OLD_TEXT_MAX;
     std::vector<char> text(static_cast<size_t>(cap) + 1);
     for (int i = first; i <= last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         text[0] = 0;
         if (std_ifpgm_true(i)) {

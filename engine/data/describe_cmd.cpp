@@ -11,7 +11,7 @@
 #include "engine/data/dta_descriptors.h"
 #include "engine/data/dta_format.h"
 #include "engine/data/dta_stream.h"
-#include "engine/system/file_helpers.h"
+#include "engine/output/int_text.h"
 #include "engine/syntax/varlist.h"
 #include "engine/data/labels.h"
 #include "engine/data/storage_type.h"
@@ -22,11 +22,12 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
 
@@ -96,10 +97,9 @@ const char *skip_lead_blanks(const char *s) {
 
 // A tagl paragraph of the name-selection failures, then 111.
 int select_error(const std::string &first, const char *path) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl(("{p 0 4 2}\n" + first + "\nin file " + path + "\n{p_end}\n").c_str());
-    out_state_restore(saved);
     return 111;
 }
 
@@ -154,7 +154,7 @@ int describe_file() {
     rresult_replace_scalar("k", K, 0);
     const bool listed = typed.empty();
     const OutputState saved = out_state_save();
-    auto restore = [&] { out_state_restore(saved); };
+    auto restore = on_scope_exit([&] { out_state_restore(saved); });
     if (listed) {
         out_class = OUT_TEXT;
         out_newline();
@@ -189,7 +189,7 @@ int describe_file() {
     std::vector<int16_t> sortlist(static_cast<size_t>(K) + 1);
     std::vector<unsigned char> selected(static_cast<size_t>(K) + 1, listed ? 1 : 0);
     int64_t rowlen = 0;
-    if ((rc = dta_vartypes_read(fc.f, &h, 1, types.data(), &rowlen))) return restore(), rc;
+    if ((rc = dta_vartypes_read(fc.f, &h, 1, types.data(), &rowlen))) return rc;
     rresult_replace_scalar("width", static_cast<double>(rowlen), 0);
     if (listed) {
         if (detail) describe_count_line("width:", static_cast<int>(rowlen), "");
@@ -207,7 +207,7 @@ int describe_file() {
         for (int v = 0; v < K; ++v)
             if (types[v] == ST_STRL_LOADING) types[v] = ST_STRL;
     }
-    if ((rc = dta_varnames_read(fc.f, &h, names.data()))) return restore(), rc;
+    if ((rc = dta_varnames_read(fc.f, &h, names.data()))) return rc;
     auto name_of = [&](int v) { return names.data() + static_cast<size_t>(v) * DSA_NAME_SIZE; };
     for (const std::string &t : typed) {
         const bool wild = t.find_first_of("*?~") != std::string::npos;
@@ -225,24 +225,24 @@ int describe_file() {
                 ++matches;
             }
         }
-        if (!wild && matches == 0) return restore(), select_error("variable " + t + " not found", path.c_str());
+        if (!wild && matches == 0) return select_error("variable " + t + " not found", path.c_str());
         if (wild && matches == 0)
-            return restore(), select_error("no variables found matching " + t, path.c_str());
+            return select_error("no variables found matching " + t, path.c_str());
         if (t.find('~') != std::string::npos && matches > 1)
-            return restore(), select_error(t + " matches more than one variable", path.c_str());
+            return select_error(t + " matches more than one variable", path.c_str());
     }
-    if ((rc = dta_sortlist_read(fc.f, &h, sortlist.data()))) return restore(), rc;
-    if ((rc = dta_formats_read(fc.f, &h, K, fmts.data()))) return restore(), rc;
-    if ((rc = dta_vlnames_read(fc.f, &h, vlnames.data()))) return restore(), rc;
+    if ((rc = dta_sortlist_read(fc.f, &h, sortlist.data()))) return rc;
+    if ((rc = dta_formats_read(fc.f, &h, K, fmts.data()))) return rc;
+    if ((rc = dta_vlnames_read(fc.f, &h, vlnames.data()))) return rc;
     std::vector<std::string> varlabels(static_cast<size_t>(K));
     if ((rc = dta_open_read(fc.f, &h, DTA_MAP_VARIABLE_LABELS, "<variable_labels>", false)))
-        return restore(), rc;
+        return rc;
     for (int v = 0; v < K; ++v) {
         char text[VARLABEL_SIZE];
-        if ((rc = dta_varlabel_read_one(fc.f, &h, text, sizeof text))) return restore(), rc;
+        if ((rc = dta_varlabel_read_one(fc.f, &h, text, sizeof text))) return rc;
         varlabels[static_cast<size_t>(v)] = text;
     }
-    if ((rc = dta_close_read(fc.f, &h, "</variable_labels>"))) return restore(), rc;
+    if ((rc = dta_close_read(fc.f, &h, "</variable_labels>"))) return rc;
     if (!shrt) {
         if (listed) out_tagl("{hline 79}\n");
         else out_newline();
@@ -266,7 +266,7 @@ int describe_file() {
         }
         out_newline();
     }
-    restore();
+    out_state_restore(saved);
     if (want_varlist) {
         std::vector<char> buf(static_cast<size_t>(line_max) + 1, 0);
         int pos = 0;
@@ -445,8 +445,7 @@ int describe_cmd(int) {
         rresult_replace_scalar("width", wid, 0);
     }
     const bool typed = rec->has_varlist;
-    const OutputState saved = out_state_save();
-    auto restore = [&] { out_state_restore(saved); };
+    const OutputStateGuard saved;
 
     if (!typed) {
         char fn[TEXT_SIZE], fdate[TEXT_SIZE], label[DSA_LABEL_SIZE];
@@ -501,7 +500,6 @@ int describe_cmd(int) {
     }
     if (want_varlist) {
         if (pos < 0) {
-            restore();
             out_error("too many variables\n");
             return 103;
         }
@@ -528,6 +526,5 @@ int describe_cmd(int) {
             out_newline();
         }
     }
-    restore();
     return out_break;
 }

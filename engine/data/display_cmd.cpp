@@ -12,6 +12,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/str_copy.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
 #include "engine/output/text_ops.h"
@@ -21,17 +22,19 @@
 #include "engine/system/startup.h"
 #include "engine/system/utf8.h"
 
+#include "engine/interp/break_poll.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 
-#include "console/frontend.h"
-
 namespace {
+
+// Lines written since the last Break poll.
+int poll_count = 0;
 
 constexpr const char DEFAULT_FORMAT[] = "%10.0g";
 // Version thresholds (times 100): tagl output, and the old quiet rule.
@@ -43,17 +46,6 @@ constexpr int64_t DISPLAY_COUNT_MAX = INT32_MAX;
 
 enum DisplayMode { MODE_PLAIN = 0, MODE_TAGL_CLASS = 1, MODE_TAGL = 2 };
 enum PendingKind { KIND_NUMERIC = 1, KIND_STRING = 2 };
-
-template <class F>
-struct ScopeExit {
-    F fn;
-    ~ScopeExit() { fn(); }
-};
-template <class F>
-ScopeExit<F> on_scope_exit(F fn)
-{
-    return ScopeExit<F>{fn};
-}
 
 struct DisplayState {
     char *buffer;         // null: the results stream
@@ -366,7 +358,7 @@ int display_newline(DisplayState *d)
         return error(198);
     const int64_t n = saturate(d->count * k);
     for (int64_t i = 0; i < n; ++i) {
-        pump_gui_events();
+        break_poll(&poll_count);
         out_newline();
         if (out_break)
             return out_break;
@@ -626,7 +618,7 @@ ReturnCode display_items(char *buffer)
         if (d.line_end)
             out_newline();
         out_flush();
-        pump_gui_events();
+        break_poll(&poll_count);
     }
     return out_break;
 }

@@ -11,8 +11,9 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/int_text.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -35,7 +36,7 @@ bool first_token_is_all() {
 
 void deleted_message(int n) {
     if (out_quiet_level >= QUIET_QUIETLY) return;
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[96];
     out_text("(");
@@ -44,7 +45,6 @@ void deleted_message(int n) {
     out_plural_s(n);
     out_text("deleted)");
     out_newline();
-    out_state_restore(saved);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/fsa_map.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/system/memory.h"
 #include "engine/system/numeric_limits.h"
 

@@ -11,6 +11,7 @@
 #include "engine/data/strl.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/system/memory.h"
 
 DsaStore *dsa_current = nullptr;
@@ -247,21 +248,21 @@ DsaStore *dsa_create(bool make_current, bool noisy) {
 DsaStore *dsa_alloc_default(int *rc_out, int /*mode*/, uint32_t seg_size, uint32_t divisor,
                             const char *what) {
     auto could_not_open = [what] {
-        uint8_t saved = out_class;
+        const OutputStateGuard saved;
         out_class = OUT_ERROR;
         out_tagl("{p 4 4 2}\n");
         out_tagl("Could not open\n");
         out_text(what ? what : "");
         out_tagl(".\n");
         out_tagl("{p_end}\n");
-        out_class = saved;
     };
     DsaStore *s = dsa_create(false, true);
     if (!s) {
-        uint8_t saved = out_class;
-        out_class = OUT_ERROR;
-        out_text("insufficient memory (?)\n");
-        out_class = saved;
+        {
+            const OutputStateGuard saved;
+            out_class = OUT_ERROR;
+            out_text("insufficient memory (?)\n");
+        }
         could_not_open();
         *rc_out = 909;
         return nullptr;

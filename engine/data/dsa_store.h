@@ -20,10 +20,11 @@
 
 #include "engine/data/storage_type.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 
-constexpr int DSA_NAME_SIZE = 129;     // variable-name entry: 128 bytes and NUL
+constexpr int DSA_NAME_SIZE = NAME_SIZE;  // variable-name entry: 128 bytes and NUL
 constexpr int DSA_FMT_SIZE = 57;       // display-format entry: 56 bytes and NUL
-constexpr int DSA_LBL_SIZE = 129;      // value-label-name entry
+constexpr int DSA_LBL_SIZE = NAME_SIZE;   // value-label-name entry
 constexpr int DSA_HIST_SLOTS = 200;
 constexpr int DSA_LABEL_SIZE = 321;    // dataset label: 80 characters of UTF-8
 

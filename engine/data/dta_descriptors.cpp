@@ -12,6 +12,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
+#include "engine/data/storage_type.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
@@ -55,7 +56,7 @@ int write_field(DataFile *f, const char *text, int width)
 
 bool valid_tagged_code(unsigned code)
 {
-    return code <= 2045 || code == 32768 || code >= 65526;
+    return code <= ST_STR_MAX || code == 32768 || code >= 65526;
 }
 
 int invalid_codes_message(int n, const char *last_sentence)
@@ -113,7 +114,7 @@ int dta_format_width(int release)
     return release >= 118 ? 57 : release >= 114 ? 49 : release >= 105 ? 12 : 7;
 }
 int dta_vlname_width(int release) { return dta_varname_width(release); }
-int dta_varlabel_width(int release) { return release >= 118 ? 321 : release >= 107 ? 81 : 32; }
+int dta_varlabel_width(int release) { return release >= 118 ? DTA_LABEL_SIZE : release >= 107 ? 81 : 32; }
 
 int vartype_to_byte_code(StorageType t)
 {
@@ -128,7 +129,7 @@ int vartype_to_byte_code(StorageType t)
     case ST_LEGACY_LONG: return 248;
     case ST_LEGACY_INT: return 247;
     case ST_LEGACY_BYTE: return 246;
-    default: return t <= 2045 ? (t & 0xff) : 0;
+    default: return t <= ST_STR_MAX ? (t & 0xff) : 0;
     }
 }
 
@@ -444,7 +445,7 @@ int dta_vlnames_skip(DataFile *f, DtaHeader *h, int n) { return dta_skip(f, n, d
 int dta_varlabel_read_one(DataFile *f, DtaHeader *h, char *out, int outsize)
 {
     int w = dta_varlabel_width(h->release);
-    char buf[321];
+    char buf[DTA_LABEL_SIZE];
     int rc = dta_read_bytes(f, buf, w);
     if (rc) return rc;
     buf[w - 1] = '\0';
@@ -460,7 +461,7 @@ int dta_varlabels_read(DataFile *f, DtaHeader *h)
     int rc = dta_open_read(f, h, DTA_MAP_VARIABLE_LABELS, "<variable_labels>", false);
     if (rc) return rc;
     for (int i = 1; i <= h->K; ++i) {
-        char text[321];
+        char text[VARLABEL_SIZE];
         if ((rc = dta_varlabel_read_one(f, h, text, sizeof text))) return rc;
         var_label_set(i, text, nullptr);
     }

@@ -24,14 +24,6 @@ struct Mute {
     ~Mute() { dfile_set_noisy(f, old); }
 };
 
-void err_line(const char *text)
-{
-    out_class = OUT_ERROR;
-    out_apply_class();
-    out_text(text);
-    out_newline();
-}
-
 void para(const char *const *lines, int n)
 {
     out_class = OUT_ERROR;

@@ -18,7 +18,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int DFILE_PATH_SIZE = 5287;
+#include "engine/system/paths.h"
+
+constexpr int DFILE_PATH_SIZE = PATH_SIZE;
 constexpr int DFILE_WRITE = 0x01;        // create a new file (read-write)
 constexpr int DFILE_REPLACE = 0x10;      // with DFILE_WRITE: an existing file may be replaced
 constexpr int DFILE_READ = 0x400;        // open an existing file read-only

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/strl.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/system/settings.h"
@@ -99,11 +99,7 @@ int dta_write_rows_and_strls(DataFile *f, DtaHeader *h, DsaStore *s, int K, int 
         std::vector<unsigned char> row(static_cast<size_t>(rowlen));
         int poll = 0;
         for (int i = 1; i <= N; ++i) {
-            if (++poll >= pollrate_coarse) {
-                poll = 0;
-                pump_gui_events();
-                if (out_break) return 1;
-            }
+            if (break_poll_coarse(&poll) && out_break) return 1;
             const unsigned char *src = dsa_row_ptr(s, static_cast<uint32_t>(i));
             if (strl_vars.empty()) {
                 if ((rc = dta_write_bytes(f, src, rowlen))) return rc;

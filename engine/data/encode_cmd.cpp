@@ -16,8 +16,10 @@
 #include "engine/data/vlab_edit.h"
 #include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
@@ -27,9 +29,11 @@
 
 namespace {
 
-constexpr int INDEX_TEXT_MAX = 2045;
+// Observations since the last Break poll.
+int poll_count = 0;
+
+constexpr int INDEX_TEXT_MAX = ST_STR_MAX;
 constexpr int SORT_TEXT_MAX = 32000;
-constexpr int NAME_SIZE = 129;
 
 }  // namespace
 
@@ -46,7 +50,7 @@ int encode_values(int src, int dst, const char *label, bool extend) {
     };
     std::vector<Obs> index;
     for (int i = first; i <= last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         if (std_ifpgm_true(i) && !strcell_text(src, i, INDEX_TEXT_MAX).empty())
             index.push_back({strcell_text(src, i, SORT_TEXT_MAX), i});
@@ -87,7 +91,7 @@ int encode_values(int src, int dst, const char *label, bool extend) {
     }
     if (unexpected) return 459;
     const size_t w = std::min<size_t>(std::max<size_t>(longest, 8), ST_STR_MAX);
-    std::snprintf(dsa_var_format(s, dst), 57, "%%%d.0g", static_cast<int>(w));
+    std::snprintf(dsa_var_format(s, dst), DSA_FMT_SIZE, "%%%d.0g", static_cast<int>(w));
     return 0;
 }
 

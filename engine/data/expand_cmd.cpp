@@ -11,16 +11,20 @@
 #include "engine/data/dsa_strval.h"
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
+#include "engine/data/strl_varinfo.h"
 #include "engine/data/type_fit.h"
 #include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/output/int_text.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -28,9 +32,12 @@
 
 namespace {
 
+// Observations since the last Break poll.
+int poll_count = 0;
+
 constexpr int32_t COPIES_CAP = 2147483619;
 constexpr int32_t LONG_TOP = 2147483620;
-constexpr int NEWNAME_SIZE = 129;
+constexpr int NEWNAME_SIZE = NAME_SIZE;
 
 int gen_var = 0;
 
@@ -64,14 +71,14 @@ int expand_run(StrlVarInfo *strls) {
     int n_missing = 0, n_nonint = 0, n_neg = 0, n_zero = 0;
     int64_t t = 0;
     for (int i = first; i <= last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) return 1;
         int32_t add = 0;
         if (std_ifpgm_true(i)) {
             double x = 0;
             if (int rc = expr_eval_double_fast(rec, rec->wepgm, i, &x))
                 return expr_report_failure(rc);
-            if (x >= system_missing) {
+            if (num_is_missing(x)) {
                 ++n_missing;
             } else {
                 double r = std::floor(x + 0.5);
@@ -89,7 +96,7 @@ int expand_run(StrlVarInfo *strls) {
         if (t > limit) {
             char buf[96];
             int_text_commas(buf, 0, limit);
-            const OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_class = OUT_ERROR;
             out_text("sum of expand values exceed ");
             out_text(buf);
@@ -97,7 +104,6 @@ int expand_run(StrlVarInfo *strls) {
             out_tagl("{p 4 4 2}\nThe dataset may not contain more than\n");
             out_tagl(buf);
             out_tagl(" observations.\n{p_end}\n");
-            out_state_restore(saved);
             return 459;
         }
     }
@@ -108,7 +114,7 @@ int expand_run(StrlVarInfo *strls) {
         for (int i = first; i <= last; ++i) {
             const int32_t m = dsa_get_i32(s, idx, i);
             for (int32_t c = 0; c < m; ++c, ++next) {
-                fit_poll_step();
+                break_poll(&poll_count);
                 if (out_break) {
                     dsa_keep_obs(s, old_N);
                     return out_break;
@@ -135,7 +141,7 @@ int expand_run(StrlVarInfo *strls) {
         if (s->srt) s->srt[0] = 0;
         ds_changed_bump();
     }
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[96];
     count_note(n_missing, "missing");
@@ -155,7 +161,6 @@ int expand_run(StrlVarInfo *strls) {
     out_plural_s(static_cast<int>(t));
     out_text("created)");
     out_newline();
-    out_state_restore(saved);
     return 0;
 }
 

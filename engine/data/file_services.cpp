@@ -18,8 +18,9 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -64,24 +65,13 @@ public:
             entry = text_.substr(pos_ + 1, close - pos_ - 1);
             pos_ = close + 1;
         } else if (text_[pos_] == '`' && pos_ + 1 < n && text_[pos_ + 1] == '"') {
-            size_t p = pos_ + 2;
-            int depth = 1;
-            while (p < n) {
-                if (text_[p] == '`' && p + 1 < n && text_[p + 1] == '"') {
-                    ++depth;
-                    p += 2;
-                } else if (text_[p] == '"' && p + 1 < n && text_[p + 1] == '\'') {
-                    if (--depth == 0)
-                        break;
-                    p += 2;
-                } else {
-                    ++p;
-                }
-            }
-            if (depth != 0)
+            const char *b = text_.data();
+            int left = 0;
+            const size_t after = static_cast<size_t>(skip_compound_quoted(b + pos_, b + n, &left) - b);
+            if (left != 0)
                 return stop();
-            entry = text_.substr(pos_ + 2, p - pos_ - 2);
-            pos_ = p + 2;
+            entry = text_.substr(pos_ + 2, after - 2 - pos_ - 2);
+            pos_ = after;
         } else {
             size_t semi = text_.find(';', pos_);
             size_t end = semi == std::string::npos ? n : semi;

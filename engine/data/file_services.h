@@ -19,14 +19,16 @@
 // `path_strip_suffix`, `path_split`, `path_join`) and `file_error_report`.
 //
 // Needs: the macro store, the system directories, settings (start-up stage),
-// the tilde expansion of engine/system/file_helpers.h, the output primitives.
+// the tilde expansion of engine/system/paths.h, the output primitives.
 #pragma once
 #include <dirent.h>
 
 #include <cstddef>
 
+#include "engine/system/paths.h"
+
 // Longest path text, and the buffers that hold one.
-constexpr int FILE_PATH_MAX = 5286;
+constexpr int FILE_PATH_MAX = PATH_TEXT_MAX;
 constexpr int FILE_PATH_BUF = FILE_PATH_MAX + 1;
 // The engine's path buffers (ado path lookups write into these).
 constexpr int PATH_SERVICE_BUF = 5400;
@@ -34,9 +36,9 @@ constexpr int PATH_SERVICE_BUF = 5400;
 // the extension the walk appends.
 constexpr int ADOPATH_ENTRY_LIMIT = 5156;
 // `getcwd_slash` needs this many bytes.
-constexpr int CWD_SLASH_BUF = 5288;
+constexpr int CWD_SLASH_BUF = PATH_BUF_SIZE;
 // DirEntry names.
-constexpr int DIR_ENTRY_NAME_SIZE = 5288;
+constexpr int DIR_ENTRY_NAME_SIZE = PATH_BUF_SIZE;
 
 // --- Ado-path search ----------------------------------------------------
 

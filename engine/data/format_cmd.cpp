@@ -5,20 +5,24 @@
 #include <cstring>
 #include <string>
 
-#include "console/frontend.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/file_services.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/display_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
 
 namespace {
+
+// Variables listed since the last Break poll.
+int poll_count = 0;
 
 constexpr int BCAL_NAME_MAX = 10;
 
@@ -62,7 +66,7 @@ void bcal_note(const char *fmt) {
     if (len < 1 || len > BCAL_NAME_MAX) std::snprintf(name, sizeof name, "null");
     char found[PATH_SERVICE_BUF];
     const std::string file = std::string(name) + ".kvbcal";
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     if (adopath_find_file(name, "kvbcal", 1, found) == 0) {
         out_tagl(("{p 0 4 2}\nnote: file {bf}\n" + file + "\n{rm}\nnot found\n{p_end}\n").c_str());
@@ -72,7 +76,6 @@ void bcal_note(const char *fmt) {
                   name + "}\nfor more details.\n{p_end}\n")
                      .c_str());
     }
-    out_state_restore(saved);
 }
 
 int set_form() {
@@ -148,7 +151,7 @@ int list_form() {
     for (int j = 0; j < rec->nvars; ++j) {
         const int v = rec->vl_vr[j];
         if (!typed && std::strcmp(dsa_var_name(dsa_current, v), "(e)") == 0) continue;
-        pump_gui_events();
+        break_poll(&poll_count);
         if (out_break) return out_break;
         if (!shows(v)) continue;
         ++shown;
@@ -158,7 +161,7 @@ int list_form() {
     if (!shown) return 0;
     n = std::max(n, 13);
     f = std::max(f, 14);
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     out_text("  variable name");
@@ -183,7 +186,6 @@ int list_form() {
     }
     out_class = OUT_TEXT;
     if (!out_break) rule(n + f + 2);
-    out_state_restore(saved);
     return out_break;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/size_text.h"
 #include "engine/system/memory.h"
 
@@ -22,7 +23,7 @@ uint32_t pages_for(uint32_t rows) {
 
 void nomem_message(const DsaStore *s, uint32_t pages_now, uint32_t pages_more) {
     error(909);
-    uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     char size[32], line[64];
     out_tagl("{p 4 4 2}\n");
@@ -56,7 +57,6 @@ void nomem_message(const DsaStore *s, uint32_t pages_now, uint32_t pages_more) {
     out_tagl("You are up against the memory limits of\n");
     out_tagl("this computer.\n");
     out_tagl("{p_end}\n");
-    out_class = saved;
 }
 
 }  // namespace

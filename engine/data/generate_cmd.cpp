@@ -16,13 +16,15 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/output/int_text.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -31,6 +33,9 @@
 int generate_by_missing = 0;
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int AUTO_STR_VERSION = 800;
 constexpr int POSITION_NAME_SIZE = 200;
@@ -41,11 +46,8 @@ uint8_t auto_width = 0;
 int position_kind = 0;     // 0 none, 1 before(), 2 after()
 int16_t position_target = 0;
 
-bool missing(double x) { return MissingValue::is_missing(x); }
-
 // A condition that cannot be evaluated leaves its code for cond_eval_take.
 inline bool if_passes(ParseRecord *rec, int i) { return ifpgm_true(rec, i); }
-
 
 // One loop per storage type; the column is resolved once.
 int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
@@ -55,7 +57,7 @@ int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
     const double dot = system_missing;
     int nmiss = st->missing;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         double x;
         if (!if_passes(rec, i)) {
             x = dot;
@@ -63,7 +65,7 @@ int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
             st->failure = rc;
             break;
         }
-        if (missing(x)) ++nmiss;
+        if (num_is_missing(x)) ++nmiss;
         if (raw_double) std::memcpy(dsa_cell_ptr(s, v, i), &x, sizeof x);
         else dsa_set_num(s, v, i, x);
     }
@@ -94,7 +96,7 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
     StrValue *rem_value = nullptr;
     int result = 0;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         const bool is_strl = vartype_is_strl(s->typ[v - 1]);
         if (!if_passes(rec, i)) {
             ++st->missing;
@@ -160,23 +162,14 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
     return result;
 }
 
-void error_text_line(const char *text) {
-    const uint8_t saved = out_class;
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    out_class = saved;
-}
-
 void write_aside() {
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\n");
     out_text("Aside: The error occurred during\n");
     out_tagl("{bf:generate}. The variable being generated\n");
     out_text("has been dropped. Your data are undamaged.\n");
     out_tagl("{p_end}\n");
-    out_class = saved;
 }
 
 // Type word before the new name: a storage type is left for the parse; a
@@ -222,7 +215,7 @@ int remake_as_str1(ParseRecord *rec) {
 
 int out_missing_generated(int n) {
     if (n <= 0 || out_quiet_level >= QUIET_QUIETLY) return out_break;
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[32];
     int_text_commas(buf, 0, n);
@@ -235,7 +228,6 @@ int out_missing_generated(int n) {
     line += " generated)";
     out_text(line.c_str());
     out_newline();
-    out_class = saved;
     return out_break;
 }
 
@@ -261,7 +253,7 @@ int generate_cmd(int /*mode*/) {
         position_kind = 0;
         position_target = 0;
         if (before[0] && after[0]) {
-            error_text_line("before() may not be combined with after()");
+            err_line("before() may not be combined with after()");
             return 198;
         }
         if (before[0] || after[0]) {

@@ -18,21 +18,22 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/vlab_append.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/label_helpers.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/varlist.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
 
@@ -44,19 +45,12 @@ constexpr int16_t ELABEL_TAG = 20;
 
 bool is_word(const char *t, const char *w) { return std::strcmp(t, w) == 0; }
 
-// Minimum-abbreviation match of a subcommand word.
-bool sub_match(const std::string &w, const char *name, size_t min) {
-    return w.size() >= min && w.size() <= std::strlen(name) &&
-           std::strncmp(w.c_str(), name, w.size()) == 0;
-}
-
 void truncation_note() {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char buf[64];
     std::snprintf(buf, sizeof buf, "note: label truncated to %d characters\n", LABEL_MAX_CHARS);
     out_text(buf);
-    out_state_restore(saved);
 }
 
 int read_varname(int *var) {
@@ -237,6 +231,14 @@ struct Pair {
     std::string text;
 };
 
+void already_defined(const char *name) {
+    const OutputStateGuard saved;
+    out_class = OUT_ERROR;
+    out_text("label ");
+    out_text(name);
+    out_text(" already defined\n");
+}
+
 // Texts longer than a label holds are cut, at a character boundary.
 void cut_text(std::string &text) {
     if (text.size() <= static_cast<size_t>(VLAB_TEXT_MAX)) return;
@@ -290,22 +292,22 @@ int append_all(const char *name, std::vector<Pair> &pairs, bool fix, bool *done)
     return rc;
 }
 
-void already_defined(const char *name) {
-    const OutputState saved = out_state_save();
-    out_class = OUT_ERROR;
-    out_text("label ");
-    out_text(name);
-    out_text(" already defined\n");
-    out_state_restore(saved);
-}
+struct DefineRequest {
+    bool add = false, modify = false, replace = false, fix = true;
+    std::string name;
+    ValueLabel *vl = nullptr;
+    std::vector<Pair> pairs;
+};
 
-int sub_define() {
+// Reads "name # text ... [, options]"; the scratch line is held only while
+// reading.
+int define_read(DefineRequest &req) {
+    bool &add = req.add, &modify = req.modify, &replace = req.replace, &fix = req.fix;
     TokenPos start;
     tok_save_pos(&cmd_tok, &start);
-    bool add = false, modify = false, replace = false, fix = true;
     char *line = scratch_line_alloc();
     if (!line) return 9710;
-    auto release = [&] { scratch_release(line); };
+    auto release = on_scope_exit([&] { scratch_release(line); });
     // Label texts may hold commas inside quotes; scan them as label texts.
     for (;;) {
         TokenPos before;
@@ -321,34 +323,25 @@ int sub_define() {
             rec->in_spec = CLAUSE_NOT_ALLOWED;
             rec->weight_spec = CLAUSE_NOT_ALLOWED;
             rec->options_spec = CLAUSE_OPTIONAL;
-            if (int rc = parse_std_syntax(&cmd_tok, rec)) {
-                release();
-                return rc;
-            }
+            if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
             add = opt_switch(&cmd_tok, rec, "add", 1, 0);
             modify = opt_switch(&cmd_tok, rec, "modify", 6, 0);
             replace = opt_switch(&cmd_tok, rec, "replace", 7, 0);
             fix = opt_switch(&cmd_tok, rec, "fix", 3, 1);
             if (modify) add = true;
             if (replace && add) {
-                release();
                 out_error("option replace may not be combined with option add or option modify\n");
                 return 198;
             }
-            if (int rc = opt_check_leftover(&cmd_tok, rec)) {
-                release();
-                return rc;
-            }
+            if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
             *before.c_ptr = 0;  // the pairs end where the options began
             break;
         }
     }
     tok_restore_pos(&cmd_tok, &start);
-    const std::string name = tok_get(&cmd_tok, tok_delims);
-    if (int rc = name_check(name.c_str(), true)) {
-        release();
-        return rc;
-    }
+    req.name = tok_get(&cmd_tok, tok_delims);
+    const std::string &name = req.name;
+    if (int rc = name_check(name.c_str(), true)) return rc;
     // Plain additions look at the label's last value only, so that a label
     // grown one entry per command is not rebuilt each time.
     const bool appending = add && !modify && !replace;
@@ -358,9 +351,8 @@ int sub_define() {
     if (appending) {
         tail_count = vlab_tail(name.c_str(), &last_code);
     } else {
-        vl = vlab_find(name.c_str());
+        vl = req.vl = vlab_find(name.c_str());
         if (vl && !add && !replace) {
-            release();
             already_defined(name.c_str());
             return 110;
         }
@@ -371,7 +363,6 @@ int sub_define() {
         const ValueLabel *whole = vlab_find(name.c_str());
         return whole && whole->n > 0 && vlab_find_value(whole, x, nullptr, 0, 1) >= 0;
     };
-    std::vector<Pair> pairs;
     for (;;) {
         const char *t = tok_get(&cmd_tok, tok_delims);
         if (!t[0]) break;
@@ -379,36 +370,32 @@ int sub_define() {
         if (vt == "-" || vt == "+") vt += tok_get(&cmd_tok, tok_delims);
         double x = 0;
         if (text_to_double(vt.c_str(), &x, true) != 0) {
-            release();
-            const OutputState saved = out_state_save();
+            const OutputStateGuard keep;
             out_class = OUT_ERROR;
             out_text(("may not label " + vt + "\n").c_str());
-            out_state_restore(saved);
             return 198;
         }
-        if (int rc = vlab_value_check(x, true)) {
-            release();
-            return rc;
-        }
+        if (int rc = vlab_value_check(x, true)) return rc;
         char cut = 0;
         char text[VLAB_TEXT_MAX + 1];
         const char *peek = tok_peek_nonblank(&cmd_tok);
-        if (!peek || !*peek) {
-            release();
-            return error(198);
-        }
-        if (int rc = label_text_read(text, sizeof text, &cut)) {
-            release();
-            return rc;
-        }
-        if (text[0] && !modify && !replace && labelled(x)) {
-            release();
+        if (!peek || !*peek) return error(198);
+        if (int rc = label_text_read(text, sizeof text, &cut)) return rc;
+        if (text[0] && !modify && !replace && labelled(x))
             return error(7196);
-        }
-        pairs.push_back({x, text});
+        req.pairs.push_back({x, text});
     }
-    release();
-    if (appending) {
+    return 0;
+}
+
+int sub_define() {
+    DefineRequest req;
+    if (int rc = define_read(req)) return rc;
+    const bool replace = req.replace, fix = req.fix;
+    const std::string &name = req.name;
+    ValueLabel *vl = req.vl;
+    std::vector<Pair> &pairs = req.pairs;
+    if (req.add && !req.modify && !replace) {
         bool done = false;
         const int rc = append_all(name.c_str(), pairs, fix, &done);
         if (done) return rc;
@@ -469,10 +456,8 @@ int sub_copy() {
     const bool eclass = opt_switch(&cmd_tok, rec, "eclass", 6, 0);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (!vlab_find(from.c_str())) {
-        const OutputState saved = out_state_save();
-        out_class = OUT_ERROR;
-        out_text(("label " + from + " not found\n").c_str());
-        out_state_restore(saved);
+        const OutputStateGuard saved;
+        err_label_not_found(from.c_str());
         return 111;
     }
     const PoolObjectType kind = eclass ? POOL_ELABEL : POOL_VALUE_LABEL;
@@ -524,11 +509,10 @@ int sub_save() {
         unlink(path.c_str());
         return rc == 693 ? error(rc) : rc;
     }
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_text(("file " + path + " saved").c_str());
     out_newline();
-    out_state_restore(saved);
     return 0;
 }
 
@@ -561,16 +545,16 @@ int label_text_read(char *out, int size, char *truncated) {
 
 int label_cmd(int) {
     const std::string w = tok_get(&cmd_tok, tok_delims);
-    if (sub_match(w, "variable", 3)) return sub_variable();
-    if (sub_match(w, "values", 3)) return sub_values();
-    if (sub_match(w, "data", 2)) return sub_data();
-    if (sub_match(w, "dir", 2)) return sub_dir();
-    if (sub_match(w, "list", 1)) return sub_list();
-    if (sub_match(w, "drop", 4)) return sub_drop();
-    if (sub_match(w, "define", 2)) return sub_define();
-    if (sub_match(w, "copy", 4)) return sub_copy();
-    if (sub_match(w, "save", 4)) return sub_save();
+    if (abbrev_match(w.c_str(), "variable", 3)) return sub_variable();
+    if (abbrev_match(w.c_str(), "values", 3)) return sub_values();
+    if (abbrev_match(w.c_str(), "data", 2)) return sub_data();
+    if (abbrev_match(w.c_str(), "dir", 2)) return sub_dir();
+    if (abbrev_match(w.c_str(), "list", 1)) return sub_list();
+    if (abbrev_match(w.c_str(), "drop", 4)) return sub_drop();
+    if (abbrev_match(w.c_str(), "define", 2)) return sub_define();
+    if (abbrev_match(w.c_str(), "copy", 4)) return sub_copy();
+    if (abbrev_match(w.c_str(), "save", 4)) return sub_save();
     // Label languages (sets of labels per language) are not built.
-    if (sub_match(w, "language", 4)) return error(199);
+    if (abbrev_match(w.c_str(), "language", 4)) return error(199);
     return error(198);
 }

@@ -8,6 +8,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
 
@@ -30,10 +31,9 @@ int object_name_list(int kind, bool allow_empty, bool allow_trailing, const char
         if (int rc = name_check(name.c_str(), true)) return rc;
         if (!pool_find(name.c_str(), static_cast<PoolObjectType>(kind))) {
             out_tagl_reset();
-            const OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_class = OUT_ERROR;
             out_tagl((std::string(kind_word) + " {bf}" + name + "{sf} not found\n").c_str());
-            out_state_restore(saved);
             return 111;
         }
     }

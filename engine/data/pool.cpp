@@ -10,7 +10,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/number_format.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/fd_io.h"
 #include "engine/system/memory.h"
 
 namespace {

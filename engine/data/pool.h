@@ -18,8 +18,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 // Limits and accounting constants of the pool.
-constexpr int POOL_NAME_MAX = 128;                  // bytes of a name
+constexpr int POOL_NAME_MAX = NAME_MAX_BYTES;                  // bytes of a name
 constexpr int POOL_NAME_SIZE = POOL_NAME_MAX + 1;   // with its NUL
 constexpr int POOL_HASH_CHAINS = 1009;
 constexpr int POOL_KIND_COUNT = 6361;               // kinds 0..6360

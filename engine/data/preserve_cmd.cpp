@@ -22,6 +22,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
 
@@ -236,11 +237,10 @@ int restore_data(int flags) {
                 back = nullptr;
             }
             if (!back) {
-                const uint8_t saved = out_class;
+                const OutputStateGuard saved;
                 out_class = OUT_ERROR;
                 out_tagl("unable to restore data due to insufficient memory; "
                          "try {cmd:discard} first\n");
-                out_class = saved;
                 return 909;
             }
             for (int v = 1; v <= cur_K; ++v) var_label_set(v, "", nullptr);

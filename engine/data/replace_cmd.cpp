@@ -13,11 +13,13 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
+#include "engine/output/int_text.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -31,9 +33,10 @@ int replace_by_truncated = 0;
 
 namespace {
 
-constexpr int PROMOTE_DEFAULT_VERSION = 320;
+// Observations since the last Break poll.
+int poll_count = 0;
 
-bool missing(double x) { return MissingValue::is_missing(x); }
+constexpr int PROMOTE_DEFAULT_VERSION = 320;
 
 // The if condition for observation i: true unless it is exactly 0.
 inline bool if_passes(ParseRecord *rec, int i) { return ifpgm_true(rec, i); }
@@ -42,14 +45,13 @@ inline bool if_failed(ParseRecord *rec) {
     return rec->has_if && rec->ifpgm->run_failed != 0;
 }
 
-
 // Numeric variables of byte, int, long, float or double.
 void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote_rc) {
     DsaStore *s = dsa_current;
     const int v = st->var;
     bool recheck = true;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (!if_passes(rec, i)) {
             if (if_failed(rec)) return;
             continue;
@@ -69,7 +71,7 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
             if (st->current_type == ST_DOUBLE) std::memcpy(cell, &x, sizeof x);
             else dsa_set_num(s, v, i, x);
             ++st->changes;
-            if (missing(x)) ++st->to_missing;
+            if (num_is_missing(x)) ++st->to_missing;
             continue;
         }
         const double old = dsa_get_num(s, v, i);
@@ -78,7 +80,7 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
             const double stored = dsa_get_num(s, v, i);
             if (stored != old) {
                 ++st->changes;
-                if (missing(stored)) ++st->to_missing;
+                if (num_is_missing(stored)) ++st->to_missing;
             }
             continue;
         }
@@ -102,12 +104,12 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
                 }
             }
         }
-        if (missing(x)) ++st->to_missing;
+        if (num_is_missing(x)) ++st->to_missing;
         ++st->changes;
         if (recheck) {
             const double stored = dsa_get_num(s, v, i);
             if (stored != x) {
-                if (missing(stored)) {
+                if (num_is_missing(stored)) {
                     ++st->storage_missing;
                     ++st->to_missing;
                 } else {
@@ -123,7 +125,7 @@ int loop_str(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote
     DsaStore *s = dsa_current;
     const int v = st->var;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (!if_passes(rec, i)) {
             if (if_failed(rec)) return 0;
             continue;
@@ -199,7 +201,7 @@ int loop_strl(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, bool coales
     StrValue *rem_value = nullptr;
     int result = 0;
     for (int i = rec->in_first; i <= rec->in_last; ++i) {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (!if_passes(rec, i)) {
             if (if_failed(rec)) break;
             continue;
@@ -262,7 +264,7 @@ void write_count(int n) {
 }
 
 void write_aside(int changes) {
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 4 4 2}\n");
     out_text("Aside: The error occurred during\n");
@@ -285,7 +287,6 @@ void write_aside(int changes) {
         out_text("issued.\n");
     }
     out_tagl("{p_end}\n");
-    out_class = saved;
 }
 
 }  // namespace
@@ -382,7 +383,7 @@ int replace_cmd(int /*mode*/) {
 
     const bool quiet = out_quiet_level >= QUIET_QUIETLY;
     if (!quiet && (by_state == 0 || by_last_group)) {
-        const uint8_t saved = out_class;
+        const OutputStateGuard saved;
         out_class = OUT_TEXT;
         if (st.current_type != st.type_at_start) type_change_note(st);
         out_text("(");
@@ -407,7 +408,6 @@ int replace_cmd(int /*mode*/) {
             out_text("changed to missing because of storage type");
             out_value_count_close();
         }
-        out_class = saved;
     }
     if (promote_rc) return error(promote_rc);
     return in_program ? out_break : 0;

@@ -8,8 +8,9 @@
 #pragma once
 #include <cstdint>
 #include "engine/data/storage_type.h"
+#include "engine/interp/names.h"
 
-constexpr int REPLACE_NAME_SIZE = 129;
+constexpr int REPLACE_NAME_SIZE = NAME_SIZE;
 
 struct ReplaceState {
     int var;

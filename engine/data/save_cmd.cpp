@@ -17,7 +17,7 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 
 namespace {
 

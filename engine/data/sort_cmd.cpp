@@ -16,16 +16,21 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/sort_tiebreak.h"
 #include "engine/system/temp_files.h"
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int32_t STABLE_LONG_LIMIT = 2147483620;
 constexpr int INDEX_NAME_SIZE = 200;
@@ -34,7 +39,7 @@ constexpr int INDEX_NAME_SIZE = 200;
 struct Poll {
     bool stopped = false;
     bool step() {
-        fit_poll_step();
+        break_poll(&poll_count);
         if (out_break) stopped = true;
         return stopped;
     }
@@ -563,12 +568,9 @@ int order_index_create(char *name_out) {
 int sort_by_order_index(const char *name, bool keep_break) {
     DsaStore *s = dsa_current;
     const int saved_break = keep_break ? -1 : set_break_enabled(0);
-    struct Restore {
-        int saved;
-        ~Restore() {
-            if (saved >= 0) set_break_enabled(saved);
-        }
-    } restore{saved_break};
+    auto restore = on_scope_exit([saved_break] {
+        if (saved_break >= 0) set_break_enabled(saved_break);
+    });
     const int v = var_find(name);
     if (v <= 0 || v > cur_K) return err_variable_not_found(name);
     const int N = dsa_N(s);

@@ -1,10 +1,10 @@
 // Storage-type codes: widths and names.
 #include "engine/data/storage_type.h"
+#include "engine/interp/number_text.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/interp/number_helpers.h"
 
 int vartype_width(StorageType t) {
     switch (t) {

@@ -11,6 +11,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/system/memory.h"
 
 GSO *gso_empty = nullptr;
@@ -371,7 +372,7 @@ void strl_shutdown() {
 
 int strl_storage_error(int code) {
     if (code == 0) return 0;
-    uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     const std::initializer_list<const char *> paragraph_a = {
         "If you just issued a {bf:replace} command or any\n",
@@ -433,7 +434,6 @@ int strl_storage_error(int code) {
         out_tagl("{p_end}\n");
         break;
     }
-    out_class = saved;
     return rc;
 }
 
@@ -456,7 +456,7 @@ void dump_line(const char *fmt, Args... args) {
 }  // namespace
 
 void gso_dump(const GSO *g) {
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     dump_line("GSO     at %p\n", static_cast<const void *>(g));
     if (g && !gso_is_code(g)) {
@@ -481,11 +481,10 @@ void gso_dump(const GSO *g) {
         }
     }
     out_flush();
-    out_state_restore(saved);
 }
 
 void dsablob_dump(const Dsablob *b, bool with_record) {
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     dump_line("Dsablob at %p\n", static_cast<const void *>(b));
     if (b) {
@@ -505,7 +504,6 @@ void dsablob_dump(const Dsablob *b, bool with_record) {
             gso_dump(r->gso);
         }
     }
-    out_state_restore(saved);
 }
 
 void strl_list_dump(const Dsablob *head) {

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/data/storage_type.h"
+
 struct DsaStore;
 
 constexpr uint8_t GSO_BINARY = 129;
@@ -20,7 +22,7 @@ constexpr int GSO_HEADER_BYTES = 8;
 constexpr int STRL_BLOB_BYTES = 12;            // accounting size of a Dsablob
 constexpr int STRL_IGSO_BYTES = 28;            // accounting size of a Dsaigso
 constexpr int STRL_MAX_STORES = 150;
-constexpr int STRL_GET_MAX = 2045;             // bytes of a strL the text getters copy
+constexpr int STRL_GET_MAX = ST_STR_MAX;             // bytes of a strL the text getters copy
 
 // A value object: this header, then storlen data bytes.
 struct GSO {

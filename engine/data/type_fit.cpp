@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_growth.h"
@@ -17,32 +16,22 @@
 #include "engine/data/strl.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
+#include "engine/interp/break_poll.h"
 
 namespace {
+
+// Observations since the last Break poll.
+int poll_count = 0;
 
 constexpr int32_t BYTE_MIN = -127, BYTE_MAX = 100;
 constexpr int32_t INT_MIN_ = -32767, INT_MAX_ = 32740;
 constexpr int32_t LONG_MIN_ = -2147483647, LONG_MAX_ = 2147483620;
 constexpr int VARLABEL_BUF = 400;
 
-bool is_missing(double x) { return MissingValue::is_missing(x); }
-
 // Name used for the new column while the two coexist; never visible to users.
 constexpr const char *RECAST_TEMP_NAME = "__recast__";
 
 }  // namespace
-
-int fit_poll_count = 0;
-int fit_poll_cached_limit = 1;
-
-int fit_poll_limit_slow() { return pollrate > 0 ? pollrate : 1; }
-
-void fit_poll_pump() {
-    fit_poll_count = 0;
-    // The setting may change between pumps; it is read again here.
-    fit_poll_cached_limit = fit_poll_limit_slow();
-    pump_gui_events();
-}
 
 int is_integer_storage_type(StorageType t) {
     t = vartype_modernize(t);
@@ -52,7 +41,7 @@ int is_integer_storage_type(StorageType t) {
 StorageType storage_type_for_value(StorageType t, double x) {
     const StorageType m = vartype_modernize(t);
     if (m == ST_DOUBLE || m == ST_FLOAT) return t;
-    if (is_missing(x) || std::isnan(x)) return t;
+    if (num_is_missing(x) || std::isnan(x)) return t;
     if (std::floor(x) != x) return m == ST_LONG ? ST_DOUBLE : ST_FLOAT;
     if (std::fabs(x) >= 2147483648.0) return ST_DOUBLE;
     const int32_t n = static_cast<int32_t>(x);
@@ -117,7 +106,7 @@ int var_recast(int var, StorageType type, int nobs) {
     if (vartype_is_numeric(type)) {
         for (int i = 1; i <= nobs; ++i) {
             dsa_set_num(s, nv, i, dsa_get_num(s, var, i));
-            fit_poll_step();
+            break_poll(&poll_count);
         }
         for (int i = nobs + 1; i <= N; ++i) dsa_set_num(s, nv, i, system_missing);
     } else {
@@ -133,7 +122,7 @@ int var_recast(int var, StorageType type, int nobs) {
             } else {
                 dsa_set_str(s, nv, i, buf.data());
             }
-            fit_poll_step();
+            break_poll(&poll_count);
         }
         if (!rc && vartype_is_str(type))
             for (int i = nobs + 1; i <= N; ++i) dsa_set_str(s, nv, i, "");

@@ -32,14 +32,3 @@ int var_widen_str(int var, int width, int nobs);
 int var_recast(int var, StorageType type, int nobs);
 // The default display format of a storage type into buf (16 bytes).
 const char *storage_type_default_format(StorageType t, char *buf, int size);
-// The poll interval (pollrate, at least 1).
-int fit_poll_limit_slow();
-extern int fit_poll_cached_limit;
-inline int fit_poll_limit() { return fit_poll_cached_limit; }
-// Steps the poll counter of the observation loops and runs the GUI pump at
-// the poll interval (inline: it runs once per observation).
-extern int fit_poll_count;
-void fit_poll_pump();
-inline void fit_poll_step() {
-    if (++fit_poll_count >= fit_poll_limit()) fit_poll_pump();
-}

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
+#include "engine/data/byte_reverse.h"
 #include "engine/data/drop_keep.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_cells.h"
@@ -21,6 +21,7 @@
 #include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
@@ -30,8 +31,8 @@
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/condition_tests.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -199,11 +200,7 @@ int load_body(DtaLoadRequest *r)
     const bool swap = dta_needs_swap(h);
     int poll = 0;
     for (int i = 1; i <= N && K > 0; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
-            if (out_break) return 1;
-        }
+        if (break_poll(&poll) && out_break) return 1;
         if (nstrl == 0 && !swap) {
             // Rows as stored in memory: straight into the store.
             if ((rc = dta_read_bytes(f, dsa_row_ptr(s, static_cast<uint32_t>(i)), rowlen))) return rc;

@@ -4,16 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/byte_reverse.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/output/number_format.h"
 #include "engine/output/number_output.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/fd_io.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
@@ -30,12 +31,6 @@ double code_to_double(int32_t c) {
 
 const char *entry_text(const ValueLabel *vl, int i) { return vlab_text_area(vl) + vlab_off(vl)[i]; }
 
-void copy_bounded(char *dst, int dstsize, const char *src) {
-    if (!dst || dstsize < 1) return;
-    size_t len = strnlen(src, static_cast<size_t>(dstsize - 1));
-    std::memcpy(dst, src, len);
-    dst[len] = '\0';
-}
 
 // A new entry of n entries and textsize bytes under name, or null with the
 // status set; the caller fills it. The old entry, if any, stays.
@@ -68,7 +63,7 @@ ValueLabel *insert_code(ValueLabel *vl, int pos, int32_t code, const char *text)
     if (pos > n) pos = n;
     // The name is copied: the old entry goes before the new one is returned.
     char name[POOL_NAME_SIZE];
-    copy_bounded(name, sizeof name, pool_entry(vl)->name);
+    str_copy_bounded(name, pool_entry(vl)->name, sizeof name);
     ValueLabel *nv = make(name, static_cast<int64_t>(n) + 1, vl->textsize + len + 1);
     if (!nv) return nullptr;
     const int32_t *off = vlab_off(vl), *val = vlab_val(vl);
@@ -138,7 +133,7 @@ void vlab_entry(ValueLabel *vl, int i, char **text, int32_t *code) {
 
 void vlab_entry_copy(const ValueLabel *vl, int i, char *text, int textsize, double *value) {
     if (!vl) return;
-    copy_bounded(text, textsize, entry_text(vl, i));
+    str_copy_bounded(text, entry_text(vl, i), textsize);
     if (value) *value = vlab_val(vl)[i];
 }
 
@@ -147,7 +142,7 @@ void vlab_entry_fetch(const ValueLabel *vl, int i, double *value, char *text, in
     if (text && textsize > 0) text[0] = '\0';
     if (!vl || i < 0 || i >= vl->n) return;
     if (value) *value = code_to_double(vlab_val(vl)[i]);
-    copy_bounded(text, textsize, entry_text(vl, i));
+    str_copy_bounded(text, entry_text(vl, i), textsize);
 }
 
 void vlab_value_range(const ValueLabel *vl, double *min, double *max, int *has_missing, int *n) {
@@ -191,7 +186,7 @@ ValueLabel *vlab_delete_entry(ValueLabel *vl, int pos) {
     int32_t at = off[pos];
     auto removed = static_cast<int32_t>(std::strlen(vlab_text_area(vl) + at) + 1);
     char name[POOL_NAME_SIZE];
-    copy_bounded(name, sizeof name, pool_entry(vl)->name);
+    str_copy_bounded(name, pool_entry(vl)->name, sizeof name);
     ValueLabel *nv = make(name, vl->n - 1, vl->textsize - removed);
     if (!nv) return nullptr;
     int32_t *noff = vlab_off(nv), *nval = vlab_val(nv);
@@ -325,6 +320,6 @@ int vlab_list(const ValueLabel *vl) {
 char *var_label_copy(int v, char *out, int outsize) {
     char label[VARLABEL_SIZE];
     var_label_get(v, label);
-    copy_bounded(out, outsize, label);
+    str_copy_bounded(out, label, outsize);
     return out;
 }

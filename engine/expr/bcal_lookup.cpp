@@ -108,7 +108,7 @@ double bcal_dofb_cal(const BusinessCalendar *cal, double b) {
     return r == BCAL_NO_DATE ? system_missing : r;
 }
 
-int cmd_bcalendar(int) {
+int bcalendar_cmd(int) {
     std::string sub = tok_get(&cmd_tok, tok_delims);
     if (sub != "load") return error(198);
     rresult_clear();

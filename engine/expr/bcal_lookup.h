@@ -28,4 +28,4 @@ double bcal_bofd_value(const char *name_or_fmt, double d);
 double bcal_dofb_value(const char *name_or_fmt, double b);
 double bcal_dofb_cal(const BusinessCalendar *cal, double b);
 
-int cmd_bcalendar(int mode);
+int bcalendar_cmd(int mode);

@@ -416,7 +416,7 @@ char *format_date_value(char *out, const char *fmt, double x) {
         format_number_n(out, DATE_TEXT_MAX + 1, "%9.0g", x);
         return out;
     }
-    if (!(x < system_missing)) return write_fallback(out, info, x);
+    if (num_is_missing_or_nan(x)) return write_fallback(out, info, x);
 
     DateParts dp{};
     double day = 0;

@@ -7,7 +7,9 @@
 #include "engine/data/file_services.h"
 #include "engine/expr/date_calendar.h"
 #include "engine/expr/date_parse.h"
+#include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -22,12 +24,10 @@ struct LeapTables {
 
 LeapTables leap;
 
-void error_line(const char *text) {
-    const OutputState saved = out_state_save();
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    out_state_restore(saved);
+// The class in force before a message comes back after it.
+void leap_error(const char *text) {
+    const OutputStateGuard saved;
+    err_line(text);
 }
 
 // One line of at most LEAP_LINE_MAX characters into buf; the rest of a longer
@@ -52,11 +52,11 @@ bool read_line(FILE *fp, char *buf) {
 void add_token(const char *token) {
     double d = date_from_string(token, "dmy", system_missing);
     if (!(d < system_missing)) {
-        error_line("invalid token in system file leapseconds.maint");
+        leap_error("invalid token in system file leapseconds.maint");
         return;
     }
     if (leap.count >= LEAP_DAYS_MAX) {
-        error_line("system file leapseconds.maint too long");
+        leap_error("system file leapseconds.maint too long");
         return;
     }
     leap.days[leap.count++] = static_cast<int>(d);
@@ -67,12 +67,12 @@ int leap_file_load() {
     leap.days[0] = LEAP_END_MARKER;
     char path[PATH_SERVICE_BUF];
     if (adopath_find_file("leapseconds", "maint", 1, path) == 0) {
-        error_line("system file leapseconds.maint not found");
+        leap_error("system file leapseconds.maint not found");
         return 1;
     }
     FILE *fp = std::fopen(path, "rb");
     if (fp == nullptr) {
-        error_line("system file leapseconds.maint could not be opened");
+        leap_error("system file leapseconds.maint could not be opened");
         return 1;
     }
     char line[LEAP_LINE_MAX + 1];

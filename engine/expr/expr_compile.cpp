@@ -4,7 +4,7 @@
 
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/system/settings.h"
 
 ExprFlags expr_flags = {};
@@ -97,7 +97,7 @@ int emit_typed(int opcode, int type) { return expr_emit(opcode, -1, type); }
 int top_to_matrix() {
     int t = expr_top_type();
     if (t == EXPR_TYPE_MAT) return 0;
-    if (t != EXPR_TYPE_NUM) return expr_throw(109);
+    if (t != EXPR_TYPE_NUM) return error(109);
     if (int rc = expr_pop_types(EXPR_TYPE_NUM, 1)) return rc;
     return emit_typed(EXOP_MAT_FROM_SCALAR, EXPR_TYPE_MAT);
 }
@@ -119,14 +119,14 @@ int compile_binary(const BinaryOp &op, const char *b, const char *e, const char 
     const int right = st->types[st->depth - 1];
     const int left = st->types[st->depth - 2];
     if (left == EXPR_TYPE_MAT || right == EXPR_TYPE_MAT) {
-        if (!expr_flags.matrix_mode) return expr_throw(509);
-        if (op.text[1] != 0) return expr_throw(109);
+        if (!expr_flags.matrix_mode) return error(509);
+        if (op.text[1] != 0) return error(109);
         return expr_matrix_binary(op.text[0]);
     }
     const bool is_mul = op.text[0] == '*';
     if (op.str_code != 0 && right == EXPR_TYPE_STR) {
         if (is_mul) {
-            if (left != EXPR_TYPE_NUM) return expr_throw(109);
+            if (left != EXPR_TYPE_NUM) return error(109);
             if (int rc = expr_pop_types(EXPR_TYPE_STR, 1)) return rc;
             if (int rc = expr_pop_types(EXPR_TYPE_NUM, 1)) return rc;
             return emit_typed(EXOP_STR_REPEAT, EXPR_TYPE_STR);
@@ -160,12 +160,12 @@ int compile_unary(const char *b, const char *e, bool *done) {
             return emit_typed(EXOP_NEG, EXPR_TYPE_NUM);
         }
         if (t == EXPR_TYPE_MAT) {
-            if (!expr_flags.matrix_mode) return expr_throw(509);
+            if (!expr_flags.matrix_mode) return error(509);
             expr_pop_types(EXPR_TYPE_MAT, 1);
             expr_state->prog->has_matrix_ops = 1;
             return emit_typed(EXOP_MAT_NEG, EXPR_TYPE_MAT);
         }
-        return expr_throw(109);
+        return error(109);
     }
     *done = false;
     return 0;
@@ -181,8 +181,6 @@ bool range_has(const char *b, const char *e, const char *chars) {
 int compile_range(const char *b, const char *e);
 
 }  // namespace
-
-int expr_throw(int rc) { return error(rc); }
 
 int expr_top_type() {
     ExprCompileState *st = expr_state;
@@ -215,7 +213,7 @@ int expr_matrix_binary(char op) {
             expr_pop_types(EXPR_TYPE_NUM, 1);
             if (int rc = emit_typed(EXOP_NEG, EXPR_TYPE_NUM)) return rc;
         } else {
-            return expr_throw(109);
+            return error(109);
         }
         op = '+';
     }
@@ -236,7 +234,7 @@ int expr_matrix_binary(char op) {
             expr_pop_types(EXPR_TYPE_MAT, 2);
             return emit_typed(EXOP_MAT_ADD, EXPR_TYPE_MAT);
         }
-        return expr_throw(109);
+        return error(109);
     case '*':
         if (right() == EXPR_TYPE_MAT && left() == EXPR_TYPE_MAT) {
             expr_pop_types(EXPR_TYPE_MAT, 2);
@@ -248,16 +246,16 @@ int expr_matrix_binary(char op) {
             --st->live_mat;
             return emit_typed(EXOP_MAT_MUL_SCALAR, EXPR_TYPE_MAT);
         }
-        return expr_throw(109);
+        return error(109);
     case '/':
         if (right() == EXPR_TYPE_NUM && left() == EXPR_TYPE_MAT) {
             expr_pop_types(EXPR_TYPE_NUM, 1);
             expr_pop_types(EXPR_TYPE_MAT, 1);
             return emit_typed(EXOP_MAT_DIV_SCALAR, EXPR_TYPE_MAT);
         }
-        return expr_throw(109);
+        return error(109);
     default:
-        return expr_throw(109);
+        return error(109);
     }
 }
 
@@ -406,7 +404,7 @@ int expr_args(const char *b, const char *e, bool compile, int *count) {
 
 int expr_compile_sub(const char *b, const char *e) {
     ExprCompileState *st = expr_state;
-    if (st->nesting >= EXPR_NESTING_MAX) return expr_throw(130);
+    if (st->nesting >= EXPR_NESTING_MAX) return error(130);
     ++st->nesting;
     int rc = compile_range(b, e);
     --st->nesting;
@@ -430,7 +428,7 @@ int compile_range(const char *b, const char *e) {
         return rc;
     }
     // 2.
-    if (b >= e) return expr_throw(198);
+    if (b >= e) return error(198);
     // 3. Join operators.
     if (expr_flags.join_mode) {
         if (const char *p = expr_find_op(b, e, "\\")) return compile_join(b, e, p, EXOP_MAT_ROWJOIN);
@@ -476,7 +474,7 @@ int compile_range(const char *b, const char *e) {
         if (int rc = expr_compile_sub(b, e - 1)) return rc;
         int t = expr_top_type();
         if (t == EXPR_TYPE_NUM) return 0;
-        if (t == EXPR_TYPE_STR) return expr_throw(109);
+        if (t == EXPR_TYPE_STR) return error(109);
         expr_pop_types(EXPR_TYPE_MAT, 1);
         expr_state->prog->has_matrix_ops = 1;
         return emit_typed(EXOP_MAT_TRANSPOSE, EXPR_TYPE_MAT);
@@ -530,7 +528,7 @@ int expr_codegen(char *buffer, ExprProgram *prog, int mode, bool join) {
             prog->result_type = EXPR_RESULT_STRING;
         else if (type == EXPR_TYPE_MAT)
             prog->result_type = EXPR_RESULT_MATRIX;
-        if (type < 0 || !mode_result_ok(mode, type)) rc = expr_throw(109);
+        if (type < 0 || !mode_result_ok(mode, type)) rc = error(109);
     }
     expr_flags = saved_flags;
     expr_state = saved_state;

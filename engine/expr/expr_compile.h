@@ -8,8 +8,8 @@
 // which call back into `expr_compile_sub` for their sub-expressions.
 //
 // Every routine returns 0 or a return code whose message is already written
-// (`expr_throw` writes the standard message, `expr_rethrow` nothing); callers
-// pass a code up unchanged, and the compile worker empties the program.
+// (by `error` or a fixed-message routine of errors.h); callers pass a code up
+// unchanged, and the compile worker empties the program.
 //
 // The compile flags and the compile state are global: one compile at a time
 // on the engine thread, though a compile may start another one (the driver
@@ -47,10 +47,6 @@ bool expr_enclosed(const char *b, const char *e);
 const char *expr_find_op(const char *b, const char *e, const char *op);
 // Whether the sign at p is a binary operator.
 bool expr_is_binary_sign(const char *p, const char *b, const char *e);
-// Standard message of rc, then rc.
-int expr_throw(int rc);
-// rc without a message (already written).
-inline int expr_rethrow(int rc) { return rc; }
 
 // Type on top of the type stack (-1 when empty).
 int expr_top_type();

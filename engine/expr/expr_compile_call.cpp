@@ -321,7 +321,7 @@ int compile_row(const ExprFuncSpec &row, const char *open, const char *end) {
     } else {
         int n = 0;
         if (int rc = expr_args(open, end, true, &n)) return rc;
-        if (n != row.nargs) return expr_throw(198);
+        if (n != row.nargs) return error(198);
     }
     if (int rc = expr_pop_types(row.argtype, row.nargs)) return rc;
     return expr_emit(row.code, -1, row.result);
@@ -332,7 +332,7 @@ int compile_row(const ExprFuncSpec &row, const char *open, const char *end) {
 int compile_vararg(const ExprVarargSpec &row, const char *open, const char *end) {
     int n = 0;
     if (int rc = count_args(open, end, &n)) return rc;
-    if (n < row.min_args || n > row.max_args) return expr_throw(198);
+    if (n < row.min_args || n > row.max_args) return error(198);
     if (int rc = expr_args(open, end, true, &n)) return rc;
     if (int rc = expr_pop_types(row.argtype, n)) return rc;
     return expr_emit(row.code, n, row.result);
@@ -341,7 +341,7 @@ int compile_vararg(const ExprVarargSpec &row, const char *open, const char *end)
 int compile_matrix_arg(const ExprMatrixArgSpec &row, const char *open, const char *end) {
     int n = 0;
     if (int rc = args_as_names(open, end, &n)) return rc;
-    if (n != 1) return expr_throw(198);
+    if (n != 1) return error(198);
     if (int rc = expr_str_to_matrix()) return rc;
     if (int rc = expr_pop_types(EXPR_TYPE_MAT, 1)) return rc;
     return expr_emit(row.code, -1, EXPR_TYPE_NUM);
@@ -350,7 +350,7 @@ int compile_matrix_arg(const ExprMatrixArgSpec &row, const char *open, const cha
 int compile_matmode(const ExprMatmodeSpec &row, const char *open, const char *end) {
     int n = 0;
     if (int rc = expr_args(open, end, true, &n)) return rc;
-    if (n != row.nargs) return expr_throw(198);
+    if (n != row.nargs) return error(198);
     if (int rc = expr_pop_types(row.argtype, n)) return rc;
     expr_state->prog->has_matrix_ops = 1;
     return expr_emit(row.code, -1, EXPR_TYPE_MAT);
@@ -359,7 +359,7 @@ int compile_matmode(const ExprMatmodeSpec &row, const char *open, const char *en
 // get() and nullmat(): the text names a matrix and is not compiled.
 int compile_get(bool is_get, const char *open, const char *end) {
     std::string text(open + 1, end - 1);
-    if (text.size() >= static_cast<size_t>(kGetNameMax)) return expr_throw(198);
+    if (text.size() >= static_cast<size_t>(kGetNameMax)) return error(198);
     if (int rc = expr_emit_text(text.c_str())) return rc;
     if (int rc = expr_str_to_matrix()) return rc;
     if (!is_get) return 0;
@@ -398,7 +398,7 @@ int compile_special_row(const char *name, const char *open, const char *end, boo
             break;
         }
     }
-    if (row == nullptr) return expr_throw(198);
+    if (row == nullptr) return error(198);
     if (row->flags & SF_FIRST_MAT)
         if (int rc = expr_str_to_matrix()) return rc;
     // The first argument is on top of the type stack.
@@ -411,7 +411,7 @@ int compile_special_row(const char *name, const char *open, const char *end, boo
 int compile_cond(const char *open, const char *end) {
     int n = 0;
     if (int rc = expr_args(open, end, true, &n)) return rc;
-    if (n < 3 || n > 4) return expr_throw(198);
+    if (n < 3 || n > 4) return error(198);
     const ExprCompileState *st = expr_state;
     const int second = st->types[st->depth - 2];
     if (int rc = expr_pop_types(EXPR_TYPE_NUM, 1)) return rc;
@@ -427,7 +427,7 @@ int compile_cond(const char *open, const char *end) {
 int compile_in(bool list, const char *open, const char *end) {
     int n = 0;
     if (int rc = count_args(open, end, &n)) return rc;
-    if (list ? (n < 2 || n > kInlistMax) : n != 3) return expr_throw(198);
+    if (list ? (n < 2 || n > kInlistMax) : n != 3) return error(198);
     if (int rc = expr_args(open, end, true, &n)) return rc;
     const ExprCompileState *st = expr_state;
     const int type = st->types[st->depth - 2] == EXPR_TYPE_STR ? EXPR_TYPE_STR : EXPR_TYPE_NUM;
@@ -445,7 +445,7 @@ int compile_sum(const char *open, const char *end) {
     if (next >= EXPR_SUMS) {
         out_class = OUT_ERROR;
         out_text("too many sum() functions\n");
-        return expr_rethrow(130);
+        return 130;
     }
     prog->last_sum = next;
     if (int rc = expr_compile_sub(open + 1, end - 1)) return rc;
@@ -457,7 +457,7 @@ int compile_missing(const char *open, const char *end) {
     if (expr_flags.inside_missing) {
         out_class = OUT_ERROR;
         out_text("missing() may not be nested within missing()\n");
-        return expr_throw(198);
+        return error(198);
     }
     expr_flags.inside_missing = 1;
     int n = 0;
@@ -474,7 +474,7 @@ int compile_missing(const char *open, const char *end) {
             expr_pop_types(EXPR_TYPE_STR, 1);
             rc = expr_emit(EXOP_MISSING_STR, -1, EXPR_NO_RESULT);
         } else {
-            rc = expr_throw(109);
+            rc = error(109);
         }
         if (rc != 0) return rc;
     }
@@ -495,7 +495,7 @@ int compile_under_names(bool dataset, const char *open, const char *end) {
 int compile_no_args_literal(double value, const char *open, const char *end) {
     int n = 0;
     if (int rc = count_args(open, end, &n)) return rc;
-    if (n != 0) return expr_throw(198);
+    if (n != 0) return error(198);
     return expr_emit_num(value);
 }
 
@@ -506,7 +506,7 @@ int unknown_function(const char *name) {
     // display may have written part of a line before the expression.
     out_line_break();
     out_text(msg);
-    return expr_rethrow(133);
+    return 133;
 }
 
 // The special forms with rules of their own; *found false when the name is
@@ -557,7 +557,7 @@ int expr_compile_call(const char *name, const char *open, const char *end) {
         if (is(name, "sweep")) {
             int n = 0;
             if (int rc = expr_args(open, end, true, &n)) return rc;
-            if (n != 2) return expr_throw(198);
+            if (n != 2) return error(198);
             if (int rc = expr_pop_types(EXPR_TYPE_MAT, 1)) return rc;
             if (int rc = expr_pop_types(EXPR_TYPE_NUM, 1)) return rc;
             expr_state->prog->has_matrix_ops = 1;

@@ -66,7 +66,6 @@ constexpr double kDot = MissingValue::DOUBLE_DOT;
 constexpr int kMemErrorEvery = 5;
 
 // Missing for the operators: at or above "." or not a number.
-inline bool miss(double x) { return !(x < kDot); }
 
 // Comparison operands: non-finite values become "."; before version 8 every
 // missing value compares as ".".
@@ -77,7 +76,7 @@ double cmp_operand(double x) {
 }
 
 double arith(int op, double a, double b) {
-    if (miss(a) || miss(b)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b)) return kDot;
     switch (op) {
     case EXOP_ADD: return a + b;
     case EXOP_SUB: return a - b;
@@ -216,14 +215,14 @@ double by_value(int op) {
 // normalden(x, s) and lnnormalden(x, s): before version 13 the density is
 // taken at x itself, later at x/s; both are divided by s.
 double normalden_2(bool log_form, double x, double s) {
-    if (miss(x) || miss(s) || s <= 0) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(s) || s <= 0) return kDot;
     double z = version_in_force >= 1300 ? x / s : x;
     if (!log_form) {
         double v = normal_density(z) / s;
-        return miss(v) ? kDot : v;
+        return num_is_missing_or_nan(v) ? kDot : v;
     }
     double v = normal_log_density(z) - safe_ln(s);
-    return miss(v) ? kDot : v;
+    return num_is_missing_or_nan(v) ? kDot : v;
 }
 
 // Functions of two or three numeric arguments run by one kernel call.
@@ -371,7 +370,7 @@ void step(ExprFrame &f, int op, int &p) {
                 return;
             }
             double x = f.top();
-            if (miss(x)) x = 0;
+            if (num_is_missing_or_nan(x)) x = 0;
             x += prog->sums[w - 1];
             prog->sums[w - 1] = x;
             f.top() = x;
@@ -413,13 +412,13 @@ void step(ExprFrame &f, int op, int &p) {
         return;
     case EXOP_FN__result:
         // A missing argument passes through.
-        if (f.need(1) && !miss(f.top())) {
+        if (f.need(1) && !num_is_missing_or_nan(f.top())) {
             const double i = std::trunc(f.top());
             f.top() = i >= 0 && i < LEGACY_RESULT_SLOTS ? legacy_result_slots[static_cast<int>(i)] : kDot;
         }
         return;
     case EXOP_FN_dofd:
-        if (f.need(1) && miss(f.top())) f.top() = kDot;
+        if (f.need(1) && num_is_missing_or_nan(f.top())) f.top() = kDot;
         return;
     case EXOP_FN__by: case EXOP_FN__bylastcall: case EXOP_FN__byindex:
     case EXOP_FN__byn1: case EXOP_FN__byn2:
@@ -430,7 +429,7 @@ void step(ExprFrame &f, int op, int &p) {
         return;
     case EXOP_MISSING_NUM:
         if (f.need(1)) {
-            if (miss(f.num[--f.nn])) f.missing_flag = 0;
+            if (num_is_missing_or_nan(f.num[--f.nn])) f.missing_flag = 0;
         }
         return;
     case EXOP_MISSING_STR:
@@ -517,7 +516,7 @@ void step(ExprFrame &f, int op, int &p) {
                 return;
             }
             double x = f.num[--f.nn];
-            int keep = x == 0 ? 1 : (w == 4 && miss(x) ? 2 : 0);  // a, b, c
+            int keep = x == 0 ? 1 : (w == 4 && num_is_missing_or_nan(x) ? 2 : 0);  // a, b, c
             StrValue *kept = f.str[f.ns - 1 - keep];
             for (int i = 0; i < ns; ++i)
                 if (i != keep) strtemp_free(f.str[f.ns - 1 - i]);
@@ -595,7 +594,7 @@ void step(ExprFrame &f, int op, int &p) {
     if (op >= EXOP_NEG && op <= EXOP_FN_trigamma) {
         if (!f.need(1)) return;
         double x = f.top();
-        if (miss(x)) {
+        if (num_is_missing_or_nan(x)) {
             f.top() = kDot;
             return;
         }

@@ -19,6 +19,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/data/storage_type.h"
+
 struct ExprProgram;
 struct ParseRecord;
 struct StrValue;
@@ -28,7 +30,7 @@ constexpr int EXPR_EVAL_NUM_STACK = 250;
 constexpr int EXPR_EVAL_STR_STACK = 10;
 constexpr int EXPR_EVAL_MAT_STACK = 20;
 // Bytes a buffer given to expr_eval_string must hold (2045 text bytes + NUL).
-constexpr int EXPR_STRING_BUF = 2046;
+constexpr int EXPR_STRING_BUF = ST_STR_MAX + 1;
 
 // Return codes of the run and the fast entries.
 constexpr int EXPR_RC_NO_MEMORY = 909;   // "op. sys. refuses to provide memory"

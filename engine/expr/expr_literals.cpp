@@ -13,6 +13,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int kDateTextMax = 78;      // text of a date literal
 constexpr int kResultTextMax = 5290;  // text of an r() macro read at compile time
-
-int error_line(const char *text, int rc) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    return rc;
-}
 
 // The text strictly between the parentheses [open, end).
 std::string inner_text(const char *open, const char *end) {
@@ -49,7 +43,7 @@ double label_value(const std::string &text, const std::string &label, const char
                            ? MissingValue::of_double(val[i] - MissingValue::LONG_DOT)
                            : val[i];
     }
-    const uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_tagl("{p 0 4 2}\n");
     out_tagl("(value label dereference\n");
@@ -59,7 +53,6 @@ double label_value(const std::string &text, const std::string &label, const char
     out_tagl("not found");
     out_tagl(")\n");
     out_tagl("{p_end}\n");
-    out_class = saved;
     return system_missing;
 }
 
@@ -71,8 +64,8 @@ int expr_string_literal(const char *b, const char *e) {
     if (*b == '"') {
         close = static_cast<const char *>(std::memchr(b + 1, '"', static_cast<size_t>(e - b - 1)));
         if (close == nullptr) {
-            error_line("unmatched double quotes", 0);
-            return expr_throw(198);
+            err_line("unmatched double quotes", 0);
+            return error(198);
         }
         text.assign(b + 1, close);
         close += 1;
@@ -95,8 +88,8 @@ int expr_string_literal(const char *b, const char *e) {
             }
         }
         if (close == nullptr) {
-            error_line("unmatched compound double quotes", 0);
-            return expr_throw(198);
+            err_line("unmatched compound double quotes", 0);
+            return error(198);
         }
         text.assign(b + 2, close - 2);
     }
@@ -108,7 +101,7 @@ int expr_string_literal(const char *b, const char *e) {
 int expr_const_func(double value, const char *open, const char *end) {
     int items = 0;
     if (int rc = expr_args(open, end, false, &items)) return rc;
-    if (items != 0) return expr_throw(198);
+    if (items != 0) return error(198);
     return expr_emit_num(value);
 }
 
@@ -138,12 +131,12 @@ static double date_literal_value(char unit, const std::string &text) {
 }
 
 static int date_literal(char unit, const char *form, const char *open, const char *end) {
-    if (end - open - 2 > kDateTextMax) return expr_throw(198);
+    if (end - open - 2 > kDateTextMax) return error(198);
     const std::string text = inner_text(open, end);
     const double value = date_literal_value(unit, text);
     if (value < system_missing) return expr_emit_num(value);
     const std::string shown = std::string(form) + "(" + text + ")" + " invalid";
-    return expr_rethrow(error_line(shown.c_str(), 198));
+    return err_line(shown.c_str(), 198);
 }
 
 int expr_period_literal(char unit, const char *open, const char *end) {
@@ -157,12 +150,12 @@ int expr_t_literal(char unit, const char *open, const char *end) {
 }
 
 // Characteristics are not kept yet, so no time variable is ever set.
-int expr_tin_twithin(bool, const char *, const char *) { return expr_throw(6101); }
+int expr_tin_twithin(bool, const char *, const char *) { return error(6101); }
 
 int expr_c_name(const char *open, const char *end) {
     std::string name = inner_text(open, end);
     if (*open != '(' || end[-1] != ')' || name.empty() || name_check(name.c_str(), false) != 0)
-        return expr_throw(133);
+        return error(133);
     const char *str = nullptr;
     double num = 0;
     switch (cvalue_get(name.c_str(), &str, &num)) {
@@ -171,12 +164,12 @@ int expr_c_name(const char *open, const char *end) {
     case CVALUE_STRING:
         return expr_emit_text(str != nullptr ? str : "");
     default:
-        return expr_rethrow(error_line(("c(" + name + ") undefined").c_str(), 133));
+        return err_line(("c(" + name + ") undefined").c_str(), 133);
     }
 }
 
 int expr_result_ref(int kind, const char *open, const char *end) {
-    if (end[-1] != ')') return expr_throw(198);
+    if (end[-1] != ')') return error(198);
     std::string name = inner_text(open, end);
     if (kind == 5 && name == "sample") {
         // The marker variable of the current results; 0 without results.
@@ -186,7 +179,7 @@ int expr_result_ref(int kind, const char *open, const char *end) {
         return expr_emit_num(0);
     }
     if (kind == 5 && (name == "b" || name == "V" || (name == "Cns" && version_in_force >= 1100))) {
-        if (!expr_flags.matrix_mode) return expr_throw(509);
+        if (!expr_flags.matrix_mode) return error(509);
         const char *internal = name == "b" ? "_b" : name == "V" ? "VCE" : "Cns";
         if (int rc = expr_emit_text(internal)) return rc;
         if (int rc = expr_str_to_matrix()) return rc;
@@ -203,7 +196,7 @@ int expr_result_ref(int kind, const char *open, const char *end) {
     }
     switch (hit) {
     case RESULT_NONE:
-        if (int rc = name_check(name.c_str(), true)) return expr_rethrow(rc);
+        if (int rc = name_check(name.c_str(), true)) return rc;
         return expr_emit_num(system_missing);
     case RESULT_SCALAR:
         return expr_emit_num(result_last_value());
@@ -213,25 +206,25 @@ int expr_result_ref(int kind, const char *open, const char *end) {
         return expr_emit_text(text.c_str());
     }
     case RESULT_MATRIX: {
-        if (kind == 6) return expr_throw(198);
+        if (kind == 6) return error(198);
         int index = 0;
         if (int rc = expr_str_literal_text(expr_state->prog, name.data(), false, &index)) return rc;
         const int op = kind == 5 ? EXOP_MAT_E : kind == 3 ? EXOP_MAT_R : EXOP_MAT_RETURN;
         return expr_emit(op, index, EXPR_TYPE_MAT);
     }
     default:
-        return expr_throw(198);
+        return error(198);
     }
 }
 
 int expr_has_eprop(const char *open, const char *end) {
-    if (end[-1] != ')') return expr_throw(198);
+    if (end[-1] != ')') return error(198);
     std::string name = inner_text(open, end);
     if (!name.empty() && name[0] == '"') {
-        if (name.size() < 2 || name.back() != '"') return expr_throw(198);
+        if (name.size() < 2 || name.back() != '"') return error(198);
     } else if (name.size() >= 2 && name[0] == '`' && name[1] == '"') {
         if (name.size() < 4 || name.compare(name.size() - 2, 2, "\"'") != 0)
-            return expr_throw(198);
+            return error(198);
     }
     // e(properties) cannot be posted yet.
     if (eresult_find("properties") != RESULT_MACRO) return expr_emit_num(0);

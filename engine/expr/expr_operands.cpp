@@ -11,7 +11,7 @@
 #include "engine/expr/expr_query.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/scalars.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kNameEntry = 129;
+constexpr int kNameEntry = NAME_SIZE;
 
 struct SpecialName {
     const char *name;
@@ -43,7 +43,7 @@ const SpecialName *special_name(const char *name) {
 
 int note_reference(int index) {
     ExprVarList *list = expr_state->prog->varlist;
-    if (list != nullptr && exprvarlist_add(list, index) != 0) return expr_rethrow(909);
+    if (list != nullptr && exprvarlist_add(list, index) != 0) return 909;
     return 0;
 }
 
@@ -51,11 +51,11 @@ int note_reference(int index) {
 int operand_not_found(const char *name, bool ambiguous) {
     if (expr_flags.dataset_mode) {
         if (name[0] == 0 || name_check(name, false) != 0) {
-            if (int rc = name_check(name, true)) return expr_rethrow(rc);
+            if (int rc = name_check(name, true)) return rc;
         }
-        if (ambiguous) return expr_rethrow(err_ambiguous_abbrev(name));
+        if (ambiguous) return err_ambiguous_abbrev(name);
     }
-    return expr_rethrow(err_not_found(name));
+    return err_not_found(name);
 }
 
 // Reads [b, e) as a number (missing values allowed).
@@ -77,23 +77,23 @@ int ts_varref(const char *name, bool probe) {
     const char *varname = dot + 1;
     if (prefix.size() >= static_cast<size_t>(TSOP_PREFIX_MAX)) {
         if (probe) return -1;
-        return expr_rethrow(err_operator_too_long(prefix.c_str()));
+        return err_operator_too_long(prefix.c_str());
     }
     TsOp op;
     const uint8_t saved_internal = internal_op;
     if (probe) internal_op = 1;  // the probing parse is silent
     int rc = tsop_parse(&op, prefix.c_str());
     internal_op = saved_internal;
-    if (rc != 0) return probe ? -1 : expr_rethrow(rc == 1 ? 198 : rc);
+    if (rc != 0) return probe ? -1 : rc == 1 ? 198 : rc;
     const int index = expr_var_find(varname);
     if (index <= 0) {
         if (probe) return -1;
-        return expr_rethrow(err_not_found(name));
+        return err_not_found(name);
     }
     if (int rc2 = note_reference(index)) return rc2;
     if (tsop_empty(&op)) return expr_emit(EXOP_NUMVAR, index, EXPR_TYPE_NUM);
     if (!expr_flags.deferred && !expr_flags.tsset_checked) {
-        if (int rc2 = ts_settings_load()) return expr_rethrow(rc2);
+        if (int rc2 = ts_settings_load()) return rc2;
         expr_flags.tsset_checked = 1;
     }
     int literal = 0;
@@ -148,7 +148,7 @@ int expr_operand(const char *b, const char *e) {
     // 1. The name runs to the first "(" or "[".
     const char *p = b;
     while (p < e && *p != '(' && *p != '[') ++p;
-    if (p - b > EXPR_NAME_MAX) return expr_throw(198);
+    if (p - b > EXPR_NAME_MAX) return error(198);
     char name[EXPR_NAME_MAX + 1];
     std::memcpy(name, b, static_cast<size_t>(p - b));
     name[p - b] = 0;
@@ -163,7 +163,7 @@ int expr_operand(const char *b, const char *e) {
     }
     // 3. Special names.
     if (const SpecialName *s = special_name(name)) {
-        if (p < e) return expr_throw(198);
+        if (p < e) return error(198);
         if (s->opcode == 0) return expr_emit_num(3.141592653589793);
         return expr_emit(s->opcode, -1, EXPR_TYPE_NUM);
     }
@@ -176,13 +176,13 @@ int expr_operand(const char *b, const char *e) {
         if (name[0] == 0) {
             const char *close = static_cast<const char *>(
                 std::memchr(b, ']', static_cast<size_t>(e - b)));
-            if (close == nullptr) return expr_throw(198);
+            if (close == nullptr) return error(198);
             std::string eq(b + 1, close);
-            return expr_rethrow(err_equation_not_found(eq.c_str()));
+            return err_equation_not_found(eq.c_str());
         }
         if (std::strcmp(name, "_b") == 0 || std::strcmp(name, "_coef") == 0 ||
             std::strcmp(name, "_se") == 0)
-            return expr_throw(111);
+            return error(111);
         // 6. A subscripted variable.
         if (int rc = expr_args(p, e, false, &items)) return rc;
         if (items == 1 && (expr_flags.dataset_mode || !expr_flags.names_only)) {

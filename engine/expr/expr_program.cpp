@@ -22,13 +22,6 @@ namespace {
 constexpr const char *kOperators = "|&=><+-*/^:!~#";
 constexpr const char *kJoinOperators = "|&=><+-*/^:!~#\\,";
 
-int lex_error(const char *text, int rc) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    return rc;
-}
-
 bool is_operator(const char *ops, char c) { return c != 0 && std::strchr(ops, c) != nullptr; }
 
 // Appends one character unless the buffer is full.
@@ -119,18 +112,18 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
             if (c == '=' && p[1] != '=' && prev_operand) break;
             if (prev_operand && blank_before && !is_operator(ops, c) && c != '\'') break;
         } else if (c == 0) {
-            return lex_error("too few ')' or ']'", 132);
+            return err_line("too few ')' or ']'", 132);
         }
         if (c == ']' && brack == 0) {
             if (end_at_bracket && paren == 0) break;
-            return lex_error("too many ')' or ']'", 132);
+            return err_line("too many ')' or ']'", 132);
         }
-        if (c == ')' && paren == 0) return lex_error("too many ')' or ']'", 132);
+        if (c == ')' && paren == 0) return err_line("too many ')' or ']'", 132);
         if (!copy.put(c)) return too_long();
         ++p;
         if (c == '"') {
             while (*p != '"') {
-                if (*p == 0) return lex_error("too few quotes", 132);
+                if (*p == 0) return err_line("too few quotes", 132);
                 if (!copy.put(*p++)) return too_long();
             }
             if (!copy.put(*p++)) return too_long();
@@ -138,21 +131,11 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
             continue;
         }
         if (c == '`' && *p == '"') {
-            int depth = 1;
-            if (!copy.put(*p++)) return too_long();
-            while (depth > 0) {
-                if (*p == 0) return lex_error("too few quotes", 132);
-                if (p[0] == '`' && p[1] == '"') {
-                    ++depth;
-                } else if (p[0] == '"' && p[1] == '\'') {
-                    --depth;
-                } else {
-                    if (!copy.put(*p++)) return too_long();
-                    continue;
-                }
-                if (!copy.put(p[0]) || !copy.put(p[1])) return too_long();
-                p += 2;
-            }
+            int left = 0;
+            const char *after = skip_compound_quoted(p - 1, &left);
+            while (p < after)
+                if (!copy.put(*p++)) return too_long();
+            if (left > 0) return err_line("too few quotes", 132);
             prev = '\'';
             continue;
         }
@@ -268,19 +251,19 @@ ExprCompileState *expr_state = nullptr;
 int expr_emit(int opcode, int operand, int type) {
     ExprCompileState *st = expr_state;
     ExprProgram *prog = st->prog;
-    if (prog->last_code + 1 >= EXPR_CODE_MAX) return expr_throw(130);
+    if (prog->last_code + 1 >= EXPR_CODE_MAX) return error(130);
     prog->code[++prog->last_code] = static_cast<int16_t>(opcode);
     if (operand != -1) {
-        if (prog->last_code + 1 >= EXPR_CODE_MAX) return expr_throw(130);
+        if (prog->last_code + 1 >= EXPR_CODE_MAX) return error(130);
         prog->code[++prog->last_code] = static_cast<int16_t>(operand);
     }
     if (type == EXPR_NO_RESULT) return 0;
-    if (st->depth >= EXPR_TYPE_STACK_MAX) return expr_throw(130);
+    if (st->depth >= EXPR_TYPE_STACK_MAX) return error(130);
     if (type == EXPR_TYPE_STR) {
-        if (st->live_str >= EXPR_LIVE_STR_MAX) return expr_throw(130);
+        if (st->live_str >= EXPR_LIVE_STR_MAX) return error(130);
         ++st->live_str;
     } else if (type == EXPR_TYPE_MAT) {
-        if (st->live_mat >= EXPR_LIVE_MAT_MAX) return expr_throw(130);
+        if (st->live_mat >= EXPR_LIVE_MAT_MAX) return error(130);
         ++st->live_mat;
     }
     st->types[st->depth++] = static_cast<uint8_t>(type);
@@ -290,7 +273,7 @@ int expr_emit(int opcode, int operand, int type) {
 int expr_pop_types(int type, int n) {
     ExprCompileState *st = expr_state;
     for (int i = 0; i < n; ++i) {
-        if (st->depth <= 0 || st->types[st->depth - 1] != type) return expr_throw(109);
+        if (st->depth <= 0 || st->types[st->depth - 1] != type) return error(109);
         --st->depth;
         if (type == EXPR_TYPE_STR) --st->live_str;
         if (type == EXPR_TYPE_MAT) --st->live_mat;
@@ -306,14 +289,14 @@ int expr_add_num_literal(ExprProgram *prog, double value, int *index) {
             return 0;
         }
     }
-    if (prog->nnum >= EXPR_NUM_LITERALS) return lex_error("too many numeric literals", 130);
+    if (prog->nnum >= EXPR_NUM_LITERALS) return err_line("too many numeric literals", 130);
     prog->num[prog->nnum] = value;
     *index = prog->nnum++;
     return 0;
 }
 
 int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
-    if (value == nullptr) return lex_error("invalid NULL string literal", 9567);
+    if (value == nullptr) return err_line("invalid NULL string literal", 9567);
     const bool short_form = strval_is_short(value);
     for (int i = 0; i < prog->nstr; ++i) {
         const StrValue *have = prog->str[i];
@@ -331,7 +314,7 @@ int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
     }
     if (prog->nstr >= EXPR_STR_LITERALS) {
         release_value(value);
-        return lex_error("too many string literals", 130);
+        return err_line("too many string literals", 130);
     }
     const int slot = prog->nstr;
     if (short_form) {
@@ -341,7 +324,7 @@ int expr_add_str_literal(ExprProgram *prog, StrValue *value, int *index) {
         char *copy = static_cast<char *>(std::malloc(len + 2));
         if (copy == nullptr) {
             release_value(value);
-            return expr_throw(950);
+            return error(950);
         }
         copy[0] = 0;
         std::memcpy(copy + 1, text, len + 1);
@@ -367,7 +350,7 @@ int expr_str_literal_text(ExprProgram *prog, char *text, bool release_text, int 
         if (release_text) scratch_release(text);
         if (v == nullptr) {
             out_class = OUT_ERROR;
-            return expr_throw(950);
+            return error(950);
         }
     }
     return expr_add_str_literal(prog, v, index);

@@ -85,7 +85,7 @@ int expr_query_varnames(ExprVarList *list) {
 
 // The standard parse has no collecting compile, so the command reads its
 // one clause itself: an optional "=", the expression, and nothing after it.
-int expr_query(int) {
+int expr_query_cmd(int) {
     // The equals sign may be left out.
     Tokenizer *tok = &cmd_tok;
     char *rest = tok_rest(tok);

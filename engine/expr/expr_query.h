@@ -1,4 +1,4 @@
-// The list of variables an expression refers to, and the expr_query
+// The list of variables an expression refers to, and the expr_query_cmd
 // command that reports it.
 //
 // An `ExprVarList` collects 1-based variable numbers in the order the
@@ -6,7 +6,7 @@
 // `varlist` (expr_compile_collect). Before it grows the list is compacted
 // (sorted, de-duplicated), so many references to few variables stay small.
 //
-// expr_query compiles one expression without running it and posts
+// expr_query_cmd compiles one expression without running it and posts
 // r(type) ("numeric", "string", "matrix") and r(varnames) (the names in
 // dataset order, or a single blank).
 //
@@ -31,4 +31,4 @@ void exprvarlist_free(ExprVarList *list);
 // Posts r(varnames); 0 or 909.
 int expr_query_varnames(ExprVarList *list);
 // The command (dispatcher handler).
-int expr_query(int mode);
+int expr_query_cmd(int mode);

@@ -16,7 +16,7 @@
 #include "engine/data/strl.h"
 #include "engine/expr/opcodes.h"
 #include "engine/expr/string_family.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 
 namespace {
 

@@ -373,3 +373,27 @@ const ExprMatrixArgSpec *expr_matrix_arg_find(const char *name) {
 const ExprMatmodeSpec *expr_matmode_find(const char *name) {
     return find_row(expr_matmode_table, name);
 }
+
+int fn_is_function(const char *name)
+{
+    for (const ExprFuncSpec *r = expr_function_tables.scalar; r && r->code != 0; ++r)
+        if (std::strcmp(r->name, name) == 0)
+            return 1;
+    return 0;
+}
+
+int fn_is_multiarg_function(const char *name)
+{
+    for (const ExprVarargSpec *r = expr_function_tables.multiarg; r && r->code != 0; ++r)
+        if (std::strcmp(r->name, name) == 0)
+            return 1;
+    return 0;
+}
+
+int fn_is_matrix_function(const char *name)
+{
+    for (const ExprMatrixArgSpec *r = expr_function_tables.matrix; r && r->code != 0; ++r)
+        if (std::strcmp(r->name, name) == 0)
+            return 1;
+    return 0;
+}

@@ -61,3 +61,9 @@ const ExprFuncSpec *expr_func_find(const char *name);
 const ExprVarargSpec *expr_vararg_find(const char *name);
 const ExprMatrixArgSpec *expr_matrix_arg_find(const char *name);
 const ExprMatmodeSpec *expr_matmode_find(const char *name);
+
+// 1 when name is (exactly) a function of the scalar, multi-argument or
+// matrix function table; else 0.
+int fn_is_function(const char *name);
+int fn_is_multiarg_function(const char *name);
+int fn_is_matrix_function(const char *name);

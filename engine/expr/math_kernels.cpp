@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "engine/expr/num_convert.h"
+#include "engine/expr/num_gamma.h"
 #include "engine/expr/num_round.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
@@ -20,9 +20,8 @@ constexpr double kLn2 = 0.6931471805599453;
 
 inline double dot() { return system_missing; }
 // Missing in the kernels' sense: at or above "." or not a number.
-inline bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
 // Infinity, NaN and values at or above "." all become ".".
-inline double guard(double r) { return miss(r) || std::isinf(r) ? dot() : r; }
+inline double guard(double r) { return num_is_missing_or_nan(r) || std::isinf(r) ? dot() : r; }
 
 // sqrt of the largest non-missing double; above it x*x overflows.
 double root_max() { return std::sqrt(num_maxdouble); }
@@ -31,7 +30,7 @@ double root_max() { return std::sqrt(num_maxdouble); }
 double int_power(double base, int n) {
     double r = base;
     for (int i = 1; i < n; ++i) r *= base;
-    return miss(r) || std::isinf(r) ? dot() : r;
+    return num_is_missing_or_nan(r) || std::isinf(r) ? dot() : r;
 }
 
 double exp_cut(double g) {
@@ -63,7 +62,7 @@ double safe_pow(double a, double b) {
         if (fpe_flag) return dot();
         if (b == std::floor(b)) {
             double r = 1 / a;
-            if (miss(r) || std::isinf(r)) return dot();
+            if (num_is_missing_or_nan(r) || std::isinf(r)) return dot();
             if (b == -1) return r;
             return int_power(r, static_cast<int>(-b));
         }
@@ -71,7 +70,7 @@ double safe_pow(double a, double b) {
     if (a > 0) return exp_cut(b * std::log(a));
     if (b != std::floor(b)) return dot();
     double r = exp_cut(b * std::log(-a));
-    if (miss(r)) return dot();
+    if (num_is_missing_or_nan(r)) return dot();
     return std::floor(b / 2) != b / 2 ? -r : r;
 }
 
@@ -92,39 +91,39 @@ double safe_tan(double x) {
 double safe_asin(double x) {
     if (x == 1) return kPi / 2;
     if (x == -1) return -kPi / 2;
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     double c = safe_sqrt(1 - x * x);
-    if (miss(c)) return dot();
+    if (num_is_missing_or_nan(c)) return dot();
     double q = x / c;
-    return miss(q) || std::isinf(q) ? dot() : std::atan(q);
+    return num_is_missing_or_nan(q) || std::isinf(q) ? dot() : std::atan(q);
 }
 
 double safe_acos(double x) {
     if (x == 1) return 0;
     if (x == -1) return kPi;
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     double c = safe_sqrt(1 - x * x);
-    if (miss(c)) return dot();
+    if (num_is_missing_or_nan(c)) return dot();
     double q = x / c;
-    return miss(q) || std::isinf(q) ? dot() : kPi / 2 - std::atan(q);
+    return num_is_missing_or_nan(q) || std::isinf(q) ? dot() : kPi / 2 - std::atan(q);
 }
 
-double safe_atan(double x) { return miss(x) ? dot() : std::atan(x); }
+double safe_atan(double x) { return num_is_missing_or_nan(x) ? dot() : std::atan(x); }
 
-double safe_atan2(double y, double x) { return miss(y) || miss(x) ? dot() : std::atan2(y, x); }
+double safe_atan2(double y, double x) { return num_is_missing_or_nan(y) || num_is_missing_or_nan(x) ? dot() : std::atan2(y, x); }
 
 double safe_sinh(double x) {
-    if (miss(x) || x < -KERNEL_EXP_CUT) return dot();
+    if (num_is_missing_or_nan(x) || x < -KERNEL_EXP_CUT) return dot();
     return guard(std::sinh(x));
 }
 
 double safe_cosh(double x) {
-    if (miss(x) || x < -KERNEL_EXP_CUT) return dot();
+    if (num_is_missing_or_nan(x) || x < -KERNEL_EXP_CUT) return dot();
     return guard(std::cosh(x));
 }
 
 double safe_tanh(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     if (x < 0) {
         double e = 2 * x < -KERNEL_EXP_CUT ? 0 : std::exp(2 * x);
         return (e - 1) / (e + 1);
@@ -137,7 +136,7 @@ double safe_tanh(double x) {
 }
 
 double safe_asinh(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     double l = root_max();
     double r;
     if (x > l)
@@ -152,7 +151,7 @@ double safe_asinh(double x) {
 }
 
 double safe_acosh(double x) {
-    if (miss(x) || x < 1) return dot();
+    if (num_is_missing_or_nan(x) || x < 1) return dot();
     double r = x > root_max() ? std::log(x) + kLn2 : std::log(x + std::sqrt(x * x - 1));
     return guard(r);
 }
@@ -160,7 +159,7 @@ double safe_acosh(double x) {
 double safe_atanh(double x) {
     if (!(x > -1 && x < 1)) return dot();
     double l = safe_ln((1 + x) / (1 - x));
-    return miss(l) ? dot() : 0.5 * l;
+    return num_is_missing_or_nan(l) ? dot() : 0.5 * l;
 }
 
 double safe_logit(double x) {
@@ -169,7 +168,7 @@ double safe_logit(double x) {
 }
 
 double safe_invlogit(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     if (x < 0) {
         double e = x < -KERNEL_EXP_CUT ? 0 : std::exp(x);
         return e / (e + 1);
@@ -184,14 +183,14 @@ double safe_invlogit(double x) {
 double safe_cloglog(double x) {
     if (!(x > 0 && x < 1)) return dot();
     double d = safe_ln(1 - x);
-    if (miss(d) || -d <= 0) return dot();
+    if (num_is_missing_or_nan(d) || -d <= 0) return dot();
     return std::log(-d);
 }
 
 double safe_invcloglog(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     double e = safe_exp(x);
-    if (miss(e)) return dot();
+    if (num_is_missing_or_nan(e)) return dot();
     double r = -e < -KERNEL_EXP_CUT ? 0 : std::exp(-e);
     return 1 - r;
 }
@@ -199,7 +198,7 @@ double safe_invcloglog(double x) {
 // Moler and Morrison's iteration: no squares of the operands, so no
 // overflow where the result itself is representable.
 double expr_hypot(double a, double b) {
-    if (miss(a) || miss(b)) return dot();
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b)) return dot();
     double p = std::fmax(std::fabs(a), std::fabs(b));
     double q = std::fmin(std::fabs(a), std::fabs(b));
     if (p == 0) return 0;
@@ -228,7 +227,7 @@ double safe_factorial(double x) {
 }
 
 double scaled_epsilon(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     if (machine_eps == 1.0) {
         volatile double t = 4.0 / 3.0 - 1;
         machine_eps = std::fabs(3 * t - 1);
@@ -237,7 +236,7 @@ double scaled_epsilon(double x) {
 }
 
 double binary_exponent(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     uint64_t bits = std::bit_cast<uint64_t>(x);
     return static_cast<double>(static_cast<int>((bits >> 52) & 0x7FF) - 1023);
 }
@@ -258,7 +257,7 @@ void lcg_seed(int64_t n) {
 }
 
 double expr_mod(double x, double y) {
-    if (miss(x) || miss(y) || y <= 0) return dot();
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(y) || y <= 0) return dot();
     double r = x - y * std::floor(x / y);
     if (r < 0) r += y;
     return r;
@@ -269,7 +268,7 @@ double expr_maxmin(const double *args, int n, bool want_max) {
     bool have = false;
     for (int i = 0; i < n; ++i) {
         double v = args[i];
-        if (miss(v)) continue;
+        if (num_is_missing_or_nan(v)) continue;
         if (!have || (want_max ? v > r : v < r)) {
             r = v;
             have = true;
@@ -279,8 +278,8 @@ double expr_maxmin(const double *args, int n, bool want_max) {
 }
 
 double expr_autocode(double x, double n, double x0, double x1) {
-    if (!(n > 0 && n < 1000) || !(x0 < x1) || miss(x0) || miss(x1)) return dot();
-    if (miss(x)) return std::isnan(x) ? dot() : x;
+    if (!(n > 0 && n < 1000) || !(x0 < x1) || num_is_missing_or_nan(x0) || num_is_missing_or_nan(x1)) return dot();
+    if (num_is_missing_or_nan(x)) return std::isnan(x) ? dot() : x;
     double step = (x1 - x0) / n;
     double cut = x0;
     for (int k = 1; k < n; ++k) {
@@ -291,29 +290,29 @@ double expr_autocode(double x, double n, double x0, double x1) {
 }
 
 double expr_sign(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     return x > 0 ? 1 : (x < 0 ? -1 : x);
 }
 
 double expr_abs(double x) {
-    if (miss(x)) return dot();
+    if (num_is_missing_or_nan(x)) return dot();
     return x < 0 ? -x : x;
 }
 
 double expr_log10(double x) {
     double l = safe_ln(x);
-    if (miss(l)) return dot();
+    if (num_is_missing_or_nan(l)) return dot();
     return l / safe_ln(10);
 }
 
 double expr_int(double x) {
-    if (miss(x)) return std::isnan(x) ? dot() : x;
+    if (num_is_missing_or_nan(x)) return std::isnan(x) ? dot() : x;
     return trunc_double(x);
 }
 
-double expr_floor(double x) { return miss(x) ? (std::isnan(x) ? dot() : x) : floor_double(x); }
+double expr_floor(double x) { return num_is_missing_or_nan(x) ? (std::isnan(x) ? dot() : x) : floor_double(x); }
 
-double expr_ceil(double x) { return miss(x) ? (std::isnan(x) ? dot() : x) : -floor_double(-x); }
+double expr_ceil(double x) { return num_is_missing_or_nan(x) ? (std::isnan(x) ? dot() : x) : -floor_double(-x); }
 
 double expr_round(double x, double unit) {
     if (std::isnan(x) && unit != 0) return dot();
@@ -326,7 +325,7 @@ double expr_float(double x) { return float_round_trip(x); }
 
 double expr_cond(const double *args, int n) {
     double x = args[0];
-    if (n >= 4 && miss(x)) return args[3];
+    if (n >= 4 && num_is_missing_or_nan(x)) return args[3];
     return x == 0 ? args[2] : args[1];
 }
 
@@ -342,7 +341,7 @@ bool cuts_ascend(const double *args, int n) {
 
 double expr_recode(const double *args, int n) {
     double x = args[0];
-    if (miss(x)) return std::isnan(x) ? dot() : x;
+    if (num_is_missing_or_nan(x)) return std::isnan(x) ? dot() : x;
     if (!cuts_ascend(args, n)) return dot();
     for (int i = 1; i < n; ++i)
         if (x <= args[i]) return args[i];
@@ -351,7 +350,7 @@ double expr_recode(const double *args, int n) {
 
 double expr_irecode(const double *args, int n) {
     double x = args[0];
-    if (miss(x) || !cuts_ascend(args, n)) return dot();
+    if (num_is_missing_or_nan(x) || !cuts_ascend(args, n)) return dot();
     for (int i = 1; i < n; ++i)
         if (x <= args[i]) return i - 1;
     return n - 1;
@@ -364,8 +363,8 @@ double expr_inlist(const double *args, int n) {
 }
 
 double expr_inrange(double z, double a, double b) {
-    if (miss(z)) return 0;
-    bool low = !miss(a), high = !miss(b);
+    if (num_is_missing_or_nan(z)) return 0;
+    bool low = !num_is_missing_or_nan(a), high = !num_is_missing_or_nan(b);
     if (!low && !high) return 1;
     if (!high) return z >= a ? 1 : 0;
     if (!low) return z <= b ? 1 : 0;
@@ -373,8 +372,8 @@ double expr_inrange(double z, double a, double b) {
 }
 
 double expr_clip(double x, double a, double b) {
-    if (miss(x)) return std::isnan(x) ? dot() : x;
-    bool low = !miss(a), high = !miss(b);
+    if (num_is_missing_or_nan(x)) return std::isnan(x) ? dot() : x;
+    bool low = !num_is_missing_or_nan(a), high = !num_is_missing_or_nan(b);
     if (!low && !high) return x;
     if (low && high && b < a) return dot();
     if (!high) return std::fmax(x, a);
@@ -383,8 +382,8 @@ double expr_clip(double x, double a, double b) {
 }
 
 double expr_chop(double x, double n) {
-    if (miss(x)) return std::isnan(x) ? dot() : x;
-    if (miss(n) || n < 0) return dot();
+    if (num_is_missing_or_nan(x)) return std::isnan(x) ? dot() : x;
+    if (num_is_missing_or_nan(n) || n < 0) return dot();
     double r = expr_round(x, 1);
     double d = r - x;
     return (d > 0 && d < n) || (d < 0 && d > -n) ? r : x;
@@ -393,6 +392,6 @@ double expr_chop(double x, double n) {
 double expr_reldif_versioned(double x, double y) {
     // Missing values are plain doubles, so equal codes compare equal.
     if (version_in_force >= 800 && x == y) return 0;
-    if (miss(x) || miss(y)) return dot();
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(y)) return dot();
     return std::fabs(x - y) / (std::fabs(y) + 1);
 }

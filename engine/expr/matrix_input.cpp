@@ -7,7 +7,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"

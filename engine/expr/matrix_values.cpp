@@ -47,7 +47,6 @@ struct MatVal {
 std::vector<MatVal> mstack;
 int mat_rc = 0;
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
 
 // Records the first failure with its message; the evaluator stops.
 void fail(ExprFrame &f, int rc) {
@@ -232,7 +231,7 @@ int singular() {
 void invert(ExprFrame &f, MatVal &a, bool symmetric) {
     if (!square(f, a)) return;
     for (double x : a.d)
-        if (miss(x)) return fail(f, error(504));
+        if (num_is_missing_or_nan(x)) return fail(f, error(504));
     const int n = a.rows;
     std::vector<double> out(a.d.size());
     if (symmetric) {
@@ -264,7 +263,7 @@ void cholesky(ExprFrame &f, MatVal &a) {
     a.d = l.d;
 }
 
-int index_of(double x) { return miss(x) ? -1 : static_cast<int>(x); }
+int index_of(double x) { return num_is_missing_or_nan(x) ? -1 : static_cast<int>(x); }
 
 // A[r1..r2, c1..c2] with 1-based indices; SUBSCRIPT_LAST means the last.
 void submatrix(ExprFrame &f, MatVal &a, double r1, double r2, double c1, double c2) {
@@ -446,7 +445,7 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
     }
     case EXOP_FN_I: {
         double n = pop_num(f);
-        if (miss(n) || n < 1) return fail(f, error(198));
+        if (num_is_missing_or_nan(n) || n < 1) return fail(f, error(198));
         const int k = static_cast<int>(n);
         if (!fits(f, k, k)) return;
         MatVal m;
@@ -458,7 +457,7 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
     case EXOP_FN_J: case EXOP_FN_matuniform: {
         double r = pop_num(f), c = pop_num(f);
         double z = op == EXOP_FN_J ? pop_num(f) : 0.0;
-        if (miss(r) || miss(c) || r < 1 || c < 1) return fail(f, error(198));
+        if (num_is_missing_or_nan(r) || num_is_missing_or_nan(c) || r < 1 || c < 1) return fail(f, error(198));
         if (!fits(f, static_cast<long>(r), static_cast<long>(c))) return;
         MatVal m;
         m.shape(static_cast<int>(r), static_cast<int>(c));
@@ -476,11 +475,11 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
     case EXOP_MAT_DIV_SCALAR: case EXOP_MAT_MUL_SCALAR: {
         double x = pop_num(f);
         if (op == EXOP_MAT_DIV_SCALAR) {
-            if (x == 0 || miss(x)) return fail(f, error(504));
+            if (x == 0 || num_is_missing_or_nan(x)) return fail(f, error(504));
             x = 1.0 / x;
         }
         if (!need(f, 1) || !present(f, top())) return;
-        for (double &v : top().d) v = miss(v) ? v : v * x;
+        for (double &v : top().d) v = num_is_missing_or_nan(v) ? v : v * x;
         return;
     }
     case EXOP_MAT_SWEEP: {
@@ -488,7 +487,7 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         if (!need(f, 1) || !present(f, top()) || !square(f, top())) return;
         MatVal &a = top();
         const int n = a.rows;
-        if (miss(k) || k < 1 || k > n) return fail(f, error(503));
+        if (num_is_missing_or_nan(k) || k < 1 || k > n) return fail(f, error(503));
         const int piv = static_cast<int>(k) - 1;
         const double d = a.at(piv, piv);
         MatVal r = a;
@@ -552,7 +551,7 @@ int expr_eval_into_matrix(ExprProgram *prog, const char *name) {
         if (mstack.empty()) rc = EXPR_RC_BAD_CODE;
         else m = std::move(mstack.front());
     } else if (rc == 0) {
-        if (miss(x) && version_in_force < VERSION_MISSING_SCALAR_OK) rc = error(504);
+        if (num_is_missing_or_nan(x) && version_in_force < VERSION_MISSING_SCALAR_OK) rc = error(504);
         m = from_scalar(x);
     }
     mstack.clear();

@@ -16,7 +16,6 @@ constexpr double kFirstBracket = 500;
 // The least tolerance of the searches, the constant 0x1.0000000000001p-1023.
 constexpr double kTolFloor = 0x1.0000000000001p-1023;
 
-bool miss(double x) { return MissingValue::is_missing(x); }
 bool bad(double x) { return !std::isfinite(x); }
 bool bad_df(double df) { return !(df >= BETA_DF_MIN && df <= BETA_DF_MAX); }
 bool bad_shape(double a) { return !(a >= BETA_SHAPE_MIN && a <= BETA_SHAPE_MAX); }
@@ -29,7 +28,7 @@ bool widen(G g, double p, bool rising, double &lo, double &hi) {
         lo = hi;
         hi = 2 * hi;
         const double v = g(hi);
-        if (miss(v) || std::isnan(v) || num_poll_break()) return false;
+        if (num_is_missing(v) || std::isnan(v) || num_poll_break()) return false;
         if (rising ? v > p : v < p) return true;
     }
 }
@@ -47,7 +46,7 @@ double beta_ratio_value(double a, double b, double x, double y, int which) {
 // ---- F ----
 
 static double f_prob(double f, double df1, double df2, int which) {
-    if (bad(f) || bad(df1) || bad(df2) || miss(f)) return kDot;
+    if (bad(f) || bad(df1) || bad(df2) || num_is_missing(f)) return kDot;
     if (df1 <= 0 || df2 <= 0 || bad_df(df1) || bad_df(df2)) return kDot;
     if (f <= 0) return which == 0 ? 0 : 1;
     const double s = df2 + f * df1;
@@ -67,7 +66,7 @@ double f_tail_inv(double df1, double df2, double p) {
     auto g = [=](double f) { return f_tail(f, df1, df2); };
     double lo = 0, hi = kFirstBracket;
     const double v = g(hi);
-    if (miss(v)) return kDot;
+    if (num_is_missing(v)) return kDot;
     if (!(v < p) && !widen(g, p, false, lo, hi)) return kDot;
     return num_bisect(g, p, lo, hi, false, kTolFloor, true);
 }
@@ -81,7 +80,7 @@ double f_inv(double df1, double df2, double p) {
     auto g = [=](double f) { return f_cdf(f, df1, df2); };
     double lo = 0, hi = kFirstBracket;
     const double v = g(hi);
-    if (miss(v)) return kDot;
+    if (num_is_missing(v)) return kDot;
     if (!(p < v) && !widen(g, p, true, lo, hi)) return kDot;
     return num_bisect(g, p, lo, hi, true, kTolFloor, true);
 }
@@ -89,7 +88,7 @@ double f_inv(double df1, double df2, double p) {
 // ---- Student's t ----
 
 static bool t_bad(double df, double x) {
-    return bad(df) || bad(x) || miss(df) || miss(x) || bad_df(df);
+    return bad(df) || bad(x) || num_is_missing(df) || num_is_missing(x) || bad_df(df);
 }
 
 double t_cdf(double df, double t) {
@@ -118,7 +117,7 @@ double t_prob_two_tailed(double t, double df) {
 }
 
 static double t_from_f(double f, bool negate) {
-    if (miss(f) || !(f >= 0)) return kDot;
+    if (num_is_missing(f) || !(f >= 0)) return kDot;
     const double r = std::sqrt(f);
     return negate ? -r : r;
 }
@@ -141,13 +140,13 @@ double t_tail_inv(double p, double df) {
 double t_inv_two_tailed(double p, double df) {
     if (t_bad(df, p)) return kDot;
     const double f = f_tail_inv(1, df, 1 - p);
-    return miss(f) ? kDot : safe_sqrt(f);
+    return num_is_missing(f) ? kDot : safe_sqrt(f);
 }
 
 // ---- I_x(a, b) ----
 
 static double ibeta_prob(double a, double b, double x, int which) {
-    if (bad(a) || bad(b) || bad(x) || miss(a) || miss(b) || miss(x)) return kDot;
+    if (bad(a) || bad(b) || bad(x) || num_is_missing(a) || num_is_missing(b) || num_is_missing(x)) return kDot;
     if (bad_shape(a) || bad_shape(b)) return kDot;
     if (x <= 0) return which == 0 ? 0 : 1;
     if (x >= 1) return which == 0 ? 1 : 0;
@@ -158,7 +157,7 @@ double ibeta_lower(double a, double b, double x) { return ibeta_prob(a, b, x, 0)
 double ibeta_upper(double a, double b, double x) { return ibeta_prob(a, b, x, 1); }
 
 static bool ibeta_inv_bad(double a, double b, double p) {
-    if (miss(a) || miss(b) || miss(p) || std::isnan(a) || std::isnan(b) || std::isnan(p)) return true;
+    if (num_is_missing(a) || num_is_missing(b) || num_is_missing(p) || std::isnan(a) || std::isnan(b) || std::isnan(p)) return true;
     if (a <= 0 || b <= 0 || p < 0 || p > 1) return true;
     return bad_shape(a) || bad_shape(b);
 }

@@ -11,19 +11,18 @@ namespace {
 
 constexpr double kDot = MissingValue::DOUBLE_DOT;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 bool shape_ok(double a) { return a >= BETA_SHAPE_MIN && a <= BETA_SHAPE_MAX; }
 
 double exp_ln_ratio(double p, double n) {
     const double l = safe_ln(p);
-    if (miss(l)) return kDot;
+    if (num_is_missing_or_nan(l)) return kDot;
     const double r = safe_exp(l / n);
-    return miss(r) ? kDot : r;
+    return num_is_missing_or_nan(r) ? kDot : r;
 }
 
 bool binom_args_bad(double n, double k, double p) {
     if (!std::isfinite(n) || !std::isfinite(k) || !std::isfinite(p)) return true;
-    return miss(n) || n < 0 || n > BINOMIAL_N_MAX || miss(k) || p < 0 || p > 1;
+    return num_is_missing_or_nan(n) || n < 0 || n > BINOMIAL_N_MAX || num_is_missing_or_nan(k) || p < 0 || p > 1;
 }
 
 }  // namespace
@@ -51,14 +50,14 @@ double binomial_tail(double n, double k, double p) {
 }
 
 double binomial_pmf(double n, double k, double p) {
-    if (miss(n) || miss(k) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(n) || num_is_missing_or_nan(k) || num_is_missing_or_nan(p)) return kDot;
     const double nf = floor_double(n), kf = floor_double(k);
     if (nf <= 0 || nf > BINOMIAL_PMF_N_MAX || p < 0 || p > 1 || kf < 0 || nf < kf) return kDot;
     if (p == 0) return kf == 0 ? 1 : 0;
     if (p == 1) return kf == nf ? 1 : 0;
     if (kf == 0 || kf == nf) {
         const double l = safe_ln(kf == 0 ? 1 - p : p);
-        if (miss(l)) return kDot;
+        if (num_is_missing_or_nan(l)) return kDot;
         return safe_exp((kf == 0 ? nf : kf) * l);
     }
     double a, b;
@@ -69,23 +68,23 @@ double binomial_pmf(double n, double k, double p) {
         a = binomial_tail(nf, kf, p);
         b = binomial_tail(nf, kf + 1, p);
     }
-    if (miss(a) || miss(b) || a < b) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b) || a < b) return kDot;
     return a - b;
 }
 
 double binomial_inv(double n, double k, double p) {
-    if (miss(p) || p <= 0 || p >= 1 || miss(n) || miss(k)) return kDot;
+    if (num_is_missing_or_nan(p) || p <= 0 || p >= 1 || num_is_missing_or_nan(n) || num_is_missing_or_nan(k)) return kDot;
     const double nf = floor_double(n), kf = floor_double(k);
     if (nf <= 0 || kf < 0 || nf <= kf || nf > BINOMIAL_N_MAX) return kDot;
     if (kf == 0) {
         const double r = exp_ln_ratio(p, nf);
-        return miss(r) ? kDot : 1 - r;
+        return num_is_missing_or_nan(r) ? kDot : 1 - r;
     }
     return ibeta_tail_inv(kf + 1, nf - kf, p);
 }
 
 double binomial_tail_inv(double n, double k, double p) {
-    if (miss(p) || p <= 0 || p >= 1 || miss(n) || miss(k)) return kDot;
+    if (num_is_missing_or_nan(p) || p <= 0 || p >= 1 || num_is_missing_or_nan(n) || num_is_missing_or_nan(k)) return kDot;
     const double nf = floor_double(n), kf = floor_double(k);
     if (nf <= 0 || kf < 1 || kf > nf || nf > BINOMIAL_N_MAX) return kDot;
     if (kf == nf) return exp_ln_ratio(p, nf);
@@ -93,7 +92,7 @@ double binomial_tail_inv(double n, double k, double p) {
 }
 
 double binomial_inv_early(double n, double k, double p) {
-    if (miss(p) || p <= 0 || p >= 1 || miss(n) || miss(k)) return kDot;
+    if (num_is_missing_or_nan(p) || p <= 0 || p >= 1 || num_is_missing_or_nan(n) || num_is_missing_or_nan(k)) return kDot;
     const double nf = floor_double(n), kf = floor_double(k);
     if (nf <= 0 || kf < 0 || nf < kf || nf > BINOMIAL_N_MAX) return kDot;
     if (p <= 0.5) {
@@ -103,7 +102,7 @@ double binomial_inv_early(double n, double k, double p) {
     }
     if (kf == 0) {
         const double r = exp_ln_ratio(1 - p, nf);
-        return miss(r) ? kDot : 1 - r;
+        return num_is_missing_or_nan(r) ? kDot : 1 - r;
     }
     if (kf == nf) return 1;
     return ibeta_inv(kf + 1, nf - kf, p);
@@ -120,7 +119,7 @@ bool nb_args_bad(double n, double p, double kf) {
 }  // namespace
 
 double nbinomial_cdf(double n, double k, double p) {
-    if (miss(n) || miss(k) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(n) || num_is_missing_or_nan(k) || num_is_missing_or_nan(p)) return kDot;
     const double kf = floor_double(k);
     if (nb_args_bad(n, p, kf)) return kDot;
     if (p == 1) return 1;
@@ -129,7 +128,7 @@ double nbinomial_cdf(double n, double k, double p) {
 }
 
 double nbinomial_tail(double n, double k, double p) {
-    if (miss(n) || miss(k) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(n) || num_is_missing_or_nan(k) || num_is_missing_or_nan(p)) return kDot;
     const double kf = floor_double(k);
     if (nb_args_bad(n, p, kf)) return kDot;
     if (kf == 0) return 1;
@@ -139,7 +138,7 @@ double nbinomial_tail(double n, double k, double p) {
 }
 
 double nbinomial_pmf(double n, double k, double p) {
-    if (miss(n) || miss(k) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(n) || num_is_missing_or_nan(k) || num_is_missing_or_nan(p)) return kDot;
     const double kf = floor_double(k);
     if (n < BETA_SHAPE_MIN || n > NBINOMIAL_PMF_N_MAX || p <= 0 || p > 1 || kf < 0 ||
         kf > NBINOMIAL_PMF_K_MAX)
@@ -147,7 +146,7 @@ double nbinomial_pmf(double n, double k, double p) {
     if (p == 1) return kf == 0 ? 1 : 0;
     if (kf == 0) {
         const double l = safe_ln(p);
-        return miss(l) ? kDot : safe_exp(n * l);
+        return num_is_missing_or_nan(l) ? kDot : safe_exp(n * l);
     }
     const double mean = (1 - p) * n / p;
     double a, b;
@@ -158,12 +157,12 @@ double nbinomial_pmf(double n, double k, double p) {
         a = nbinomial_tail(n, kf, p);
         b = nbinomial_tail(n, kf + 1, p);
     }
-    if (miss(a) || miss(b) || a < b) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b) || a < b) return kDot;
     return a - b;
 }
 
 double nbinomial_inv(double n, double k, double q) {
-    if (miss(n) || miss(k) || miss(q)) return kDot;
+    if (num_is_missing_or_nan(n) || num_is_missing_or_nan(k) || num_is_missing_or_nan(q)) return kDot;
     const double kf = floor_double(k);
     if (!shape_ok(n) || q <= 0 || q >= 1 || kf < 0 || kf >= NBINOMIAL_COUNT_LIMIT) return kDot;
     if (kf == 0) return exp_ln_ratio(q, n);
@@ -171,7 +170,7 @@ double nbinomial_inv(double n, double k, double q) {
 }
 
 double nbinomial_tail_inv(double n, double k, double q) {
-    if (miss(n) || miss(k) || miss(q)) return kDot;
+    if (num_is_missing_or_nan(n) || num_is_missing_or_nan(k) || num_is_missing_or_nan(q)) return kDot;
     const double kf = floor_double(k);
     if (!shape_ok(n) || q <= 0 || q >= 1 || kf < 1 || kf >= NBINOMIAL_COUNT_LIMIT) return kDot;
     return ibeta_tail_inv(n, kf, q);

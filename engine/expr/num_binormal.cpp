@@ -16,7 +16,6 @@ constexpr double kCut = 8;
 constexpr int kMaxTerms = 30000;
 constexpr int kMinTermsCap = 100;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 double floor_tiny(double p) { return p < kTiny ? 0 : p; }
 
 }  // namespace
@@ -52,13 +51,13 @@ double owen_t_series(double h, double b, double ref) {
             break;
         }
     }
-    if (x < y && !miss(V)) V = (normal_cdf(x) - 0.5) * (normal_cdf(y) - 0.5) - V;
-    if (miss(V)) return (x < 1e-6 || y < 1e-6) ? 0 : kDot;
+    if (x < y && !num_is_missing_or_nan(V)) V = (normal_cdf(x) - 0.5) * (normal_cdf(y) - 0.5) - V;
+    if (num_is_missing_or_nan(V)) return (x < 1e-6 || y < 1e-6) ? 0 : kDot;
     return same ? V : -V;
 }
 
 double binormal(double h, double k, double r) {
-    if (miss(r) || miss(h) || miss(k)) return kDot;
+    if (num_is_missing_or_nan(r) || num_is_missing_or_nan(h) || num_is_missing_or_nan(k)) return kDot;
     if (1 - r * r < 0) return kDot;
     const double s = std::sqrt(1 - r * r);
     if (h < -kCut || k < -kCut) return 0;
@@ -69,8 +68,8 @@ double binormal(double h, double k, double r) {
     }
     const double c = (normal_cdf(h) + normal_cdf(k)) * 0.5 - safe_acos(r) / kTwoPi;
     const double t1 = owen_t_series(h, (k - r * h) / s, std::fabs(c));
-    if (miss(t1)) return kDot;
+    if (num_is_missing_or_nan(t1)) return kDot;
     const double t2 = owen_t_series(k, (h - r * k) / s, std::fabs(c));
-    if (miss(t2)) return kDot;
+    if (num_is_missing_or_nan(t2)) return kDot;
     return floor_tiny(c + t2 + t1);
 }

@@ -46,12 +46,10 @@ constexpr double kTrigammaZeta[kZetaTerms] = {
 constexpr double kNegativeLimit = -1e7;
 constexpr double kTrigammaZero = 1e-153;
 
-inline bool miss(double x) { return !(x < kDot); }
-
 }  // namespace
 
 double num_lngamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     if (x < kLnGammaArgMin) return kDot;
     if (x == 1 || x == 2) return 0;
     if (x < -34) {
@@ -95,7 +93,7 @@ double num_lngamma(double x) {
 }
 
 double num_digamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     if (x < 0) {
         if (x == trunc_double(x) || x < kNegativeLimit) return kDot;
     } else if (x == 0) {
@@ -128,7 +126,7 @@ double num_digamma(double x) {
 }
 
 double num_trigamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     if (x >= 0 && x < kTrigammaZero) return kDot;
     if (x < 0) {
         if (x > -kTrigammaZero || x == trunc_double(x) || x < kNegativeLimit) return kDot;
@@ -167,4 +165,24 @@ double num_trigamma(double x) {
     return y * (0.5 * y + 1 +
                 0.166666666667 * s *
                     (1 - (0.2 - (0.142857142857 - (0.2 - 0.454545454545 * s) * s) * s) * s));
+}
+
+double lnfactorial(double x)
+{
+    const double missing = MissingValue::of_double(0);
+    if (num_is_missing_or_nan(x))
+        return missing;
+    const double n = std::floor(x + 0.5);
+    if (std::fabs(x - n) / (n > 1.0 ? n : 1.0) >= 1e-5 || n < 0)
+        return missing;
+    if (n == 0)
+        return 0.0;
+    if (n > 166)
+        return num_lngamma(n + 1.0);
+    // Up to 166! the product stays finite, so it is taken exactly as the
+    // sequence of double products and logged once.
+    double prod = 1.0;
+    for (int i = 2; i <= static_cast<int>(n); ++i)
+        prod *= i;
+    return std::log(prod);
 }

@@ -15,3 +15,6 @@
 double num_lngamma(double x);
 double num_digamma(double x);
 double num_trigamma(double x);
+
+// ln(x!) for a non-negative integer x (within a relative 1e-5); else missing.
+double lnfactorial(double x);

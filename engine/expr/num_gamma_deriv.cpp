@@ -30,8 +30,7 @@ constexpr double kOldFineRel = 1e-14;
 constexpr int kOldFineSteps = 60;
 constexpr double kOldBracketMax = 1e300;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
-double clean(double x) { return (miss(x) || !std::isfinite(x)) ? kDot : x; }
+double clean(double x) { return (num_is_missing_or_nan(x) || !std::isfinite(x)) ? kDot : x; }
 
 // A logarithm whose size is below 1e-13 of its terms has lost its digits.
 bool lost_digits(double l, double a, double x) {
@@ -44,7 +43,7 @@ bool settled(double step, double sum, double tol) { return std::fabs(step) <= to
 bool density_modes(double a, double x, double lg, int mode, bool series, double &out) {
     if (mode > GAMMA_DADX) return false;
     const double lx = safe_ln(x);
-    if (miss(lx)) {
+    if (num_is_missing_or_nan(lx)) {
         out = kDot;
         return true;
     }
@@ -83,15 +82,15 @@ double wilson_hilferty_dx(double a, double x) {
 }
 
 double derivative(double a, double x, double a_min, int mode, bool approx) {
-    if (miss(a) || miss(x)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(x)) return kDot;
     if (a < a_min || a > kShapeMax) return kDot;
     if (x < 0) return 0;
     if (x == 0) return a > 1 ? 0 : kDot;
     if (a > kBothMax && x > kBothMax) return kDot;
     const double lg = num_lngamma(a);
-    if (miss(lg)) return kDot;
+    if (num_is_missing_or_nan(lg)) return kDot;
     double r = (x < a + 1 || x < 1) ? gamma_pq_series(a, x, lg, mode) : gamma_pq_cfrac(a, x, lg, mode);
-    if (miss(r)) return kDot;
+    if (num_is_missing_or_nan(r)) return kDot;
     if (approx && x > kApproxFrom && a > kApproxFrom)
         r = mode == GAMMA_DA ? wilson_hilferty_da(a, x) : wilson_hilferty_dx(a, x);
     return clean(r);
@@ -103,11 +102,11 @@ double gamma_pq_series(double a, double x, double lg, int mode) {
     double out;
     if (density_modes(a, x, lg, mode, true, out)) return out;
     const double lx = safe_ln(x);
-    if (miss(lx)) return kDot;
+    if (num_is_missing_or_nan(lx)) return kDot;
     // psi(a) + 1/a and psi'(a) - 1/a^2 taken as psi(a + 1) and psi'(a + 1):
     // equal, without the cancellation that costs small shapes their digits.
     const double psi_1 = num_digamma(a + 1), psi1_1 = num_trigamma(a + 1);
-    if (miss(psi_1) || miss(psi1_1)) return kDot;
+    if (num_is_missing_or_nan(psi_1) || num_is_missing_or_nan(psi1_1)) return kDot;
     double g;
     if (a >= kSmallA) {
         const double l1 = a * lx - lg - x;
@@ -115,7 +114,7 @@ double gamma_pq_series(double a, double x, double lg, int mode) {
         g = safe_exp(l1) / a;
     } else {
         const double lg1 = num_lngamma(a + 1);
-        if (miss(lg1)) return kDot;
+        if (num_is_missing_or_nan(lg1)) return kDot;
         g = safe_exp(a * lx) * safe_exp(-lg1) / safe_exp(x);
     }
     const double D = lx - psi_1;
@@ -153,9 +152,9 @@ double gamma_pq_cfrac(double a, double x, double lg, int mode) {
     double out;
     if (density_modes(a, x, lg, mode, false, out)) return out;
     const double lx = safe_ln(x);
-    if (miss(lx)) return kDot;
+    if (num_is_missing_or_nan(lx)) return kDot;
     const double psi = num_digamma(a), psi1 = num_trigamma(a);
-    if (miss(psi) || miss(psi1)) return kDot;
+    if (num_is_missing_or_nan(psi) || num_is_missing_or_nan(psi1)) return kDot;
     const double l1 = a * lx - lg - x;
     if (lost_digits(l1, a, x)) return kDot;
     const double g = safe_exp(l1);
@@ -233,20 +232,20 @@ namespace {
 
 // which 0: P, 1: Q.
 double old_pq(double a, double x, int which) {
-    if (miss(a) || a <= 0 || miss(x)) return kDot;
+    if (num_is_missing_or_nan(a) || a <= 0 || num_is_missing_or_nan(x)) return kDot;
     if (x <= 0) return which == 0 ? 0 : 1;
     if (a > kBothMax && x > kBothMax) return kDot;
     const double lg = num_lngamma(a);
-    if (miss(lg)) return kDot;
+    if (num_is_missing_or_nan(lg)) return kDot;
     double P, Q;
     if (x < a + 1 || x < 1) {
         const double s = gamma_pq_series(a, x, lg, GAMMA_PQ);
-        if (miss(s)) return kDot;
+        if (num_is_missing_or_nan(s)) return kDot;
         P = s;
         Q = 1 - s;
     } else {
         const double c = gamma_pq_cfrac(a, x, lg, GAMMA_PQ);
-        if (miss(c)) return kDot;
+        if (num_is_missing_or_nan(c)) return kDot;
         Q = c;
         P = 1 - c;
     }
@@ -264,14 +263,14 @@ template <class G>
 double old_inverse(G g, double p, bool rising) {
     double lo = 0, hi = kOldFirstBracket;
     const double v = g(hi);
-    if (miss(v)) return kDot;
+    if (num_is_missing_or_nan(v)) return kDot;
     if (rising ? !(p < v) : !(v <= p)) {
         for (;;) {
             lo = hi;
             hi = 2 * hi;
             if (hi > kOldBracketMax) return kDot;
             const double w = g(hi);
-            if (miss(w) || num_poll_break()) return kDot;
+            if (num_is_missing_or_nan(w) || num_poll_break()) return kDot;
             if (rising ? w > p : !(p < w)) break;
         }
     }
@@ -308,38 +307,38 @@ double gamma_p_old(double a, double x) { return old_pq(a, x, 0); }
 double gamma_q_old(double a, double x) { return old_pq(a, x, 1); }
 
 double chi2_old(double x, double df) {
-    if (miss(x) || miss(df) || df <= 0) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(df) || df <= 0) return kDot;
     if (x < 0) return 0;
     return old_pq(df / 2, x / 2, 0);
 }
 
 double chi2_tail_old(double x, double df) {
-    if (miss(x) || miss(df) || df <= 0) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(df) || df <= 0) return kDot;
     if (x < 0) return 1;
     return old_pq(df / 2, x / 2, 1);
 }
 
 double gamma_p_inv_old(double a, double p) {
     if (p == 0) return 0;
-    if (miss(p) || p < 0 || p >= 1) return kDot;
+    if (num_is_missing_or_nan(p) || p < 0 || p >= 1) return kDot;
     return old_inverse([a](double y) { return gamma_p_old(a, y); }, p, true);
 }
 
 // No finite x has an upper tail of 0: p = 0 is ".".
 double gamma_q_inv_old(double a, double p) {
     if (p == 1) return 0;
-    if (miss(p) || p <= 0 || p > 1) return kDot;
+    if (num_is_missing_or_nan(p) || p <= 0 || p > 1) return kDot;
     return old_inverse([a](double y) { return gamma_q_old(a, y); }, p, false);
 }
 
 double chi2_inv_old(double df, double p) {
-    if (miss(df) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(p)) return kDot;
     const double r = gamma_p_inv_old(df / 2, p);
-    return miss(r) ? kDot : 2 * r;
+    return num_is_missing_or_nan(r) ? kDot : 2 * r;
 }
 
 double chi2_tail_inv_old(double df, double p) {
-    if (miss(df) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(p)) return kDot;
     const double r = gamma_q_inv_old(df / 2, p);
-    return miss(r) ? kDot : 2 * r;
+    return num_is_missing_or_nan(r) ? kDot : 2 * r;
 }

@@ -17,7 +17,6 @@ constexpr double kCapLo = 5e16;
 constexpr double kTolFloor = 4.9406564584124654e-324;  // least subnormal
 constexpr double kChi2DenBound = 8e307;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 bool bad_shape(double a) { return a < GAMMA_SHAPE_MIN || a > GAMMA_SHAPE_MAX; }
 bool bad_df(double df) { return df < CHI2_DF_MIN || df > CHI2_DF_MAX; }
 
@@ -43,7 +42,7 @@ bool widen(double a, double p, bool lower, double &lo, double &hi) {
             hi = 2 * hi;
         }
         const double v = lower ? gamma_p(a, hi) : gamma_p_tail(a, hi);
-        if (miss(v) || num_poll_break()) return false;
+        if (num_is_missing_or_nan(v) || num_poll_break()) return false;
         if (lower ? v > p : !(p < v)) return true;
     }
 }
@@ -51,43 +50,43 @@ bool widen(double a, double p, bool lower, double &lo, double &hi) {
 }  // namespace
 
 double gamma_p(double a, double x) {
-    if (miss(a) || miss(x) || bad_shape(a)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(x) || bad_shape(a)) return kDot;
     if (x <= 0) return 0;
     return ratio(a, x, 0);
 }
 
 double gamma_p_tail(double a, double x) {
-    if (miss(a) || miss(x) || bad_shape(a)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(x) || bad_shape(a)) return kDot;
     if (x <= 0) return 1;
     return ratio(a, x, 1);
 }
 
 double gamma_p_inv(double a, double p) {
-    if (miss(a) || miss(p) || bad_shape(a)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(p) || bad_shape(a)) return kDot;
     if (p < 0 || p >= 1) return kDot;
     if (p == 0) return 0;
     if (p > 0.5) return gamma_p_tail_inv(a, 1 - p);
     double lo = 0, hi = kFirstBracket;
     const double v = gamma_p(a, hi);
-    if (miss(v)) return kDot;
+    if (num_is_missing_or_nan(v)) return kDot;
     if (!(p < v) && !widen(a, p, true, lo, hi)) return kDot;
     return num_bisect([a](double x) { return gamma_p(a, x); }, p, lo, hi, true, kTolFloor, true);
 }
 
 double gamma_p_tail_inv(double a, double p) {
-    if (miss(a) || miss(p) || bad_shape(a)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(p) || bad_shape(a)) return kDot;
     if (p <= 0 || p > 1) return kDot;
     if (p == 1) return 0;
     if (p > 0.5) return gamma_p_inv(a, 1 - p);
     double lo = 0, hi = kFirstBracket;
     const double v = gamma_p_tail(a, hi);
-    if (miss(v)) return kDot;
+    if (num_is_missing_or_nan(v)) return kDot;
     if (!(v <= p) && !widen(a, p, false, lo, hi)) return kDot;
     return num_bisect([a](double x) { return gamma_p_tail(a, x); }, p, lo, hi, false, kTolFloor, false);
 }
 
 double gamma_density(double a, double b, double g, double x) {
-    if (miss(x) || miss(a) || miss(b) || miss(g)) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(a) || num_is_missing_or_nan(b) || num_is_missing_or_nan(g)) return kDot;
     if (a <= 0 || b <= 0) return kDot;
     if (x < g) return 0;
     const double d = x - g;
@@ -97,14 +96,14 @@ double gamma_density(double a, double b, double g, double x) {
     }
     const double ld = safe_ln(d);
     const double lg = num_lngamma(a);
-    if (miss(ld) || miss(lg)) return kDot;
+    if (num_is_missing_or_nan(ld) || num_is_missing_or_nan(lg)) return kDot;
     double u, e;
     if (b == 1) {
         u = (a - 1) * ld;
         e = d;
     } else {
         const double lb = safe_ln(b);
-        if (miss(lb)) return kDot;
+        if (num_is_missing_or_nan(lb)) return kDot;
         u = (a - 1) * (ld - lb) - lb;
         if (!std::isfinite(u)) return kDot;
         e = d / b;
@@ -114,37 +113,37 @@ double gamma_density(double a, double b, double g, double x) {
 }
 
 double chi2_cdf(double x, double df) {
-    if (miss(x) || miss(df) || bad_df(df)) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(df) || bad_df(df)) return kDot;
     if (x < 0) return 0;
     return gamma_p(df / 2, x / 2);
 }
 
 double chi2_tail(double x, double df) {
-    if (miss(x) || miss(df) || bad_df(df)) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(df) || bad_df(df)) return kDot;
     if (x < 0) return 1;
     return gamma_p_tail(df / 2, x / 2);
 }
 
 double chi2_inv(double df, double p) {
-    if (miss(df) || miss(p) || bad_df(df)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(p) || bad_df(df)) return kDot;
     const double r = gamma_p_inv(df / 2, p);
-    return miss(r) ? kDot : 2 * r;
+    return num_is_missing_or_nan(r) ? kDot : 2 * r;
 }
 
 double chi2_tail_inv(double df, double p) {
-    if (miss(df) || miss(p) || bad_df(df)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(p) || bad_df(df)) return kDot;
     const double r = gamma_p_tail_inv(df / 2, p);
-    return miss(r) ? kDot : 2 * r;
+    return num_is_missing_or_nan(r) ? kDot : 2 * r;
 }
 
 double chi2_tail_inv_legacy(double df, double p) {
-    if (miss(df) || miss(p) || bad_df(df)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(p) || bad_df(df)) return kDot;
     const double r = gamma_p_inv(df / 2, 1 - p);
-    return miss(r) ? kDot : 2 * r;
+    return num_is_missing_or_nan(r) ? kDot : 2 * r;
 }
 
 double chi2_density(double df, double x) {
-    if (miss(df) || miss(x) || bad_df(df)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(x) || bad_df(df)) return kDot;
     if (x < -kChi2DenBound || x > kChi2DenBound) return kDot;
     return gamma_density(df / 2, 2, 0, x);
 }

@@ -19,7 +19,6 @@ constexpr int kDigammaTerms = 100000;
 // expansion, beyond which the parameters are out of reach.
 constexpr double kShiftMax = 10000;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 double nearest(double x) { return round_to_unit(x, 1); }
 
 // The defining power series; *loss 1 when it fails or does not settle.
@@ -42,14 +41,14 @@ double power_series(double a, double b, double c, double z, double *loss) {
     return s;
 }
 
-double prod_ok(double v) { return miss(v) || !std::isfinite(v) ? kDot : v; }
+double prod_ok(double v) { return num_is_missing_or_nan(v) || !std::isfinite(v) ? kDot : v; }
 
 }  // namespace
 
 double num_gamma(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     const double r = safe_exp(num_lngamma(x));
-    if (miss(r)) return kDot;
+    if (num_is_missing_or_nan(r)) return kDot;
     if (x < 0 && static_cast<long long>(-std::floor(x)) % 2 == 1) return -r;
     return r;
 }
@@ -66,7 +65,7 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
             p = safe_pow(s, -a);
             y = power_series(a, c - b, c, -x / s, &l);
         }
-        if (miss(y) || miss(p) || l > kLossMax) return kDot;
+        if (num_is_missing_or_nan(y) || num_is_missing_or_nan(p) || l > kLossMax) return kDot;
         *loss = l;
         return prod_ok(p * y);
     }
@@ -77,7 +76,7 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
     if (std::fabs(d - id) > kTol) {
         double l;
         const double y0 = power_series(a, b, c, x, &l);
-        if (miss(y0)) return kDot;
+        if (num_is_missing_or_nan(y0)) return kDot;
         if (l < kLossMax) {
             *loss = l;
             return y0;
@@ -88,8 +87,8 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
         const double gd = num_gamma(d), gca = num_gamma(c - a), gcb = num_gamma(c - b);
         const double gmd = num_gamma(-d), ga = num_gamma(a), gb = num_gamma(b), gc = num_gamma(c);
         const double pw = safe_pow(s, d);
-        if (miss(s1) || miss(s2) || miss(gd) || miss(gca) || miss(gcb) || miss(gmd) || miss(ga) || miss(gb) ||
-            miss(gc) || miss(pw))
+        if (num_is_missing_or_nan(s1) || num_is_missing_or_nan(s2) || num_is_missing_or_nan(gd) || num_is_missing_or_nan(gca) || num_is_missing_or_nan(gcb) || num_is_missing_or_nan(gmd) || num_is_missing_or_nan(ga) || num_is_missing_or_nan(gb) ||
+            num_is_missing_or_nan(gc) || num_is_missing_or_nan(pw))
             return kDot;
         const double q = s1 * gd / (gca * gcb);
         const double r = s2 * pw * gmd / (ga * gb);
@@ -111,7 +110,7 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
     const long aid = static_cast<long>(std::fabs(id));
     const double L = std::log(s);
     const double ge1 = num_gamma(e + 1), ge2 = num_gamma(e + 2);
-    if (miss(ge1) || miss(ge2)) return kDot;
+    if (num_is_missing_or_nan(ge1) || num_is_missing_or_nan(ge2)) return kDot;
     double y = (num_digamma(1) + num_digamma(1 + e) - num_digamma(a + d1) - num_digamma(b + d1) - L) / ge1;
     double p = (a + d1) * (b + d1) * s / ge2;
     double t = 1;
@@ -124,7 +123,7 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
         p = p * s * (a + t + d1) / (t + 1);
         p = p * (b + t + d1) / (t + 1 + e);
         t = t + 1;
-        if (miss(y) || !std::isfinite(y)) return kDot;
+        if (num_is_missing_or_nan(y) || !std::isfinite(y)) return kDot;
         if (std::fabs(q / y) <= kTol) {
             done = true;
             break;
@@ -132,10 +131,10 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
     }
     if (!done) return kDot;
     const double gc = num_gamma(c);
-    if (miss(gc)) return kDot;
+    if (num_is_missing_or_nan(gc)) return kDot;
     if (id == 0) {
         const double ga = num_gamma(a), gb = num_gamma(b);
-        if (miss(ga) || miss(gb)) return kDot;
+        if (num_is_missing_or_nan(ga) || num_is_missing_or_nan(gb)) return kDot;
         *loss = 0;
         return prod_ok(y * gc / (ga * gb));
     }
@@ -150,12 +149,12 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
     }
     const double ge = num_gamma(e), gad1 = num_gamma(a + d1), gbd1 = num_gamma(b + d1);
     const double gad2 = num_gamma(a + d2), gbd2 = num_gamma(b + d2);
-    if (miss(ge) || miss(gad1) || miss(gbd1) || miss(gad2) || miss(gbd2)) return kDot;
+    if (num_is_missing_or_nan(ge) || num_is_missing_or_nan(gad1) || num_is_missing_or_nan(gbd1) || num_is_missing_or_nan(gad2) || num_is_missing_or_nan(gbd2)) return kDot;
     y1 = y1 * ge * gc / (gad1 * gbd1);
     y = y * gc / (gad2 * gbd2);
     if (aid % 2 == 1) y = -y;
     const double pw = safe_pow(s, id);
-    if (miss(pw)) return kDot;
+    if (num_is_missing_or_nan(pw)) return kDot;
     if (id > 0)
         y *= pw;
     else
@@ -165,14 +164,14 @@ double gauss_hyp2f1_series(double a, double b, double c, double x, double *loss)
 }
 
 double gauss_hyp2f1(double a, double b, double c, double x) {
-    if (miss(a) || miss(b) || miss(c) || miss(x)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b) || num_is_missing_or_nan(c) || num_is_missing_or_nan(x)) return kDot;
     if (x > 1) return kDot;
     if (x == 0) return 1;
     if (c <= 0 || b <= 0 || c - b <= 0) return kDot;
     if (x < -1) {
         const double p = safe_pow(1 - x, -a);
         const double h = gauss_hyp2f1(a, c - b, c, x / (x - 1));
-        if (miss(p) || miss(h)) return kDot;
+        if (num_is_missing_or_nan(p) || num_is_missing_or_nan(h)) return kDot;
         return prod_ok(p * h);
     }
     const double s = 1 - x;
@@ -184,7 +183,7 @@ double gauss_hyp2f1(double a, double b, double c, double x) {
     double loss;
     if (a_negint) {
         const double y = gauss_hyp2f1_series(a, b, c, x, &loss);
-        return (miss(y) || loss > kLossMax) ? kDot : y;
+        return (num_is_missing_or_nan(y) || loss > kLossMax) ? kDot : y;
     }
     const double ca = c - a, cb = c - b;
     const bool ca_mark = nearest(ca) <= 0 && std::fabs(ca - nearest(ca)) < kTol;
@@ -197,7 +196,7 @@ double gauss_hyp2f1(double a, double b, double c, double x) {
             if (!ca_mark && !cb_mark) {
                 if (d <= 0) return kDot;
                 const double gc = num_gamma(c), gd = num_gamma(d), gca = num_gamma(ca), gcb = num_gamma(cb);
-                if (miss(gc) || miss(gd) || miss(gca) || miss(gcb)) return kDot;
+                if (num_is_missing_or_nan(gc) || num_is_missing_or_nan(gd) || num_is_missing_or_nan(gca) || num_is_missing_or_nan(gcb)) return kDot;
                 return prod_ok(gc * gd / (gca * gcb));
             }
             if (d < 0) return kDot;
@@ -208,12 +207,12 @@ double gauss_hyp2f1(double a, double b, double c, double x) {
     }
     if (!to_marked && d < 0) {
         const double y = gauss_hyp2f1_series(a, b, c, x, &loss);
-        if (!miss(y) && loss < kLossMax) return y;
+        if (!num_is_missing_or_nan(y) && loss < kLossMax) return y;
         if (2 - id > kShiftMax) return kDot;
         const long aid = static_cast<long>(2 - id);
         double e = c + aid;
         double d2 = gauss_hyp2f1(a, b, e, x), d1 = gauss_hyp2f1(a, b, e + 1, x);
-        if (miss(d2) || miss(d1)) return kDot;
+        if (num_is_missing_or_nan(d2) || num_is_missing_or_nan(d1)) return kDot;
         const double q = a + b + 1;
         double r = 0, yy = 0;
         for (long i = 0; i < aid; ++i) {
@@ -227,10 +226,10 @@ double gauss_hyp2f1(double a, double b, double c, double x) {
     }
     if (!to_marked && !ca_mark && !cb_mark) {
         const double y = gauss_hyp2f1_series(a, b, c, x, &loss);
-        return (miss(y) || loss > kLossMax) ? kDot : y;
+        return (num_is_missing_or_nan(y) || loss > kLossMax) ? kDot : y;
     }
     const double y = power_series(ca, cb, c, x, &loss);
     const double pw = safe_pow(s, d);
-    if (miss(y) || loss > kLossMax || miss(pw)) return kDot;
+    if (num_is_missing_or_nan(y) || loss > kLossMax || num_is_missing_or_nan(pw)) return kDot;
     return prod_ok(y * pw);
 }

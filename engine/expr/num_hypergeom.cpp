@@ -16,12 +16,11 @@ constexpr double kScale = 1e300;
 constexpr double kComplementLimit = 0.99609375;  // 1 - 2^-8
 constexpr double kMinNormal = 0x1p-1022;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 double lng(double x) { return num_lngamma(x); }
 
 // Floors the four arguments and applies the common domain rules.
 bool hyp_args(double &N, double &K, double &n, double &k) {
-    if (miss(N) || miss(K) || miss(n) || miss(k)) return false;
+    if (num_is_missing_or_nan(N) || num_is_missing_or_nan(K) || num_is_missing_or_nan(n) || num_is_missing_or_nan(k)) return false;
     N = std::floor(N);
     K = std::floor(K);
     n = std::floor(n);
@@ -51,7 +50,7 @@ double point_prob(double N, double K, double n, double k) {
                 }
             }
         }
-        if (ok && p != 0 && !miss(p)) return p;
+        if (ok && p != 0 && !num_is_missing_or_nan(p)) return p;
     }
     return safe_exp((lng(N - n + 1) + lng(n + 1) + lng(N - K + 1) + lng(K + 1) - lng(N + 1)) -
                     (lng(n - k + 1) + lng(N - K - n + k + 1) + lng(K - k + 1) + lng(k + 1)));
@@ -100,7 +99,7 @@ double lnbinom_prob_hyp(double N, double K, double n, double k) {
 }
 
 bool e1_args(double N, double K, double n) {
-    if (miss(N) || miss(K) || miss(n)) return false;
+    if (num_is_missing_or_nan(N) || num_is_missing_or_nan(K) || num_is_missing_or_nan(n)) return false;
     if (N < K || N < n) return false;
     if (N < 1 || K < 1 || n < 1) return false;
     return whole(N) && whole(K) && whole(n);
@@ -109,13 +108,13 @@ bool e1_args(double N, double K, double n) {
 }  // namespace
 
 double hypergeom_prob(double N, double K, double n, double k) {
-    if (!miss(N) && std::floor(N) >= HYPERGEOM_PROB_N_LIMIT) return kDot;
+    if (!num_is_missing_or_nan(N) && std::floor(N) >= HYPERGEOM_PROB_N_LIMIT) return kDot;
     if (!hyp_args(N, K, n, k)) return kDot;
     return point_prob(N, K, n, k);
 }
 
 double hypergeom_cdf(double N, double K, double n, double k) {
-    if (!miss(N) && std::floor(N) > HYPERGEOM_CDF_N_MAX) return kDot;
+    if (!num_is_missing_or_nan(N) && std::floor(N) > HYPERGEOM_CDF_N_MAX) return kDot;
     if (!hyp_args(N, K, n, k)) return kDot;
     double B = K, C = n;
     if (std::min(K, N - K) < std::min(n, N - n)) {
@@ -130,7 +129,7 @@ double hypergeom_cdf(double N, double K, double n, double k) {
         flipped = true;
     }
     const double p0 = point_prob(N, B, C, d);
-    if (miss(p0)) return kDot;
+    if (num_is_missing_or_nan(p0)) return kDot;
     if (p0 == 0) {
         const double mode = std::floor((K + 1) * (n + 1) / (N + 2));
         return mode < k ? 1 : 0;
@@ -160,12 +159,12 @@ double e1overk_hyp(double N, double K, double n) {
     for (double k = lo; k <= hi; ++k) {
         if (num_poll_break()) return kDot;
         const double p = lnbinom_prob_hyp(N, K, n, k);
-        if (miss(p)) return kDot;
+        if (num_is_missing_or_nan(p)) return kDot;
         s += p / k;
     }
     if (n + K - N < 1) {
         const double p0 = safe_exp(lng(N - K + 1) + lng(N - n + 1) - lng(N - K - n + 1) - lng(N + 1));
-        if (miss(p0)) return kDot;
+        if (num_is_missing_or_nan(p0)) return kDot;
         s /= 1 - p0;
     }
     return s;
@@ -177,15 +176,15 @@ double e1overk_bin(double N, double K, double n) {
     if (K == N) return 1 / n;
     const double q = (N - K) / N;
     const double lp = safe_ln(K / N), lq = safe_ln(q);
-    if (miss(lp) || miss(lq)) return kDot;
+    if (num_is_missing_or_nan(lp) || num_is_missing_or_nan(lq)) return kDot;
     double s = 0;
     for (double k = 1; k <= n - 1; ++k) {
         if (num_poll_break()) return kDot;
         const double p = safe_exp(k * lp + lng(n + 1) - lng(k + 1) - lng(n - k + 1) + (n - k) * lq);
-        if (miss(p)) return kDot;
+        if (num_is_missing_or_nan(p)) return kDot;
         s += p / k;
     }
     const double pn = safe_exp(n * lp), p0 = safe_exp(n * lq);
-    if (miss(pn) || miss(p0)) return kDot;
+    if (num_is_missing_or_nan(pn) || num_is_missing_or_nan(p0)) return kDot;
     return (s + pn / n) / (1 - p0);
 }

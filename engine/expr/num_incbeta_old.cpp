@@ -17,12 +17,11 @@ constexpr double kLogCut = 709.782712893384;
 constexpr double kExpFloor = -708.3964185322641;
 constexpr double kCancel = 1e14;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 
 double lng(double v) { return num_lngamma(v); }
 double gamma_ratio_ab(double a, double b) {
     const double l1 = lng(a + b), l2 = lng(a), l3 = lng(b);
-    if (miss(l1) || miss(l2) || miss(l3)) return kDot;
+    if (num_is_missing_or_nan(l1) || num_is_missing_or_nan(l2) || num_is_missing_or_nan(l3)) return kDot;
     return std::exp(l1) / (std::exp(l2) * std::exp(l3));
 }
 
@@ -45,11 +44,11 @@ double series(double a, double b, double x) {
     const double la = a * std::log(x);
     if (a + b < kGammaCut && std::fabs(la) < kLogCut) {
         const double g = gamma_ratio_ab(a, b);
-        if (miss(g)) return kDot;
+        if (num_is_missing_or_nan(g)) return kDot;
         return s * g * std::pow(x, a);
     }
     const double l1 = lng(a + b), l2 = lng(a), l3 = lng(b);
-    if (miss(l1) || miss(l2) || miss(l3) || !(s > 0)) return kDot;
+    if (num_is_missing_or_nan(l1) || num_is_missing_or_nan(l2) || num_is_missing_or_nan(l3) || !(s > 0)) return kDot;
     const double r = l1 - l2 - l3 + la + std::log(s);
     return r < kExpFloor ? 0 : std::exp(r);
 }
@@ -125,11 +124,11 @@ double core(double a, double b, double x, bool *complement) {
     const double la = std::log(x), lw = std::log(w);
     if (a + b < kGammaCut && std::fabs(a * la) < kLogCut && std::fabs(b * lw) < kLogCut) {
         const double g = gamma_ratio_ab(a, b);
-        if (miss(g)) return kDot;
+        if (num_is_missing_or_nan(g)) return kDot;
         return (std::pow(w, b) * std::pow(x, a) / a) * c * g;
     }
     const double l1 = lng(a + b), l2 = lng(a), l3 = lng(b);
-    if (miss(l1) || miss(l2) || miss(l3) || !(c / a > 0)) return kDot;
+    if (num_is_missing_or_nan(l1) || num_is_missing_or_nan(l2) || num_is_missing_or_nan(l3) || !(c / a > 0)) return kDot;
     const double v = a * la + b * lw + l1 - l2 - l3 + std::log(c / a);
     if (std::fabs(l1) > kCancel * std::fabs(v)) return kDot;
     return v < kExpFloor ? 0 : std::exp(v);
@@ -145,9 +144,9 @@ double incbeta_old(double a, double b, double x) {
     if (x >= 1) return 1;
     bool complement;
     const double t = core(a, b, x, &complement);
-    if (miss(t)) return kDot;
+    if (num_is_missing_or_nan(t)) return kDot;
     const double r = complement ? one_minus(t) : t;
-    return miss(r) ? kDot : r;
+    return num_is_missing_or_nan(r) ? kDot : r;
 }
 
 double incbeta_old_flip(double a, double b, double x) {
@@ -157,12 +156,12 @@ double incbeta_old_flip(double a, double b, double x) {
     const double y = 1 - x;
     bool complement;
     const double t = core(a, b, y, &complement);
-    if (miss(t)) return kDot;
+    if (num_is_missing_or_nan(t)) return kDot;
     return complement ? t : one_minus(t);
 }
 
 double incomplete_beta(double a, double b, double x) {
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(x)) return kDot;
-    if (miss(a) || miss(b) || miss(x)) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b) || num_is_missing_or_nan(x)) return kDot;
     return incbeta_old(a, b, x);
 }

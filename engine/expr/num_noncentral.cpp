@@ -47,7 +47,6 @@ constexpr double kSeriesDfMax = 200;
 constexpr double kSeriesNpMax = 1000;
 constexpr double kOldRelTol = 1e-6;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 bool bad(double x) { return !std::isfinite(x) || MissingValue::is_missing(x); }
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
@@ -59,7 +58,7 @@ double illinois(G g, double a, double ga, double b, double gb, int points) {
     for (int n = 0; n < points; ++n) {
         x = b - (b - a) * gb / (gb - ga);
         gx = g(x);
-        if (miss(gx)) return kDot;
+        if (num_is_missing_or_nan(gx)) return kDot;
         if (std::fabs(a - b) / (1 + std::fabs(b)) < kRootTol || std::fabs(gx) < kRootTol) break;
         if (gx * gb < 0) {
             a = b;
@@ -80,9 +79,9 @@ double grid_search(G g, const double (&grid)[N], double tol, int points) {
     double prev = 0, gp = 0;
     for (size_t i = 0; i < N; ++i) {
         const double v = g(grid[i]);
-        if (!miss(v) && std::fabs(v) < tol) return grid[i];
+        if (!num_is_missing_or_nan(v) && std::fabs(v) < tol) return grid[i];
         if (i > 0 && gp * v < 0) {
-            if (miss(gp) || miss(v)) return kDot;
+            if (num_is_missing_or_nan(gp) || num_is_missing_or_nan(v)) return kDot;
             return illinois(g, prev, gp, grid[i], v, points);
         }
         prev = grid[i];
@@ -130,14 +129,14 @@ double nt_tail_inv(double df, double np, double p) {
 }
 
 double nt_noncentrality(double df, double t, double p) {
-    if (miss(df) || miss(t) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(t) || num_is_missing_or_nan(p)) return kDot;
     if (!within(df, kNtDfMin, kNtNpDfMax) || !within(t, -kArgMax, kArgMax) ||
         !within(p, kNtPEdge, 1 - kNtPEdge))
         return kDot;
     static constexpr double grid[] = {-1000, -500, -100, -50, -10, -5, 5, 10, 50, 100, 500, 1000};
     auto g = [=](double np) {
         const double v = nt_cdf(df, np, t);
-        return miss(v) ? kDot : v - p;
+        return num_is_missing_or_nan(v) ? kDot : v - p;
     };
     return grid_search(g, grid, kRootTol, kNtSearchPoints);
 }
@@ -147,7 +146,7 @@ double nt_noncentrality(double df, double t, double p) {
 namespace {
 
 bool nchi2_bad(double df, double np, double x) {
-    if (miss(df) || miss(np) || miss(x)) return true;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(np) || num_is_missing_or_nan(x)) return true;
     return !within(df, kNchi2DfMin, kNchi2DfMax) || !within(np, 0, kNchi2NpMax);
 }
 
@@ -199,13 +198,13 @@ double nchi2_tail_inv(double df, double np, double p) {
 }
 
 double nchi2_noncentrality(double df, double x, double p) {
-    if (miss(df) || miss(x) || miss(p)) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(x) || num_is_missing_or_nan(p)) return kDot;
     if (!within(df, kNchi2DfMin, kNchi2DfMax) || !(x > 0 && x <= kArgMax) || !within(p, kP30, 1 - kP20))
         return kDot;
     static constexpr double grid[] = {0, 5, 10, 20, 50, 100, 500, 1000, 10000};
     auto g = [=](double np) {
         const double v = nchi2_cdf(df, np, x);
-        return miss(v) ? kDot : v - p;
+        return num_is_missing_or_nan(v) ? kDot : v - p;
     };
     return grid_search(g, grid, kNchi2HitTol, kNchi2SearchSteps);
 }
@@ -213,7 +212,7 @@ double nchi2_noncentrality(double df, double x, double p) {
 // ---- earlier forms ----
 
 double nchi2_series(double df, double np, double x) {
-    if (miss(df) || miss(x) || miss(np) || np < 0) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(x) || num_is_missing_or_nan(np) || np < 0) return kDot;
     const double k = round_to_unit(df, 1);
     if (k < 1 || std::fabs(k - df) / k >= kSeriesDfRel || k > 2147483647.0 || k > kSeriesDfMax ||
         np > kSeriesNpMax)
@@ -246,7 +245,7 @@ double nchi2_series(double df, double np, double x) {
 }
 
 double nchi2_cdf_old(double df, double np, double x) {
-    if (miss(df) || miss(x) || miss(np) || np < 0) return kDot;
+    if (num_is_missing_or_nan(df) || num_is_missing_or_nan(x) || num_is_missing_or_nan(np) || np < 0) return kDot;
     return nchi2_series(df, np, x);
 }
 
@@ -260,7 +259,7 @@ double old_bisect(F f, double p, double lo, double hi, double start, bool rising
                   int near_zero_limit) {
     double x = start;
     double v = f(x);
-    if (miss(v)) return kDot;
+    if (num_is_missing_or_nan(v)) return kDot;
     auto move = [&](double at, double val) {
         if ((val < p) == rising)
             lo = at;
@@ -277,7 +276,7 @@ double old_bisect(F f, double p, double lo, double hi, double start, bool rising
         }
         x = mid;
         v = f(x);
-        if (miss(v) || num_poll_break()) return kDot;
+        if (num_is_missing_or_nan(v) || num_poll_break()) return kDot;
         move(x, v);
     }
     const int limit = std::fabs(x) <= kOldRelTol ? near_zero_limit : fine_limit;
@@ -288,7 +287,7 @@ double old_bisect(F f, double p, double lo, double hi, double start, bool rising
         step = std::fabs(mid - x);
         x = mid;
         v = f(x);
-        if (miss(v) || num_poll_break()) return kDot;
+        if (num_is_missing_or_nan(v) || num_poll_break()) return kDot;
         move(x, v);
     }
     return x;
@@ -297,9 +296,9 @@ double old_bisect(F f, double p, double lo, double hi, double start, bool rising
 }  // namespace
 
 double nchi2_inv_old(double df, double np, double p) {
-    if (miss(p) || p < 0 || p >= 1) return kDot;
+    if (num_is_missing_or_nan(p) || p < 0 || p >= 1) return kDot;
     const double F = nchi2_series(df, np, kOldXStart);
-    if (miss(F)) return kDot;
+    if (num_is_missing_or_nan(F)) return kDot;
     if (p == 0) return 0;
     if (np == 0) return chi2_inv(df, p);
     const double tol = std::max(kOldRelTol * p, kTolFloor);
@@ -308,10 +307,10 @@ double nchi2_inv_old(double df, double np, double p) {
 }
 
 double nchi2_noncentrality_old(double df, double x, double p) {
-    if (miss(p) || miss(x) || p <= 0 || p >= 1 || x <= 0) return kDot;
+    if (num_is_missing_or_nan(p) || num_is_missing_or_nan(x) || p <= 0 || p >= 1 || x <= 0) return kDot;
     const double U = nchi2_series(df, kOldNpHi, x);
     const double C = chi2_cdf(x, round_to_unit(df, 1));
-    if (miss(U) || miss(C) || !(U <= p && p <= C)) return kDot;
+    if (num_is_missing_or_nan(U) || num_is_missing_or_nan(C) || !(U <= p && p <= C)) return kDot;
     const double tol = std::max(kOldRelTol * std::min(p, 1 - p), kTolFloor);
     if (std::fabs(C - p) <= tol) return 0;
     return old_bisect([=](double np) { return nchi2_series(df, np, x); }, p, 0, kOldNpHi, kOldNpStart, false,
@@ -319,9 +318,9 @@ double nchi2_noncentrality_old(double df, double x, double p) {
 }
 
 double npnchi_legacy(double df, double x, double p) {
-    if (miss(p) || miss(x) || p <= 0 || p >= 1 || x <= 0) return kDot;
+    if (num_is_missing_or_nan(p) || num_is_missing_or_nan(x) || p <= 0 || p >= 1 || x <= 0) return kDot;
     const double U = nchi2_series(df, kOldNpHi, x);
-    if (miss(U)) return kDot;
+    if (num_is_missing_or_nan(U)) return kDot;
     const double C = 1 - chi2_tail_old(x, round_to_unit(df, 1));
     if (std::fabs(C - p) <= kLegacyTol) return 0;
     if (p < U || p > C) return kDot;
@@ -331,7 +330,7 @@ double npnchi_legacy(double df, double x, double p) {
         if (mid == prev) return kDot;
         prev = mid;
         const double H = nchi2_series(df, mid, x);
-        if (miss(H) || num_poll_break()) return kDot;
+        if (num_is_missing_or_nan(H) || num_poll_break()) return kDot;
         if (std::fabs(H - p) <= kLegacyTol) return mid;
         if (H >= p)
             lo = mid;
@@ -342,9 +341,9 @@ double npnchi_legacy(double df, double x, double p) {
 }
 
 double invnchi2_legacy(double df, double np, double p) {
-    if (miss(p) || p < 0 || p >= 1) return kDot;
+    if (num_is_missing_or_nan(p) || p < 0 || p >= 1) return kDot;
     const double F = nchi2_series(df, np, kOldXStart);
-    if (miss(F)) return kDot;
+    if (num_is_missing_or_nan(F)) return kDot;
     if (p == 0) return 0;
     if (std::fabs(F - p) <= kLegacyXTol) return kOldXStart;
     double lo = 0, hi = kOldXHi, prev = -1;
@@ -353,7 +352,7 @@ double invnchi2_legacy(double df, double np, double p) {
         if (mid == prev) return kDot;
         prev = mid;
         const double H = nchi2_series(df, np, mid);
-        if (miss(H) || num_poll_break()) return kDot;
+        if (num_is_missing_or_nan(H) || num_poll_break()) return kDot;
         if (std::fabs(H - p) <= kLegacyXTol) return mid;
         if (H >= p)
             hi = mid;

@@ -5,7 +5,6 @@
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/num_gamma.h"
 #include "engine/expr/num_round.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -20,8 +19,6 @@ constexpr double kTinyArg = 1.11e-16;
 constexpr double kMillsRescale = 1e30;
 constexpr int kMillsTermMax = 10000;   // the fraction settles within a few terms
 constexpr int kMomentTermMax = 1000;
-
-inline bool miss(double x) { return !(x < kDot); }
 
 // Cody's ANORM coefficients.
 constexpr double kA[5] = {2.2352520354606839287, 161.02823106855587881, 1067.6894854603709582,
@@ -137,9 +134,9 @@ double moment_sum(double mu, double k) {
             double two_d = safe_pow(2, d);
             double lg_d = num_lngamma(d);
             double lf_j = lnfactorial(j);
-            if (miss(pw) || miss(two_d) || miss(lg_d) || miss(lf_j) || miss(lg_k)) return kDot;
+            if (num_is_missing_or_nan(pw) || num_is_missing_or_nan(two_d) || num_is_missing_or_nan(lg_d) || num_is_missing_or_nan(lf_j) || num_is_missing_or_nan(lg_k)) return kDot;
             double e = std::exp(lg_d + lf_j - lg_k);
-            if (miss(e) || e == 0 || two_d == 0) return kDot;
+            if (num_is_missing_or_nan(e) || e == 0 || two_d == 0) return kDot;
             // ln|Gamma(d)| drops the sign of Gamma at negative d; the term
             // needs it, or every sum with a nonzero mean comes out wrong.
             if (d < 0 && std::fmod(std::floor(-d), 2.0) == 0) e = -e;
@@ -158,7 +155,7 @@ double moment_sum(double mu, double k) {
 }  // namespace
 
 double normal_cdf(double z) {
-    if (miss(z)) return kDot;
+    if (num_is_missing_or_nan(z)) return kDot;
     if (z == 0) return 0.5;
     double y = std::fabs(z);
     if (y <= kFirstRangeEnd) return first_range(z);
@@ -175,30 +172,30 @@ double normal_cdf(double z) {
 double normal_density(double x) { return safe_exp(-x * x / 2) / NORMAL_SQRT_2PI; }
 
 double normal_density_ms(double x, double m, double s) {
-    if (miss(x) || miss(m) || miss(s) || s <= 0) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(m) || num_is_missing_or_nan(s) || s <= 0) return kDot;
     double z = (x - m) / s;
     double v = safe_exp(-z * z / 2) / NORMAL_SQRT_2PI;
-    if (!std::isfinite(v) || miss(v)) return kDot;
+    if (!std::isfinite(v) || num_is_missing_or_nan(v)) return kDot;
     double r = v / s;
-    return std::isfinite(r) && !miss(r) ? r : kDot;
+    return std::isfinite(r) && !num_is_missing_or_nan(r) ? r : kDot;
 }
 
 double normal_log_density(double x) {
-    if (miss(x)) return kDot;
+    if (num_is_missing_or_nan(x)) return kDot;
     return -x * x / 2 - safe_ln(NORMAL_SQRT_2PI);
 }
 
 double normal_log_density_ms(double x, double m, double s) {
-    if (miss(x) || miss(m) || miss(s) || s <= 0) return kDot;
+    if (num_is_missing_or_nan(x) || num_is_missing_or_nan(m) || num_is_missing_or_nan(s) || s <= 0) return kDot;
     double z = (x - m) / s;
     double v = -z * z / 2 - std::log(NORMAL_SQRT_2PI);
-    if (!std::isfinite(v) || miss(v)) return kDot;
+    if (!std::isfinite(v) || num_is_missing_or_nan(v)) return kDot;
     double r = v - safe_ln(s);
-    return std::isfinite(r) && !miss(r) ? r : kDot;
+    return std::isfinite(r) && !num_is_missing_or_nan(r) ? r : kDot;
 }
 
 double normal_log_cdf(double z) {
-    if (miss(z)) return kDot;
+    if (num_is_missing_or_nan(z)) return kDot;
     if (z == 0) return std::log(0.5);
     if (z > kLogCdfZero) return 0;
     if (z < kLowerCut) return normal_log_cdf_tail(z);
@@ -242,16 +239,16 @@ double normal_log_cdf_tail(double z) {
 }
 
 double normal_abs_moment(double m, double s, double k) {
-    if (miss(m) || miss(s) || miss(k) || s <= 0 || k < 0) return kDot;
+    if (num_is_missing_or_nan(m) || num_is_missing_or_nan(s) || num_is_missing_or_nan(k) || s <= 0 || k < 0) return kDot;
     if (k == 0) return 1;
     double mu = m / s;
     if (!std::isfinite(mu)) return kDot;
     double lo = moment_sum(-mu, k);
-    if (miss(lo)) return kDot;
+    if (num_is_missing_or_nan(lo)) return kDot;
     double hi = moment_sum(mu, k);
-    if (miss(hi)) return kDot;
+    if (num_is_missing_or_nan(hi)) return kDot;
     double sk = safe_pow(s, k);
-    if (miss(sk)) return kDot;
+    if (num_is_missing_or_nan(sk)) return kDot;
     return (lo + hi) * sk;
 }
 

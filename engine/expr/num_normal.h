@@ -10,8 +10,7 @@
 // continued fraction of the Mills ratio; the inverse is Wichura's AS 241.
 //
 // Needs: safe_exp, safe_ln, safe_pow, safe_sqrt (math_kernels.h),
-// num_lngamma (num_gamma.h), round_to_unit (num_round.h), lnfactorial
-// (engine/interp/number_helpers.h).
+// num_lngamma and lnfactorial (num_gamma.h), round_to_unit (num_round.h).
 #pragma once
 
 constexpr double NORMAL_SQRT_2PI = 2.5066282746310007;

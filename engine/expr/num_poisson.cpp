@@ -11,18 +11,17 @@ namespace {
 
 constexpr double kDot = MissingValue::DOUBLE_DOT;
 
-bool miss(double x) { return MissingValue::is_missing(x) || std::isnan(x); }
 
 // Shared checks of the two cumulative functions; false gives ".".
 bool cum_args(double m, double k, double &kf) {
-    if (miss(k) || miss(m)) return false;
+    if (num_is_missing_or_nan(k) || num_is_missing_or_nan(m)) return false;
     if (m < POISSON_MEAN_MIN || m >= POISSON_COUNT_LIMIT) return false;
     kf = floor_double(k);
     return kf >= 0 && kf < POISSON_COUNT_LIMIT;
 }
 
 bool inv_args(double k, double p, double &kf) {
-    if (miss(k) || miss(p)) return false;
+    if (num_is_missing_or_nan(k) || num_is_missing_or_nan(p)) return false;
     if (p <= 0 || p >= 1) return false;
     kf = floor_double(k);
     return kf >= 0 && kf < POISSON_COUNT_LIMIT;
@@ -44,7 +43,7 @@ double poisson_tail(double m, double k) {
 }
 
 double poisson_prob(double m, double k) {
-    if (miss(m) || miss(k)) return kDot;
+    if (num_is_missing_or_nan(m) || num_is_missing_or_nan(k)) return kDot;
     if (m < POISSON_MEAN_MIN || m > POISSON_PROB_MEAN_MAX) return kDot;
     const double kf = floor_double(k);
     if (kf < 0 || kf > POISSON_PROB_COUNT_MAX) return kDot;
@@ -57,7 +56,7 @@ double poisson_prob(double m, double k) {
         a = poisson_tail(m, kf);
         b = poisson_tail(m, kf + 1);
     }
-    if (miss(a) || miss(b) || b > a) return kDot;
+    if (num_is_missing_or_nan(a) || num_is_missing_or_nan(b) || b > a) return kDot;
     return a - b;
 }
 

@@ -8,13 +8,11 @@ namespace {
 
 constexpr double kDot = MissingValue::DOUBLE_DOT;
 
-inline bool miss(double x) { return x >= kDot; }
-
 // floor(x + 0.5) with the sum formed as a double, as round_to_unit does for
 // a unit of 1. NaN is mapped to "." so that every clamp below sees a number.
 double nearest(double x) {
     if (std::isnan(x)) return kDot;
-    if (miss(x)) return x;
+    if (num_is_missing(x)) return x;
     return std::floor(x + 0.5);
 }
 
@@ -22,8 +20,8 @@ double nearest(double x) {
 
 double round_to_unit(double x, double y) {
     if (y == 0) return x;
-    if (miss(y)) return kDot;
-    if (miss(x)) return x;
+    if (num_is_missing(y)) return kDot;
+    if (num_is_missing(x)) return x;
     return y * std::floor(x / y + 0.5);
 }
 

@@ -14,7 +14,6 @@ constexpr double kExpSeriesCut = 0.01;
 constexpr double kLogSeriesCut = 0.001;
 
 bool bad(double x) { return !std::isfinite(x) || MissingValue::is_missing(x); }
-bool miss(double x) { return MissingValue::is_missing(x); }
 double clean(double x) { return bad(x) ? kDot : x; }
 bool in_range(double x) { return x >= -kMaxDouble && x <= kMaxDouble; }
 bool positive(double v) { return v > 0 && v <= kMaxDouble; }
@@ -61,7 +60,7 @@ double weibull_cdf(double a, double b, double g, double x) {
     if (weibull_bad(a, b, g, x)) return kDot;
     if (x <= g) return 0;
     const double v = safe_exp(ratio_power(a, x - g, b));
-    if (miss(v)) return 1;
+    if (num_is_missing(v)) return 1;
     if (v < kMinNormal) return 0;
     return clean(one_minus_exp(v));
 }
@@ -71,7 +70,7 @@ double weibull_tail(double a, double b, double g, double x) {
     // Below the location nothing has failed yet: the survivor function is 1.
     if (x <= g) return 1;
     const double v = safe_exp(ratio_power(a, x - g, b));
-    if (miss(v)) return 0;
+    if (num_is_missing(v)) return 0;
     if (v < kMinNormal) return 1;
     return clean(std::exp(-v));
 }
@@ -86,7 +85,7 @@ double weibull_den(double a, double b, double g, double x) {
     }
     if (a == 1) return clean(std::exp(-z / b) / b);
     const double v = safe_exp(ratio_power(a, z, b));
-    if (miss(v)) return 0;
+    if (num_is_missing(v)) return 0;
     const double e = std::exp(-v);
     if (e == 0 || v == 0) return 0;
     return clean(a * v * e / z);
@@ -108,7 +107,7 @@ double weibullph_cdf(double a, double b, double g, double x) {
     if (weibull_bad(a, b, g, x)) return kDot;
     if (x <= g) return 0;
     const double t = ph_term(a, b, x - g);
-    if (miss(t)) return 1;
+    if (num_is_missing(t)) return 1;
     return clean(one_minus_exp(t));
 }
 
@@ -116,7 +115,7 @@ double weibullph_tail(double a, double b, double g, double x) {
     if (weibull_bad(a, b, g, x)) return kDot;
     if (x <= g) return 1;
     const double t = ph_term(a, b, x - g);
-    if (miss(t)) return 0;
+    if (num_is_missing(t)) return 0;
     return clean(std::exp(-t));
 }
 
@@ -130,7 +129,7 @@ double weibullph_den(double a, double b, double g, double x) {
     }
     if (a == 1) return clean(b * std::exp(-b * z));
     const double t = ph_term(a, b, z);
-    if (miss(t)) return 0;
+    if (num_is_missing(t)) return 0;
     const double e = std::exp(-t);
     if (e == 0 || t == 0) return 0;
     return clean(a * t * e / z);
@@ -214,14 +213,14 @@ bool logis_bad_p(double m, double s, double p) {
 double logistic_cdf(double m, double s, double x) {
     if (logis_bad(m, s, x)) return kDot;
     const double e = safe_exp((m - x) / s);
-    if (miss(e)) return 0;
+    if (num_is_missing(e)) return 0;
     return clean(1 / (1 + e));
 }
 
 double logistic_tail(double m, double s, double x) {
     if (logis_bad(m, s, x)) return kDot;
     const double e = safe_exp((x - m) / s);
-    if (miss(e)) return 0;
+    if (num_is_missing(e)) return 0;
     return clean(1 / (1 + e));
 }
 

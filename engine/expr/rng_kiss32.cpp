@@ -6,7 +6,7 @@
 
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/system/mt64.h"
 #include "engine/system/settings.h"

@@ -16,7 +16,7 @@
 #include "engine/expr/num_round.h"
 #include "engine/expr/opcodes.h"
 #include "engine/expr/string_family.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/display_format.h"

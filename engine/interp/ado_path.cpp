@@ -10,7 +10,7 @@
 #include "engine/data/file_services.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/macro_store.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
 const char adopath_default[] = "BASE;SITE;.;PERSONAL;PLUS;OLDPLACE";

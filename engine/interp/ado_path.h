@@ -16,10 +16,12 @@
 #pragma once
 #include <cstddef>
 
+#include "engine/system/paths.h"
+
 // The release number in the marker file's name ("iskelvo.%03d").
 constexpr int SYSDIR_MARKER_RELEASE = 140;
 // A directory text holds at most this many characters.
-constexpr int SYSDIR_PATH_MAX = 5286;
+constexpr int SYSDIR_PATH_MAX = PATH_TEXT_MAX;
 constexpr int SYSDIR_BUF_SIZE = SYSDIR_PATH_MAX + 1;
 // The standard directories are left unset when the installation directory
 // is this long or longer (its length plus 12 must stay below 5287).

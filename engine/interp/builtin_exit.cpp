@@ -10,7 +10,7 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
@@ -48,7 +48,7 @@ int exit_value(const std::string &text, int *out)
     expr_prog_destroy(&prog);
     if (rc)
         return rc;
-    if (x >= system_missing)
+    if (num_is_missing(x))
         return error(198);
     *out = static_cast<int>(std::trunc(x));
     return 0;

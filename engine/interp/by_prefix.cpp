@@ -19,9 +19,10 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
@@ -83,13 +84,6 @@ constexpr ByableRow byable_rows[] = {
     {"tabulate", 2, VER_ANY_BELOW},
 };
 
-void error_text_line(const char *text)
-{
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-}
-
 void by_macro_key(char *key, const char *prefix)
 {
     std::snprintf(key, BY_MACRO_KEY_SIZE, "%s%d", prefix, by_depth);
@@ -112,7 +106,7 @@ bool same_group(DsaStore *s, int a, int b, std::string &ta, std::string &tb)
             if (x < y || x > y)
                 return false;
         } else {
-            const int room = vartype_is_strl(t) ? 2046 : static_cast<int>(t) + 1;
+            const int room = vartype_is_strl(t) ? ST_STR_MAX + 1 : static_cast<int>(t) + 1;
             ta.assign(static_cast<size_t>(room), '\0');
             tb.assign(static_cast<size_t>(room), '\0');
             dsa_get_str_n(s, v, a, ta.data(), room - 1);
@@ -163,7 +157,7 @@ void write_header(int obs)
             out_text(p);
         } else {
             std::string text(2047, '\0');
-            dsa_get_str_n(s, v, obs, text.data(), 2046);
+            dsa_get_str_n(s, v, obs, text.data(), ST_STR_MAX + 1);
             text.resize(std::strlen(text.c_str()));
             // Cut at a character boundary, not inside a UTF-8 sequence.
             int chars = 0;
@@ -287,7 +281,7 @@ int recall_group_start(int g, int kind)
     if (!found) {
         char text[64];
         std::snprintf(text, sizeof text, "%d%s by group not found", g, ordinal_suffix(g));
-        error_text_line(text);
+        err_line(text);
         return 111;
     }
     if (kind != BY_RECALL_NOHEADER)
@@ -297,7 +291,7 @@ int recall_group_start(int g, int kind)
 
 int by_prefix_fail(const char *text, int rc)
 {
-    error_text_line(text);
+    err_line(text);
     return rc;
 }
 
@@ -320,7 +314,7 @@ const char *byable_builtin_name(const char *word)
     return nullptr;
 }
 
-int by_prefix(int sort_default)
+int by_cmd(int sort_default)
 {
     if (by_state != 0 || by_autoload)
         return by_prefix_fail("multiple by's not allowed", 198);
@@ -378,7 +372,7 @@ int by_prefix(int sort_default)
             return rc;
     }
     if (nby > maxvar) {
-        error_text_line("too many by variables");
+        err_line("too many by variables");
         return 1002;
     }
     if (cur_N > 0 && !sorted_by(nall))
@@ -659,7 +653,7 @@ int by_fn_byn(bool first)
 
 namespace {
 constexpr PoolObjectType POOL_SORT_PRESERVE = 34;
-constexpr int SORT_NAME_SIZE = 129;
+constexpr int SORT_NAME_SIZE = NAME_SIZE;
 // The order index holds observation numbers.
 constexpr char SORT_INDEX_FORMAT[] = "%12.0g";
 
@@ -720,7 +714,7 @@ int sortpreserve_restore(bool restore)
     if (!rec) {
         if (!restore)
             return 0;
-        error_text_line("could not restore sort index -- system header not found");
+        err_line("could not restore sort index -- system header not found");
         return 9196;
     }
     const char *index_name = rec + k * SORT_NAME_SIZE;
@@ -736,7 +730,7 @@ int sortpreserve_restore(bool restore)
         if (rc == 0 && var_find(index_name) <= 0)
             rc = 196;
         if (rc == 196) {
-            error_text_line("could not restore sort order because variables were dropped");
+            err_line("could not restore sort order because variables were dropped");
         } else {
             rc = sort_by_order_index(index_name, true);
             DsaStore *s = dsa_current;
@@ -769,9 +763,9 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
     const bool numeric = vartype_is_numeric(s->typ[var - 1]);
     auto missing_at = [&](int i, std::string &t) {
         if (numeric)
-            return !(dsa_get_num(s, var, i) < system_missing);
+            return num_is_missing_or_nan(dsa_get_num(s, var, i));
         t.assign(2047, '\0');
-        dsa_get_str_n(s, var, i, t.data(), 2046);
+        dsa_get_str_n(s, var, i, t.data(), ST_STR_MAX + 1);
         return t[0] == '\0';
     };
     std::string ta, tb;
@@ -791,7 +785,7 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
         if (numeric && missing_at(j, ta)) {
             for (int m = j + 1; m <= last; ++m)
                 if (std_ifpgm_true(m) && !missing_at(m, ta)) {
-                    error_text_line("not sorted");
+                    err_line("not sorted");
                     return -5;
                 }
             cmd_parse.in_last = j - 1;
@@ -809,7 +803,7 @@ int by_sorted_groups(int var, int first, int last, int *starts, int *ends, int m
             cmp = cmp < 0 ? -1 : cmp > 0 ? 1 : 0;
         }
         if (cmp > 0) {
-            error_text_line("not sorted");
+            err_line("not sorted");
             return -5;
         }
         if (cmp < 0) {

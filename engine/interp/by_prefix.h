@@ -40,7 +40,7 @@ extern ByCallRecord by_pending;
 extern ByCallRecord by_current;
 
 // Dispatcher handler of by (mode 0) and bysort (mode 1).
-int by_prefix(int sort_default);
+int by_cmd(int sort_default);
 int by_run_builtin(int rc0);
 int by_run_onecall(int rc0);
 int by_run_recall(int kind, int rc0);

@@ -17,7 +17,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_subst.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"

@@ -18,6 +18,8 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
@@ -38,19 +40,6 @@ constexpr int LIST_CONTENTS_MAX = 250;
 // this hook.
 const bool attrs_hook_set = (var_attrs_drop_hook = var_attrs_drop, true);
 
-struct OutGuard {
-    OutputState saved = out_state_save();
-    ~OutGuard() { out_state_restore(saved); }
-};
-
-void copy_bounded(char *dst, size_t size, const char *src)
-{
-    if (size == 0)
-        return;
-    size_t n = std::min(std::strlen(src), size - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 bool starts_note(const char *name) { return std::strncmp(name, "note", 4) == 0; }
 
@@ -93,7 +82,7 @@ void *create_entry(const char *owner, const char *name, const char *contents,
         return nullptr;
     char *field = static_cast<char *>(p);
     std::memset(field, 0, CHAR_NAME_SIZE);
-    copy_bounded(field, CHAR_NAME_SIZE, name);
+    str_copy_bounded(field, name, CHAR_NAME_SIZE);
     std::memcpy(entry_contents(p), contents, len);
     entry_contents(p)[len] = '\0';
     return p;
@@ -101,7 +90,7 @@ void *create_entry(const char *owner, const char *name, const char *contents,
 
 int too_long()
 {
-    OutGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_text("characteristic contents too long");
     out_newline();
@@ -219,7 +208,7 @@ int list_owner(const char *owner)
 
 int char_list(Tokenizer *t)
 {
-    OutGuard guard;
+    OutputStateGuard guard;
     if (!*tok_peek_nonblank(t)) {
         if (int rc = list_owner("_dta"))
             return rc;
@@ -309,7 +298,7 @@ int char_rename()
         for (void *p : moving) {
             if (!find_kind(to.c_str(), entry_name(p), POOL_CHARACTERISTIC))
                 continue;
-            OutGuard guard;
+            OutputStateGuard guard;
             out_class = OUT_ERROR;
             out_text("characteristic ");
             out_text(to.c_str());
@@ -409,7 +398,7 @@ const char *char_get(const char *owner, const char *name)
 char *char_get_copy(const char *owner, const char *name, char *dst)
 {
     const char *c = char_get(owner, name);
-    copy_bounded(dst, static_cast<size_t>(char_bound()), c ? c : "");
+    str_copy_bounded(dst, c ? c : "", char_bound());
     return dst;
 }
 
@@ -418,7 +407,7 @@ char *char_get_n(const char *owner, const char *name, char *dst, int dstlen)
     if (dstlen <= 0)
         return dst;
     const char *c = char_get(owner, name);
-    copy_bounded(dst, static_cast<size_t>(dstlen), c ? c : "");
+    str_copy_bounded(dst, c ? c : "", dstlen);
     return dst;
 }
 
@@ -482,7 +471,7 @@ int char_parse_ref(Tokenizer *tok, char *owner_out, char *name_out, bool allow_n
     if (!*w)
         return allow_nothing ? 0 : error(198);
     if (std::strcmp(w, "_dta") == 0) {
-        copy_bounded(owner_out, POOL_NAME_SIZE, "_dta");
+        str_copy_bounded(owner_out, "_dta", POOL_NAME_SIZE);
     } else {
         std::string word = w;
         int v = var_lookup_tilde(word.c_str());
@@ -490,7 +479,7 @@ int char_parse_ref(Tokenizer *tok, char *owner_out, char *name_out, bool allow_n
             return -v;
         if (v == 0)
             return error(198);
-        copy_bounded(owner_out, POOL_NAME_SIZE, dsa_var_name(dsa_current, v));
+        str_copy_bounded(owner_out, dsa_var_name(dsa_current, v), POOL_NAME_SIZE);
     }
     if (std::strcmp(tok_get(tok, tok_delims), "[") != 0)
         return error(198);
@@ -499,7 +488,7 @@ int char_parse_ref(Tokenizer *tok, char *owner_out, char *name_out, bool allow_n
         return allow_empty_name ? 0 : error(198);
     if (int rc = name_check(w, true))
         return rc;
-    copy_bounded(name_out, CHAR_NAME_SIZE, w);
+    str_copy_bounded(name_out, w, CHAR_NAME_SIZE);
     if (std::strcmp(tok_get(tok, tok_delims), "]") != 0) {
         name_out[0] = '\0';
         return error(198);

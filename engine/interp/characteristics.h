@@ -19,9 +19,11 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 struct Tokenizer;
 
-constexpr int CHAR_NAME_MAX = 128;
+constexpr int CHAR_NAME_MAX = NAME_MAX_BYTES;
 constexpr int CHAR_NAME_SIZE = CHAR_NAME_MAX + 1;
 // Contents are bounded by min(line_max, CHAR_CONTENTS_LIMIT).
 constexpr int CHAR_CONTENTS_LIMIT = 67784;

@@ -28,6 +28,8 @@
 #include "engine/syntax/version_cmd.h"
 #include "engine/interp/do_files.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/prefix_cmds.h"
+#include "engine/interp/timer_cmd.h"
 #include "engine/interp/program_control.h"
 #include "engine/interp/args_cmd.h"
 #include "engine/interp/gettoken.h"
@@ -59,8 +61,8 @@
 #include "engine/interp/notes_cmd.h"
 
 bool cmd_table_windowed = false;
-const CmdHandler cmd_shell_escape_handler = cmd_shell;
-const CmdHandler cmd_block_handler = cmd_block;
+const CmdHandler cmd_shell_escape_handler = shell_cmd;
+const CmdHandler cmd_block_handler = block_cmd;
 
 namespace {
 
@@ -75,7 +77,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, cmd_bcalendar, 0, false},
+    {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, bcalendar_cmd, 0, false},
     {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
     {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -208,15 +210,15 @@ constexpr CmdRow chain_a[] = {
     {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, assert_cmd, 0, false},
 };
 constexpr CmdRow chain_b[] = {
-    {"by", 2, VER_ANY_MIN, VER_ANY_BELOW, by_prefix, 0, false},
-    {"bysort", 3, VER_ANY_MIN, VER_ANY_BELOW, by_prefix, 1, false},
-    {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 1, false},
+    {"by", 2, VER_ANY_MIN, VER_ANY_BELOW, by_cmd, 0, false},
+    {"bysort", 3, VER_ANY_MIN, VER_ANY_BELOW, by_cmd, 1, false},
+    {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, break_prefix_cmd, 1, false},
     {"browse", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"beep", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_beep, 0, false},
+    {"beep", 2, VER_ANY_MIN, VER_ANY_BELOW, beep_cmd, 0, false},
 };
 constexpr CmdRow chain_c[] = {
     {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
-    {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
+    {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, capture_cmd, 0, false},
     {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
@@ -234,7 +236,7 @@ constexpr CmdRow chain_c[] = {
     {"count", 3, VER_ANY_MIN, VER_ANY_BELOW, count_cmd, 0, false},
     {"cox", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 1, false},
+    {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, log_cmd, 1, false},
     {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, creturn_cmd, 0, false},
     {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
@@ -258,7 +260,7 @@ constexpr CmdRow chain_e[] = {
     {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"ereturn", 4, 800, VER_ANY_BELOW, ereturn_cmd, 2, false},
-    {"expr_query", 10, 800, VER_ANY_BELOW, expr_query, 0, false},
+    {"expr_query", 10, 800, VER_ANY_BELOW, expr_query_cmd, 0, false},
     {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
     {"exit", 1, VER_ANY_MIN, VER_ANY_BELOW, exit_cmd, 0, false},
     {"expand", 6, VER_ANY_MIN, VER_ANY_BELOW, expand_cmd, 0, false},
@@ -315,7 +317,7 @@ constexpr CmdRow chain_l[] = {
     {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"labeldefine_dlg", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 0, false},
+    {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, log_cmd, 0, false},
     {"log_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
 };
 constexpr CmdRow chain_m[] = {
@@ -334,19 +336,19 @@ constexpr CmdRow chain_m[] = {
     {"mlvecsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mlmatsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_more, 0, false},
+    {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, more_cmd, 0, false},
     {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_n[] = {
-    {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 0, false},
+    {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, quietly_cmd, 0, false},
     {"net", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"news", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 0, false},
+    {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, break_prefix_cmd, 0, false},
     {"numlist", 7, 600, VER_ANY_BELOW, numlist_cmd, 0, false},
     {"notes", 4, VER_ANY_MIN, VER_ANY_BELOW, notes_cmd, 0, false},
     {"notes_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 1, false},
+    {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, varabbrev_cmd, 1, false},
 };
 constexpr CmdRow chain_o[] = {
     {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -368,12 +370,12 @@ constexpr CmdRow chain_p[] = {
     {"printer", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},
     {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_review, 0, false},
+    {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_cmd, 0, false},
     {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"predict", 3, VER_ANY_MIN, 600, nullptr, 0, false},
 };
 constexpr CmdRow chain_q[] = {
-    {"quietly", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 1, false},
+    {"quietly", 3, VER_ANY_MIN, VER_ANY_BELOW, quietly_cmd, 1, false},
     {"query", 1, VER_ANY_MIN, VER_ANY_BELOW, query_cmd, 0, false},
 };
 constexpr CmdRow chain_r[] = {
@@ -391,12 +393,12 @@ constexpr CmdRow chain_s[] = {
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, scalar_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_set, 0, false},
+    {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, set_cmd, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_shell, 0, false},
+    {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, shell_cmd, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
-    {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_sleep, 0, false},
+    {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, sleep_cmd, 0, false},
     {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, sreturn_cmd, 0, false},
     {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -412,7 +414,7 @@ constexpr CmdRow chain_t[] = {
     {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempfile", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 0, false},
-    {"timer", 5, VER_ANY_MIN, VER_ANY_BELOW, timer_command, 0, false},
+    {"timer", 5, VER_ANY_MIN, VER_ANY_BELOW, timer_cmd, 0, false},
     {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, tokenize_cmd, 0, false},
     {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, tsrevar_cmd, 0, false},
     {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
@@ -440,21 +442,21 @@ constexpr CmdRow chain_u[] = {
 constexpr CmdRow chain_v[] = {
     {"varmanage", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, version_cmd, 0, false},
-    {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
+    {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, varabbrev_cmd, 0, false},
     {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
     {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, which_cmd, 0, false},
     {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_winexec, 0, false},
+    {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, winexec_cmd, 0, false},
     {"window", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"wmenu", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
 };
 constexpr CmdRow chain_x[] = {
     {"xmlsave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"xmluse", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"xshell", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_xshell, 0, false},
+    {"xshell", 3, VER_ANY_MIN, VER_ANY_BELOW, xshell_cmd, 0, false},
 };
 
 
@@ -465,10 +467,10 @@ constexpr CmdRow reduced_underscore[] = {
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow reduced_b[] = {
-    {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 1, false},
+    {"break", 5, VER_ANY_MIN, VER_ANY_BELOW, break_prefix_cmd, 1, false},
 };
 constexpr CmdRow reduced_c[] = {
-    {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_capture, 0, false},
+    {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, capture_cmd, 0, false},
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow reduced_e[] = {
@@ -482,13 +484,13 @@ constexpr CmdRow reduced_i[] = {
     {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 0, false},
 };
 constexpr CmdRow reduced_n[] = {
-    {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, cmd_quietly, 0, false},
-    {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, cmd_break_prefix, 0, false},
-    {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 1, false},
+    {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, quietly_cmd, 0, false},
+    {"nobreak", 7, VER_ANY_MIN, VER_ANY_BELOW, break_prefix_cmd, 0, false},
+    {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, varabbrev_cmd, 1, false},
 };
 constexpr CmdRow reduced_q[] = {
-    {"quietly", 1, 800, VER_ANY_BELOW, cmd_quietly, 1, false},
-    {"quietly", 3, VER_ANY_MIN, 800, cmd_quietly, 1, false},
+    {"quietly", 1, 800, VER_ANY_BELOW, quietly_cmd, 1, false},
+    {"quietly", 3, VER_ANY_MIN, 800, quietly_cmd, 1, false},
 };
 constexpr CmdRow reduced_t[] = {
     {"t", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -496,7 +498,7 @@ constexpr CmdRow reduced_t[] = {
 };
 constexpr CmdRow reduced_v[] = {
     {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, version_cmd, 0, false},
-    {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
+    {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, varabbrev_cmd, 0, false},
 };
 constexpr CmdRow reduced_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},

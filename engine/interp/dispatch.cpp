@@ -1,10 +1,13 @@
 #include "engine/interp/dispatch.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "engine/classes/class_refs.h"
 #include "engine/interp/ado_autoload.h"
 #include "engine/interp/command_table.h"
+#include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
@@ -55,15 +58,15 @@ int run_word(bool reduced)
     unsigned char c = static_cast<unsigned char>(cmd_word[0]);
     if (c == '{') {
         if (cmd_block_handler)
-            return cmd_block_handler(0);
+            return cmd_call(cmd_block_handler, 0);
         return reduced ? 0 : cmd_unrecognized();
     }
     if (c == '!')
-        return reduced ? 0 : cmd_shell_escape_handler(0);
+        return reduced ? 0 : cmd_call(cmd_shell_escape_handler, 0);
 
     const CmdRow *row = cmd_row_find(cmd_word, reduced);
     if (row && row->handler)
-        return row->handler(row->mode);
+        return cmd_call(row->handler, row->mode);
     if (reduced)
         return 0;
     // A built-in whose work is done by an ado-file is found under its full
@@ -111,6 +114,18 @@ const char *ado_library_name(const char *word)
             return row.name;
     }
     return nullptr;
+}
+
+int cmd_call(CmdHandler handler, int mode)
+{
+    // A container that exceeds its maximum size is out of memory as well.
+    try {
+        return handler(mode);
+    } catch (const std::bad_alloc &) {
+        return error(909);
+    } catch (const std::length_error &) {
+        return error(909);
+    }
 }
 
 int cmd_dispatch()

@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/command_table.h"
+
 // Counts dispatched commands; load and last-use stamps of programs.
 extern int cmd_counter;
 // cmd_counter starts again at 1 when it reaches this.
@@ -20,11 +22,17 @@ constexpr int CMD_COUNTER_WRAP = 2147483646;
 
 int cmd_dispatch();
 
+// Runs a built-in handler with its mode. This is the one place where the
+// engine's out-of-memory policy is kept: containers throw when memory runs
+// out, and the throw stops here as return code 909 with its message, so a
+// command that cannot get memory fails like any other instead of ending the
+// program. What the command changed before the failure stays changed.
+int cmd_call(CmdHandler handler, int mode);
+
 // The row a word selects under the version in force (the first match of its
 // first character's chain), or null. reduced: the set that runs while lines
 // are read without being executed. A row with a null handler is a command
 // not built yet.
-struct CmdRow;
 const CmdRow *cmd_row_find(const char *word, bool reduced);
 // The full name of the base-library ado command that word abbreviates, or
 // null.

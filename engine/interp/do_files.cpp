@@ -5,12 +5,12 @@
 #include <string>
 
 #include "engine/data/pool.h"
+#include "engine/data/storage_type.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/number_format.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr const char *CRET_NAME = "cret";
 constexpr PoolObjectType POOL_CLASS_RETURN = 39;
 // A string expression's value holds at most this many bytes.
-constexpr int CRET_STRING_MAX = 2045;
+constexpr int CRET_STRING_MAX = ST_STR_MAX;
 
 char *stored_text()
 {

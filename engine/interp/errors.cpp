@@ -7,6 +7,7 @@
 #include "engine/interp/error_messages.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/data/dsa_memory.h"
 #include "engine/data/dsa_store.h"
 #include "engine/output/number_format.h"
@@ -18,22 +19,9 @@ uint8_t error_reset_flag = 1;
 
 namespace {
 
-// Restores the output class on every path out of a scope.
-struct ClassGuard {
-    uint8_t saved = out_class;
-    ~ClassGuard() { out_class = saved; }
-};
-
 void line(const char *text) {
     out_text(text);
     out_newline();
-}
-
-// The fixed-message routines start alike: error class, and they keep it.
-ReturnCode fixed(const char *text, ReturnCode rc) {
-    out_class = OUT_ERROR;
-    line(text);
-    return rc;
 }
 
 // "<op>:  " on one line, or "<op>" alone on its line when it is long.
@@ -175,7 +163,7 @@ void size_advice(const char *const (&first)[4], const char *emptycells, int sett
 
 ReturnCode error(int code) {
     if (code == 0) return 0;
-    ClassGuard guard;
+    OutputStateGuard guard;
     if (error_reset_flag) {
         out_class = OUT_ERROR;
         out_tagl_reset();
@@ -186,9 +174,9 @@ ReturnCode error(int code) {
     return m->returns == RC_SAME ? code : m->returns;
 }
 
-ReturnCode error_in_context(const char *context, int code, int colon) {
+ReturnCode error_in_context(const char *context, int code, bool colon) {
     if (context == nullptr || context[0] == '\0') return error(code);
-    ClassGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_tagl_reset();
     out_apply_class();
@@ -204,13 +192,19 @@ ReturnCode error_in_context(const char *context, int code, int colon) {
     return rc;
 }
 
-ReturnCode err_close_brace_missing() {
-    return fixed("program error:  matching close brace not found", 198);
+ReturnCode err_line(const char *text, ReturnCode rc) {
+    out_error(text);
+    out_newline();
+    return rc;
 }
 
-ReturnCode err_quotes_unbalanced() { return fixed("quotes unbalanced", 198); }
+ReturnCode err_close_brace_missing() {
+    return err_line("program error:  matching close brace not found", 198);
+}
 
-ReturnCode err_unmatched_quote() { return fixed("unmatched quote", 198); }
+ReturnCode err_quotes_unbalanced() { return err_line("quotes unbalanced", 198); }
+
+ReturnCode err_unmatched_quote() { return err_line("unmatched quote", 198); }
 
 ReturnCode err_code_after_brace(int brace) {
     out_class = OUT_ERROR;
@@ -294,21 +288,21 @@ ReturnCode err_equation_not_found(const char *name) {
 }
 
 ReturnCode err_required(const char *what) {
-    return fixed((std::string(or_empty(what)) + " required").c_str(), 100);
+    return err_line((std::string(or_empty(what)) + " required").c_str(), 100);
 }
 
 ReturnCode err_not_allowed(const char *what) {
-    return fixed((std::string(or_empty(what)) + " not allowed").c_str(), 101);
+    return err_line((std::string(or_empty(what)) + " not allowed").c_str(), 101);
 }
 
 ReturnCode err_invalid(const char *what) {
-    return fixed((std::string("invalid ") + or_empty(what)).c_str(), 198);
+    return err_line((std::string("invalid ") + or_empty(what)).c_str(), 198);
 }
 
 ReturnCode name_error(int kind, const char *name) {
     const bool named = name != nullptr && name[0] != '\0';
     const std::string prefix = named ? std::string(name) + " " : std::string();
-    ClassGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     switch (kind) {
     case 1:
@@ -353,15 +347,15 @@ int err_name_prefix(const char *name) {
     return out_text(" ");
 }
 
-ReturnCode err_found_where_expected(const char *found, int quote_found,
-                                    const char *expected, int quote_expected) {
+ReturnCode err_found_where_expected(const char *found, bool quote_found,
+                                    const char *expected, bool quote_expected) {
     if (found == nullptr || found[0] == '\0') {
         found = "nothing";
-        quote_found = 0;
+        quote_found = false;
     }
     if (expected == nullptr || expected[0] == '\0') {
         expected = "nothing";
-        quote_expected = 0;
+        quote_expected = false;
     }
     out_class = OUT_ERROR;
     out_apply_class();
@@ -386,7 +380,7 @@ ReturnCode err_found_where_expected(const char *found, int quote_found,
     return 198;
 }
 
-ReturnCode numlist_error(int code, int single_number) {
+ReturnCode numlist_error(int code, bool single_number) {
     static constexpr const char *kNumlist[] = {
         "invalid numlist",
         "invalid numlist has too few elements",
@@ -406,7 +400,7 @@ ReturnCode numlist_error(int code, int single_number) {
         "invalid number, missing not allowed",
     };
     if (code < 121 || code > 127) return 0;
-    ClassGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_tagl_reset();
     out_apply_class();

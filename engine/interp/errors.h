@@ -20,7 +20,12 @@ using ReturnCode = int32_t;
 extern uint8_t error_reset_flag;
 
 ReturnCode error(int code);
-ReturnCode error_in_context(const char *context, int code, int colon);
+ReturnCode error_in_context(const char *context, int code, bool colon);
+
+// One line of text in the error class, through `out_error` (so the tagl
+// state is reset first); the class stays at error. Returns rc, so a caller
+// can `return err_line("...", 198);`.
+ReturnCode err_line(const char *text, ReturnCode rc = 0);
 
 // Fixed messages; the output class stays at error afterwards.
 ReturnCode err_close_brace_missing();
@@ -53,13 +58,13 @@ int err_piece(int piece);
 int err_name_prefix(const char *name);
 
 // "'found' found where 'expected' expected" as one wrapped paragraph; 198.
-ReturnCode err_found_where_expected(const char *found, int quote_found,
-                                    const char *expected, int quote_expected);
+ReturnCode err_found_where_expected(const char *found, bool quote_found,
+                                    const char *expected, bool quote_expected);
 // Quoted found texts longer than this are shortened to head...tail.
 constexpr int FWE_FOUND_MAX = 20;
 
 // Codes 121-127 with their numlist (or single-number) wording; 0 otherwise.
-ReturnCode numlist_error(int code, int single_number);
+ReturnCode numlist_error(int code, bool single_number);
 
 // "no observations" in the text class; returns 0.
 ReturnCode note_no_observations();

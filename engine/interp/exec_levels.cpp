@@ -16,18 +16,19 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/trace_lines.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/output/more_switch.h"
 #include "engine/syntax/level_cleanup.h"
 #include "engine/interp/by_prefix.h"
 #include "engine/interp/est_hold.h"
 #include "engine/syntax/version_cmd.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/dofile_reader.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/line_input.h"
+#include "engine/system/paths.h"
 #include "engine/system/program_cmd.h"
 #include "engine/system/temp_files.h"
 
@@ -175,10 +176,6 @@ void save_caller(ExecLevel *level)
     level_settings_save(&level->settings);
 }
 
-void copy_name(char *dst, const char *src)
-{
-    std::snprintf(dst, PROGRAM_NAME_SIZE, "%s", src);
-}
 
 // Undoes a push whose arguments could not be stored.
 void undo_failed_push(ExecLevel *level)
@@ -240,7 +237,7 @@ int level_push(ExecLevel *level, int kind)
     char prog_name[PROGRAM_NAME_SIZE];
     if (kind == LEVEL_PROGRAM) {
         level->stop = 1;
-        copy_name(prog_name, cmd_word);
+        str_copy_bounded(prog_name, cmd_word, PROGRAM_NAME_SIZE);
         entry = level_program_override;
         level_program_override = nullptr;
         if (!entry)
@@ -271,8 +268,8 @@ int level_push(ExecLevel *level, int kind)
         preserve_mark = -1;
     if (kind == LEVEL_PROGRAM) {
         rmsg = 0;
-        copy_name(cur_program, prog_name);
-        copy_name(cur_owner, entry->owner[0] ? entry->owner : prog_name);
+        str_copy_bounded(cur_program, prog_name, PROGRAM_NAME_SIZE);
+        str_copy_bounded(cur_owner, entry->owner[0] ? entry->owner : prog_name, PROGRAM_NAME_SIZE);
         level->was_running = entry->running;
         entry->running = 1;
         entry->cmd_stamp = cmd_counter;
@@ -443,22 +440,11 @@ int level_set_args(Tokenizer *tok)
     while (*p) {
         value.clear();
         if (p[0] == '`' && p[1] == '"') {
-            int depth = 1;
-            const char *s = p + 2;
-            while (*s) {
-                if (s[0] == '`' && s[1] == '"') {
-                    ++depth;
-                    s += 2;
-                } else if (s[0] == '"' && s[1] == '\'') {
-                    if (--depth == 0)
-                        break;
-                    s += 2;
-                } else {
-                    ++s;
-                }
-            }
+            int left = 0;
+            const char *after = skip_compound_quoted(p, &left);
+            const char *s = left == 0 ? after - 2 : after;
             value.assign(p + 2, static_cast<size_t>(s - p - 2));
-            p = *s ? s + 2 : s;
+            p = after;
         } else if (p[0] == '"') {
             const char *s = p + 1;
             while (*s && *s != '"' && !(s[0] == '`' && s[1] == '"'))

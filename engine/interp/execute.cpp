@@ -1,10 +1,7 @@
 #include "engine/interp/execute.h"
-#include "engine/system/condition_tests.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "console/frontend.h"
 #include "engine/data/dsa_shrink.h"
@@ -14,14 +11,15 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
 #include "engine/interp/macro_subst.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/trace_lines.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/condition_tests.h"
 #include "engine/system/line_input.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -34,41 +32,14 @@ char line_buf_default[LINE_BUF_DEFAULT];
 // return-code line and is substituted under the program rules).
 bool line_from_program = false;
 
-template <class F>
-struct ScopeExit {
-    F fn;
-    ~ScopeExit() { fn(); }
-};
-template <class F>
-ScopeExit<F> on_scope_exit(F fn)
-{
-    return ScopeExit<F>{fn};
-}
+int read_input_line(int mode);
 
-void set_cmd_word(const char *token)
+}  // namespace
+
+void cmd_word_set(const char *token)
 {
     std::snprintf(cmd_word, sizeof cmd_word, "%.*s", CMD_WORD_MAX, token);
 }
-
-// The rest of a prefix command's line is a command of its own.
-int dispatch_rest()
-{
-    set_cmd_word(tok_get(&cmd_tok, tok_delims));
-    int rc = cmd_dispatch();
-    drop_scratch_vars();
-    return rc;
-}
-
-int read_input_line(int mode);
-
-// One ":" right after the prefix word is skipped.
-void skip_prefix_colon()
-{
-    const char *t = tok_get(&cmd_tok, tok_delims);
-    if (std::strcmp(t, ":") != 0)
-        tok_unget(&cmd_tok);
-}
-}  // namespace
 
 char *line_buf = line_buf_default;
 int line_buf_size = LINE_BUF_DEFAULT;
@@ -189,7 +160,7 @@ int run_next_command()
         // A do-file or program run by this command reads lines of its own;
         // the return-code line is this line's.
         const bool from_program = line_from_program;
-        set_cmd_word(tok_get(&cmd_tok, tok_delims));
+        cmd_word_set(tok_get(&cmd_tok, tok_delims));
         last_rc = cmd_dispatch();
         line_from_program = from_program;
         drop_scratch_vars();
@@ -268,7 +239,7 @@ int exec_command_text(const char *text)
         return error(920);
     std::memcpy(line_buf, text, len + 1);
     tok_init(&cmd_tok, line_buf);
-    set_cmd_word(tok_get(&cmd_tok, tok_delims));
+    cmd_word_set(tok_get(&cmd_tok, tok_delims));
     ostream_more_reset(main_results_stream);
     int rc = cmd_dispatch();
     drop_scratch_vars();
@@ -349,59 +320,7 @@ void drop_scratch_vars()
         dsa_keep_vars(dsa_current, scratch_var_floor, false);
 }
 
-int cmd_capture(int)
-{
-    skip_prefix_colon();
-    uint8_t saved = out_quiet_level;
-    out_quiet_level = QUIET_CAPTURE;
-    int rc = dispatch_rest();
-    out_quiet_level = saved;
-    // capture absorbs a Break as well as an error.
-    if (cmd_execute) {
-        rc_captured = rc;
-        break_stash = 0;
-        out_break = 0;
-    }
-    return 0;
-}
-
-int cmd_quietly(int mode)
-{
-    uint8_t before = out_quiet_level;
-    uint8_t level = before;
-    if (cmd_execute) {
-        if (mode == 1)
-            level = before == QUIET_CAPTURE ? before : static_cast<uint8_t>(QUIET_QUIETLY);
-        else
-            level = version_in_force < 220 ? 0 : level_start_quiet;
-    }
-    out_quiet_level = level;
-    skip_prefix_colon();
-    int rc = dispatch_rest();
-    // A command that changed the level itself keeps its change.
-    if (out_quiet_level == level)
-        out_quiet_level = before;
-    return rc;
-}
-
-int cmd_break_prefix(int mode)
-{
-    int before = set_break_enabled(mode);
-    int rc = dispatch_rest();
-    set_break_enabled(before);
-    return rc;
-}
-
-int cmd_varabbrev(int mode)
-{
-    uint8_t before = varabbrev;
-    varabbrev = mode == 0 ? 1 : 0;
-    int rc = dispatch_rest();
-    varabbrev = before;
-    return rc;
-}
-
-int push_review(int)
+int push_cmd(int)
 {
     const char *rest = tok_peek_nonblank(&cmd_tok);
     // The console program keeps no history: push accepts its line only.
@@ -436,174 +355,4 @@ int set_break_enabled(int on)
         break_off = 0;
     }
     return before;
-}
-
-// ---------------------------------------------------------------------------
-// Time stamps and timers
-
-void timestamp_take(TimeStamp *stamp, bool with_clock)
-{
-    *stamp = TimeStamp{};
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    stamp->time = static_cast<int>(ts.tv_sec);
-    stamp->millitm = static_cast<uint16_t>(ts.tv_nsec / 1000000);
-    if (!with_clock)
-        return;
-    std::time_t t = ts.tv_sec;
-    struct tm local;
-    localtime_r(&t, &local);
-    stamp->hour = local.tm_hour;
-    stamp->minute = local.tm_min;
-    stamp->second = local.tm_sec;
-    stamp->month = local.tm_mon + 1;
-    stamp->day = local.tm_mday;
-    stamp->year = local.tm_year + 1900;
-}
-
-double timestamp_elapsed(const TimeStamp &from, const TimeStamp &to)
-{
-    return (to.time - from.time) + (static_cast<int>(to.millitm) - from.millitm) / 1000.0;
-}
-
-void timestamp_hundredths(const TimeStamp &from, const TimeStamp &to, int *seconds,
-                          int *hundredths)
-{
-    int d = (to.time - from.time) * 100 + (static_cast<int>(to.millitm) - from.millitm) / 10;
-    *seconds = d / 100;
-    *hundredths = d % 100;
-}
-
-namespace {
-struct Timer {
-    double total;
-    bool on;
-    int64_t count;
-    int64_t start_sec;
-    int start_ms;
-};
-Timer timers[TIMER_COUNT + 1];  // numbered 1..TIMER_COUNT
-bool timers_uninitialised = true;
-
-void timers_ready()
-{
-    if (timers_uninitialised) {
-        for (Timer &t : timers)
-            t = Timer{};
-        timers_uninitialised = false;
-    }
-}
-
-bool timer_number_ok(int n)
-{
-    return n >= 1 && n <= TIMER_COUNT;
-}
-}  // namespace
-
-void timer_on(int n)
-{
-    timers_ready();
-    if (!timer_number_ok(n) || timers[n].on)
-        return;
-    TimeStamp now;
-    timestamp_take(&now, false);
-    timers[n].on = true;
-    timers[n].count += 1;
-    timers[n].start_sec = now.time;
-    timers[n].start_ms = now.millitm;
-}
-
-void timer_off(int n)
-{
-    timers_ready();
-    if (!timer_number_ok(n) || !timers[n].on)
-        return;
-    TimeStamp now;
-    timestamp_take(&now, false);
-    timers[n].on = false;
-    timers[n].total += static_cast<double>(now.time - timers[n].start_sec) +
-                       (static_cast<int>(now.millitm) - timers[n].start_ms) / 1000.0;
-}
-
-void timer_clear(int n)
-{
-    timers_ready();
-    if (n == -1) {
-        for (Timer &t : timers)
-            t = Timer{};
-    } else if (timer_number_ok(n)) {
-        timers[n] = Timer{};
-    }
-}
-
-void timer_value(int n, double *seconds, double *count)
-{
-    timers_ready();
-    if (!timer_number_ok(n)) {
-        *seconds = *count = MissingValue::DOUBLE_DOT;
-        return;
-    }
-    *seconds = timers[n].total;
-    *count = static_cast<double>(timers[n].count);
-}
-
-int timer_command(int)
-{
-    char sub[8];
-    std::snprintf(sub, sizeof sub, "%s", tok_get(&cmd_tok, tok_delims));
-    bool sub_fits = std::strlen(cmd_tok.token) < sizeof sub;
-
-    int n = 0;
-    const char *t = tok_get(&cmd_tok, tok_delims);
-    if (*t) {
-        bool digits = true;
-        for (const char *p = t; *p; ++p)
-            digits = digits && *p >= '0' && *p <= '9';
-        if (!digits || std::strlen(t) > 3 || text_to_int(t, &n) != 0 || !timer_number_ok(n))
-            return error(198);
-        if (*tok_get(&cmd_tok, tok_delims))
-            return error(198);
-    }
-
-    if (!sub_fits)
-        return error(198);
-    if (std::strcmp(sub, "clear") == 0) {
-        timer_clear(n ? n : -1);
-        return 0;
-    }
-    if (std::strcmp(sub, "on") == 0 || std::strcmp(sub, "off") == 0) {
-        if (!n)
-            return error(198);
-        if (sub[1] == 'n')
-            timer_on(n);
-        else
-            timer_off(n);
-        return 0;
-    }
-    if (std::strcmp(sub, "list") != 0)
-        return error(198);
-
-    int first = n ? n : 1;
-    int last = n ? n : TIMER_COUNT;
-    for (int i = first; i <= last; ++i) {
-        char tname[16];
-        char ntname[16];
-        std::snprintf(tname, sizeof tname, "t%d", i);
-        std::snprintf(ntname, sizeof ntname, "nt%d", i);
-        rresult_drop(tname);
-        rresult_drop(ntname);
-        double total = 0;
-        double count = 0;
-        timer_value(i, &total, &count);
-        if (count == 0)
-            continue;
-        rresult_set_scalar(tname, total, -1);
-        rresult_set_scalar(ntname, count, -1);
-        char text[96];
-        std::snprintf(text, sizeof text, " %3d: %9.2f /%9.0f = %12.4f\n", i, total, count,
-                      total / count);
-        if (out_text(text))
-            return out_break;
-    }
-    return 0;
 }

@@ -5,9 +5,7 @@
 // substitutes its macros, cuts off the command word into `cmd_word`, hands it
 // to the dispatcher and prints the return-code line. Here too: the nested
 // entry points that run a command text at once (`exec_command_text`,
-// `run_command_line`), the prefix commands (capture, quietly, noisily, break,
-// nobreak, varabbrev, novarabbrev), push, the Break switch, the rmsg time
-// stamps and the timer command.
+// `run_command_line`), push and the Break switch.
 //
 // All of it is plain global state of the engine thread.
 //
@@ -17,6 +15,9 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+
+#include "engine/interp/names.h"
+#include "engine/system/time_stamp.h"
 
 struct Tokenizer;
 
@@ -33,6 +34,8 @@ extern int line_buf_size;
 // The cursor over `line_buf` from which every built-in reads its arguments.
 extern Tokenizer cmd_tok;
 extern char cmd_word[CMD_WORD_MAX + 1];
+// Sets cmd_word from a token, cut at CMD_WORD_MAX characters.
+void cmd_word_set(const char *token);
 // The result of the last command run by `run_next_command`.
 extern int last_rc;
 
@@ -71,7 +74,7 @@ extern int by_last_group;
 
 // The state of the running do-file or program level that the line reader
 // looks at; the level runner sets it.
-constexpr int PROGRAM_NAME_SIZE = 129;
+constexpr int PROGRAM_NAME_SIZE = NAME_SIZE;
 extern int exec_depth;              // levels in progress (0: interactive)
 extern int trace_base;              // depth below which nothing is traced
 extern std::FILE *input_file;       // the do-file being read, or null
@@ -83,18 +86,6 @@ extern char cur_owner[PROGRAM_NAME_SIZE];
 extern uint8_t in_class_program;
 // Payload of the pool entry of the program being read (null: look it up).
 extern void *cur_program_entry;
-
-// A point in time. hour -1 marks a stamp that was not taken.
-struct TimeStamp {
-    int hour;
-    int minute;
-    int second;
-    int time;          // seconds since 1970
-    uint16_t millitm;  // milliseconds
-    int month;         // 1..12
-    int day;
-    int year;          // in full
-};
 
 // 0: a line is in line_buf and cmd_tok points at it; 1: no line.
 int read_next_line(bool from_program, int mode);
@@ -115,25 +106,7 @@ void cmd_state_reset();
 // Drops the dataset's variables beyond the scratch-variable floor.
 void drop_scratch_vars();
 
-// Prefix commands: each runs the rest of its line through the dispatcher.
-int cmd_capture(int mode);
-int cmd_quietly(int mode);     // mode 1 quietly, 0 noisily
-int cmd_break_prefix(int mode);  // mode 1 break, 0 nobreak
-int cmd_varabbrev(int mode);   // mode 0 varabbrev, 1 novarabbrev
-
-int push_review(int mode);
+int push_cmd(int mode);
 void queue_command_keys(const char *text, bool no_prefix);
 // Returns the previous state.
 int set_break_enabled(int on);
-
-void timestamp_take(TimeStamp *stamp, bool with_clock);
-double timestamp_elapsed(const TimeStamp &from, const TimeStamp &to);
-void timestamp_hundredths(const TimeStamp &from, const TimeStamp &to,
-                          int *seconds, int *hundredths);
-
-constexpr int TIMER_COUNT = 100;
-void timer_on(int n);
-void timer_off(int n);
-void timer_clear(int n);  // -1 clears all
-void timer_value(int n, double *seconds, double *count);
-int timer_command(int mode);

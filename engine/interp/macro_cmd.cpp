@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/pool.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/expr/expr_eval.h"
@@ -27,6 +27,9 @@
 #include "engine/system/utf8.h"
 
 namespace {
+
+// Steps since the last Break poll.
+int poll_count = 0;
 
 // A listed key narrower than this keeps its value on the same line, which
 // then starts one column further on; wider keys put it on the next line.
@@ -50,8 +53,7 @@ bool is_protected_global(const char *key)
 // One poll step of a long command, as the tokenizer counts them.
 void poll_step()
 {
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
 }
 
 // Empties or stores the target; an empty value drops a stored result.

@@ -38,24 +38,10 @@ const char *next_element(const char *p, const char **start, const char **end, ui
     if (p[0] == '`' && p[1] == '"') {
         *kind = QUOTE_COMPOUND;
         *start = p + 2;
-        int depth = 1;
-        const char *q = p + 2;
-        while (*q) {
-            if (q[0] == '`' && q[1] == '"') {
-                ++depth;
-                q += 2;
-            } else if (q[0] == '"' && q[1] == '\'') {
-                if (--depth == 0) {
-                    *end = q;
-                    return q + 2;
-                }
-                q += 2;
-            } else {
-                ++q;
-            }
-        }
-        *end = q;
-        return q;
+        int left = 0;
+        const char *after = skip_compound_quoted(p, &left);
+        *end = left == 0 ? after - 2 : after;
+        return after;
     }
     if (*p == '"') {
         *kind = QUOTE_SIMPLE;

@@ -7,12 +7,12 @@
 #include "engine/data/pool.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/number_format.h"
+#include "engine/system/date_text.h"
 #include "engine/system/memory.h"
 #include "engine/system/settings.h"
-#include "engine/system/file_helpers.h"
 
 int local_macro_level = MACRO_KIND_LOCAL_BASE;
 

@@ -8,6 +8,7 @@
 #include "engine/classes/class_refs.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
+#include "engine/data/storage_type.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
@@ -16,6 +17,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
+#include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
@@ -37,9 +39,9 @@ size_t macexp_size = 0;
 
 // The window of the normal name scan: the rest after the first character
 // holds at most NAME_WINDOW - 2 bytes, so names are at most 128 bytes.
-constexpr int NAME_WINDOW = 129;
+constexpr int NAME_WINDOW = NAME_SIZE;
 // A string result of an expression holds at most 2045 bytes.
-constexpr int STRING_VALUE_SIZE = 2046;
+constexpr int STRING_VALUE_SIZE = ST_STR_MAX + 1;
 // Old-style names (versions below 7) are cut at 8 characters.
 constexpr int OLD_NAME_MAX = 8;
 // macval() reads locals whose name is at most this long.

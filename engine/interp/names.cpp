@@ -7,8 +7,9 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
+#include "engine/output/text_ops.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/utf8.h"
 
@@ -70,13 +71,6 @@ int name_fail(const char *name, bool noisy)
     return 198;
 }
 
-const char *skip_spaces(const char *p)
-{
-    while (*p == ' ')
-        ++p;
-    return p;
-}
-
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 inline int hex_value(char c)
@@ -90,7 +84,7 @@ inline int hex_value(char c)
 // Shared body of level_parse and clevel_parse; what is "level" or "clevel".
 int parse_level(double *out, const char *text, bool noisy, const char *what)
 {
-    const char *p = skip_spaces(text);
+    const char *p = skip_blanks(text);
     size_t len = std::strlen(p);
     if (len > static_cast<size_t>(LEVEL_TEXT_MAX)) {
         if (noisy) {
@@ -304,7 +298,7 @@ int number_text_kind(const char *text, int *dpos)
 {
     if (dpos)
         *dpos = -1;
-    const char *start = skip_spaces(text);
+    const char *start = skip_blanks(text);
 
     // Decimal: [sign] digits[.digits] | .digits, [e|E|d|D [sign] digits].
     {
@@ -390,7 +384,7 @@ int number_text_kind(const char *text, int *dpos)
 
 void hexnum_to_double(double *out, const char *text)
 {
-    const char *p = skip_spaces(text);
+    const char *p = skip_blanks(text);
     bool neg = false;
     if (*p == '+' || *p == '-')
         neg = (*p++ == '-');
@@ -430,7 +424,7 @@ void hexnum_to_double(double *out, const char *text)
 
 int check_int_text(const char *text)
 {
-    const char *p = skip_spaces(text);
+    const char *p = skip_blanks(text);
     if (*p == '+' || *p == '-')
         ++p;
     if (!is_digit(*p))

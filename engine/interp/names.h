@@ -17,8 +17,11 @@
 
 struct ParseRecord;
 
-// Longest name, in characters.
+// Longest name, in characters; in bytes (characters of up to four bytes);
+// and a buffer that holds one with its NUL.
 constexpr int NAME_MAX_CHARS = 32;
+constexpr int NAME_MAX_BYTES = 4 * NAME_MAX_CHARS;
+constexpr int NAME_SIZE = NAME_MAX_BYTES + 1;
 // Longest local macro name, in characters (its key adds a "_").
 constexpr int LOCAL_NAME_MAX_CHARS = 31;
 // Size of a key buffer for local_macro_key: "_" + name + NUL, in bytes.

@@ -11,17 +11,13 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/varlist.h"
 
 namespace {
-
-struct OutGuard {
-    OutputState saved = out_state_save();
-    ~OutGuard() { out_state_restore(saved); }
-};
 
 std::string note_key(int n)
 {
@@ -96,7 +92,7 @@ int list_notes(Tokenizer *t)
         return rc;
     if (*tok_peek_nonblank(t))
         return error(198);
-    OutGuard guard;
+    OutputStateGuard guard;
     for (const std::string &owner : owners) {
         int n = note_count(owner.c_str());
         bool head = false;
@@ -182,7 +178,7 @@ int drop_notes(Tokenizer *t)
             if (int rc = set_count(owner.c_str(), highest))
                 return rc;
     }
-    OutGuard guard;
+    OutputStateGuard guard;
     out_class = OUT_TEXT;
     char line[64];
     std::snprintf(line, sizeof line, "(%d note%s dropped)", dropped, dropped == 1 ? "" : "s");
@@ -248,7 +244,7 @@ int replace_note(Tokenizer *t)
         return rc;
     std::string key = note_key(k);
     if (k > note_count(owner.c_str()) || !char_get(owner.c_str(), key.c_str())) {
-        OutGuard guard;
+        OutputStateGuard guard;
         out_class = OUT_ERROR;
         out_text(("note " + std::to_string(k) + " not found").c_str());
         out_newline();
@@ -285,7 +281,7 @@ int notes_add(const char *owner, const char *text)
 {
     int k = notes_next_number(owner);
     if (k == 0) {
-        OutGuard guard;
+        OutputStateGuard guard;
         out_class = OUT_ERROR;
         out_text("too many notes");
         out_newline();

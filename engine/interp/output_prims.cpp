@@ -396,7 +396,7 @@ char *message_text(char *buffer, int n) {
 
 // ---- string values and segments -------------------------------------------
 
-int out_segment(const char *bytes, size_t length, int tagl) {
+int out_segment(const char *bytes, size_t length, bool tagl) {
     size_t pos = 0;
     while (pos < length && !out_break) {
         const size_t rest = length - pos;
@@ -432,7 +432,7 @@ int out_segment(const char *bytes, size_t length, int tagl) {
     return out_break;
 }
 
-int out_strvalue(const void *value, int tagl) {
+int out_strvalue(const void *value, bool tagl) {
     const char *text;
     size_t len;
     const auto addr = reinterpret_cast<uintptr_t>(value);
@@ -547,7 +547,7 @@ struct PollSettings {
 PollSettings poll_saved{POLLRATE_DEFAULT, POLLTIME_DEFAULT, 10 * POLLRATE_DEFAULT};
 }  // namespace
 
-void gui_poll_suspend(int on) {
+void gui_poll_suspend(bool on) {
     if (on) {
         poll_saved = {pollrate, polltime, pollrate_coarse};
         pollrate = polltime = pollrate_coarse = POLL_SUSPENDED;

@@ -83,11 +83,11 @@ int out_message(int n);
 int out_error(const char *text);
 // A string value of the evaluator (plain inline text or a strL object),
 // written line by line; tagl chooses markup or plain text.
-int out_strvalue(const void *value, int tagl);
+int out_strvalue(const void *value, bool tagl);
 // Bytes in pieces of at most OUT_SEGMENT_PIECE; in tagl mode no directive is
 // split across pieces.
 constexpr int OUT_SEGMENT_PIECE = 1024;
-int out_segment(const char *bytes, size_t length, int tagl);
+int out_segment(const char *bytes, size_t length, bool tagl);
 
 // Entry n of `message_table` copied into buffer, which holds
 // MESSAGE_TEXT_SIZE bytes (an empty text for n out of range); returns buffer.
@@ -102,7 +102,7 @@ void status_append(const char *text);
 void status_echo_newline();
 
 // Holds off the time-sliced event pump and GUI draining (on) or restores it.
-void gui_poll_suspend(int on);
+void gui_poll_suspend(bool on);
 
 // Input source of the Tolva line reader.
 enum InputSourceKind {

@@ -9,6 +9,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -16,11 +17,12 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/number_format.h"
+#include "engine/output/text_ops.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/numlist.h"
 #include "engine/syntax/parse_record.h"
@@ -37,17 +39,13 @@ int32_t loop_program_count = 0;
 
 namespace {
 
+// Loop and branch steps since the last Break poll.
+int poll_count = 0;
+
 // The header and body rules of loops and branches from this version on.
 constexpr int16_t VERSION_BLOCK_RULES = 800;
 // Room for a foreach list macro's name ("!%dfe") or a temporary program's.
 constexpr int LOOP_NAME_SIZE = 32;
-
-const char *skip_spaces(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return p;
-}
 
 bool ends_in_brace(const char *text)
 {
@@ -85,7 +83,7 @@ int header_check(char *text, char **brace_out)
     char *brace = find_open_brace(text);
     if (!brace)
         return err_required("{");
-    if (*skip_spaces(brace + 1) != '\0')
+    if (*skip_blanks_tabs(brace + 1) != '\0')
         return err_code_after_brace('{');
     if (brace_out)
         *brace_out = brace;
@@ -105,8 +103,7 @@ int old_block_from(char *brace)
 // pollrate; the console program has no events to let through.
 void poll_step()
 {
-    if (cmd_table_windowed && ++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    if (cmd_table_windowed) break_poll(&poll_count);
 }
 
 void drain_events()
@@ -149,7 +146,7 @@ bool next_element(const char *text, int32_t *pos, std::string *elem)
     const size_t len = std::strlen(text);
     if (*pos < 0 || static_cast<size_t>(*pos) >= len)
         return false;
-    const char *p = skip_spaces(text + *pos);
+    const char *p = skip_blanks_tabs(text + *pos);
     if (*p == '\0')
         return false;
     const char *end;
@@ -160,22 +157,9 @@ bool next_element(const char *text, int32_t *pos, std::string *elem)
         next = q ? q + 1 : end;
         elem->assign(p + 1, end);
     } else if (p[0] == '`' && p[1] == '"') {
-        int depth = 1;
-        const char *q = p + 2;
-        while (*q) {
-            if (q[0] == '`' && q[1] == '"') {
-                ++depth;
-                q += 2;
-            } else if (q[0] == '"' && q[1] == '\'') {
-                if (--depth == 0)
-                    break;
-                q += 2;
-            } else {
-                ++q;
-            }
-        }
-        end = q;
-        next = *q ? q + 2 : q;
+        int left = 0;
+        next = skip_compound_quoted(p, &left);
+        end = left == 0 ? next - 2 : next;
         elem->assign(p + 2, end);
     } else {
         end = p;
@@ -184,7 +168,7 @@ bool next_element(const char *text, int32_t *pos, std::string *elem)
         next = end;
         elem->assign(p, end);
     }
-    next = skip_spaces(next);
+    next = skip_blanks_tabs(next);
     *pos = static_cast<int32_t>(next - text);
     return true;
 }
@@ -393,7 +377,7 @@ int if_cmd(int is_while)
         return fail_header(rc, line_buf);
     char *rest = cmd_tok.token[0] ? tok_last_start(&cmd_tok) : nullptr;
     if (rest)
-        rest = const_cast<char *>(skip_spaces(rest));
+        rest = const_cast<char *>(skip_blanks_tabs(rest));
     if (!rest || *rest == '\0')
         return header_check(line_buf, nullptr);
     const bool cond = std_ifpgm_true(cmd_parse.in_first);
@@ -404,7 +388,7 @@ int if_cmd(int is_while)
             return fail_header(header_check(line_buf, nullptr), line_buf);
         return one_line_if(rest, cond);
     }
-    if (*skip_spaces(rest + 1) != '\0')
+    if (*skip_blanks_tabs(rest + 1) != '\0')
         return err_code_after_brace('{');
 
     poll_step();
@@ -506,7 +490,7 @@ int foreach_header_and_run(char *brace)
 
     // The text between the current position and the brace.
     auto text_to_brace = [&]() {
-        const char *from = skip_spaces(tok_rest(&cmd_tok));
+        const char *from = skip_blanks_tabs(tok_rest(&cmd_tok));
         const char *to = brace;
         while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
             --to;
@@ -646,7 +630,7 @@ int forvalues_header_and_run(char *)
         dp_comma = 0;
         format_number_n(text, sizeof text, "%18.0g", x);
         dp_comma = saved_comma;
-        if (int mrc = macro_set(loop_key, skip_spaces(text))) {
+        if (int mrc = macro_set(loop_key, skip_blanks_tabs(text))) {
             body_rc = error(mrc);
             break;
         }
@@ -709,7 +693,7 @@ void foreach_rest(char *out, size_t size)
     const size_t len = std::strlen(value);
     if (foreach_pos < 0 || static_cast<size_t>(foreach_pos) >= len)
         return;
-    std::snprintf(out, size, "%s", skip_spaces(value + foreach_pos));
+    std::snprintf(out, size, "%s", skip_blanks_tabs(value + foreach_pos));
 }
 
 // ---------------------------------------------------------------------------
@@ -729,7 +713,7 @@ int loop_as_program(bool)
     char *brace = find_open_brace(line_buf);
     if (!brace)
         return err_required("{");
-    if (version_in_force >= VERSION_BLOCK_RULES && *skip_spaces(brace + 1) != '\0')
+    if (version_in_force >= VERSION_BLOCK_RULES && *skip_blanks_tabs(brace + 1) != '\0')
         return err_code_after_brace('{');
 
     char name[LOOP_NAME_SIZE];

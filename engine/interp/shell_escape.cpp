@@ -19,7 +19,7 @@ const char *rest_after_blanks()
 
 }  // namespace
 
-int cmd_shell(int)
+int shell_cmd(int)
 {
     const char *tok = tok_get(&cmd_tok, tok_delims);
     if (tok[0] == '!') {
@@ -38,14 +38,14 @@ int cmd_shell(int)
     return shell_run(rest);
 }
 
-int cmd_xshell(int)
+int xshell_cmd(int)
 {
     if (by_state != 0)
         return error(190);
     return xshell_run(rest_after_blanks());
 }
 
-int cmd_winexec(int)
+int winexec_cmd(int)
 {
     if (by_state != 0)
         return error(190);

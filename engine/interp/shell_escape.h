@@ -6,6 +6,6 @@
 #pragma once
 
 // Dispatcher handlers (the mode is unused).
-int cmd_shell(int mode);
-int cmd_xshell(int mode);
-int cmd_winexec(int mode);
+int shell_cmd(int mode);
+int xshell_cmd(int mode);
+int winexec_cmd(int mode);

@@ -3,15 +3,22 @@
 #include <cstring>
 #include <string>
 
-#include "console/frontend.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/temp_files.h"
+
+namespace {
+
+// Name requests since the last Break poll.
+int poll_count = 0;
+
+}  // namespace
 
 int tempnames_cmd(int mode)
 {
@@ -30,8 +37,7 @@ int tempnames_cmd(int mode)
         if (macro_set(key.c_str(), name) != 0)
             return 950;
     }
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
     return out_break;
 }
 

@@ -12,8 +12,10 @@
 // engine/system, the Break flag and the event pump.
 #pragma once
 
+#include "engine/system/paths.h"
+
 // Size of the buffer cwd_text fills (a path of at most 5,286 characters).
-constexpr int CWD_TEXT_SIZE = 5287;
+constexpr int CWD_TEXT_SIZE = PATH_SIZE;
 
 // Dispatcher handler: mode 1 object names (tempvar, tempname), 0 files.
 int tempnames_cmd(int mode);

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "console/frontend.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/output/text_ops.h"
 #include "engine/system/settings.h"
 
 const char tok_delims[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
@@ -21,6 +22,9 @@ const char tok_delims_assign[] = " \\\"'`:;,={}";
 const char tok_delims_assign_nocolon[] = " \\\"'`;,={}";
 
 namespace {
+
+// Expected characters read since the last Break poll.
+int poll_count = 0;
 
 // NUL is never a member, so a word always stops at the end of the text.
 inline bool is_delim(char c, const char *delims)
@@ -127,13 +131,6 @@ char *read_token(char *p, const char *delims, Out &o, bool bound, bool bind,
     return p;
 }
 
-// Skips blanks only (a tab is an ordinary character to a get).
-inline char *skip_spaces(char *p)
-{
-    while (*p == ' ')
-        ++p;
-    return p;
-}
 
 }  // namespace
 
@@ -161,7 +158,8 @@ char *tok_get(Tokenizer *t, const char *delims)
         return t->token;
     }
     t->ugotflg = 0;
-    char *p = skip_spaces(t->c_ptr);
+    // Blanks only: a tab is an ordinary character to a get.
+    char *p = skip_blanks(t->c_ptr);
     t->lc_ptr = p;
     if (*p == '\0') {
         t->c_ptr = p;
@@ -195,7 +193,7 @@ char *tok_get_bound(Tokenizer *t, char *out, const char *delims, bool bind,
         return out;
     }
     t->ugotflg = 0;
-    char *p = skip_spaces(t->c_ptr);
+    char *p = skip_blanks(t->c_ptr);
     t->lc_ptr = p;
     if (*p == '\0') {
         t->c_ptr = p;
@@ -232,8 +230,7 @@ int tok_expect_char(Tokenizer *t, int ch)
     if (static_cast<unsigned char>(tok[0]) != static_cast<unsigned char>(ch) ||
         (ch != 0 && tok[1] != '\0'))
         return error(198);
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
     return out_break;
 }
 
@@ -290,7 +287,7 @@ char *tok_rest(const Tokenizer *t) { return t->c_ptr; }
 
 int tok_peek_char(const Tokenizer *t) { return static_cast<unsigned char>(*t->c_ptr); }
 
-char *tok_peek_nonblank(const Tokenizer *t) { return skip_spaces(t->c_ptr); }
+char *tok_peek_nonblank(const Tokenizer *t) { return skip_blanks(t->c_ptr); }
 
 void tok_skip_blanks(Tokenizer *t)
 {
@@ -321,7 +318,7 @@ int tok_quoted_extent(Tokenizer *t, const char *pos, char **start, char **end,
     char *p = move ? t->lc_ptr : const_cast<char *>(pos);
     if (p == nullptr)
         return none();
-    p = skip_spaces(p);
+    p = skip_blanks(p);
     char *s = nullptr;
     char *e = nullptr;
     char *a = nullptr;
@@ -372,9 +369,19 @@ char *skip_dquoted(char *p, bool *unterminated)
 
 const char *skip_compound_quoted(const char *p, int *depth_left)
 {
+    return skip_compound_quoted(p, p + std::strlen(p), depth_left);
+}
+
+char *skip_compound_quoted(char *p, int *depth_left)
+{
+    return const_cast<char *>(skip_compound_quoted(static_cast<const char *>(p), depth_left));
+}
+
+const char *skip_compound_quoted(const char *p, const char *e, int *depth_left)
+{
     p += 2;
     int depth = 1;
-    while (*p) {
+    while (e - p >= 2) {
         if (opens_compound(p)) {
             ++depth;
             p += 2;
@@ -386,14 +393,11 @@ const char *skip_compound_quoted(const char *p, int *depth_left)
             ++p;
         }
     }
+    if (depth > 0)
+        p = e;
     if (depth_left)
         *depth_left = depth;
     return p;
-}
-
-char *skip_compound_quoted(char *p, int *depth_left)
-{
-    return const_cast<char *>(skip_compound_quoted(static_cast<const char *>(p), depth_left));
 }
 
 const char *find_closing_bracket(const char *p, bool *unbalanced, bool bindcurly)

@@ -17,13 +17,15 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/system/paths.h"
+
 // Size of the token buffer; a token holds at most TOK_MAX_CHARS characters.
 constexpr int TOK_BUF_SIZE = 5292;
 constexpr int TOK_MAX_CHARS = TOK_BUF_SIZE - 1;
 // A re-get through tok_get_bound copies at most this much of the token.
 constexpr int TOK_BOUND_REGET_MAX = 5290;
 // Longest file name delivered by tok_get_filename.
-constexpr int TOK_FILENAME_MAX = 5286;
+constexpr int TOK_FILENAME_MAX = PATH_TEXT_MAX;
 
 struct Tokenizer {
     char *c_ptr;        // next unread character
@@ -110,6 +112,10 @@ char *skip_dquoted(char *p, bool *unterminated);
 // NUL with *depth_left above 0.
 const char *skip_compound_quoted(const char *p, int *depth_left);
 char *skip_compound_quoted(char *p, int *depth_left);
+// The same within [p, e), for text that is not NUL-terminated: past the
+// matching "' or at e with *depth_left above 0 (a quote pair cut by e does
+// not count).
+const char *skip_compound_quoted(const char *p, const char *e, int *depth_left);
 // p at ( [ or {: past the matching closer ((, [ and with bindcurly { nest,
 // kinds are not matched, quoted strings skipped), or at the NUL with
 // *unbalanced set.

@@ -13,6 +13,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/varlist.h"
 #include "engine/system/settings.h"
@@ -380,7 +381,7 @@ void weight_assume_note(ParseRecord *rec, int kind) {
     rec->weight_kind2 = static_cast<uint8_t>(kind);
     if (by_state == 2 || !rec->has_weight || (in_program && !internal_op) || rec->weight_note_off)
         return;
-    uint8_t saved = out_class;
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_text("(");
     out_text(kind == WEIGHT_AW ? "analytic"
@@ -389,7 +390,6 @@ void weight_assume_note(ParseRecord *rec, int kind) {
                                  : "sampling");
     out_text(" weights assumed)");
     out_newline();
-    out_class = saved;
 }
 
 char *weight_name(char *out, int kind) {

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 struct ParseRecord;
 
 // Set while the engine performs an operation on its own behalf: name checks
@@ -29,7 +31,7 @@ constexpr int VL_EXISTING_QUIET = 11;
 
 // Names longer than this are refused by var_add.
 constexpr int VAR_NAME_MAX_CHARS = 32;
-constexpr int VAR_NAME_SIZE = 129;
+constexpr int VAR_NAME_SIZE = NAME_SIZE;
 
 int var_find(const char *name);
 int var_find_rev(const char *name);

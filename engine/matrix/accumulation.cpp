@@ -16,7 +16,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/output/int_text.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -28,7 +28,6 @@
 
 namespace {
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
 
 struct CompSum {
     double sum = 0, err = 0;
@@ -91,11 +90,11 @@ int accum_cmd() {
         }
         if (!std_ifpgm_true(i)) continue;
         bool ok = true;
-        for (int j = 0; j < nv && ok; ++j) ok = !miss(dsa_get_num(dsa_current, vars[static_cast<size_t>(j)], i));
+        for (int j = 0; j < nv && ok; ++j) ok = !num_is_missing_or_nan(dsa_get_num(dsa_current, vars[static_cast<size_t>(j)], i));
         double wi = 1;
         if (ok && rec->has_weight) {
             wi = expr_eval_double(rec, rec->wepgm, i);
-            ok = !miss(wi);
+            ok = !num_is_missing_or_nan(wi);
         }
         if (!ok) continue;
         obs.push_back(i);

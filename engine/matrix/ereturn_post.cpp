@@ -23,7 +23,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/matrix_cmd.h"
@@ -45,7 +45,6 @@ constexpr double CORR_SLACK = 1e-10;
 constexpr int HEADER_BYTES = 4 + 4 + 3 + DEPNAME_SIZE;
 constexpr char SAMPLE_MARKER[] = "(e)";
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
 
 int zero_with_warning(MatrixView *v) {
     if (v->kind == MAT_SYMMETRIC) return 0;
@@ -67,7 +66,7 @@ int check_correlations(MatrixView *v) {
             const double prod = di * dj;
             const double root = prod < 0 ? system_missing : std::sqrt(prod);
             const double r = di == dj ? matrix_elem(v, i, j) / di : matrix_elem(v, i, j) / root;
-            if (std::isnan(r) || miss(r) || (r >= -1 && r <= 1)) continue;
+            if (std::isnan(r) || num_is_missing_or_nan(r) || (r >= -1 && r <= 1)) continue;
             if (r > 1 && r < h) {
                 matrix_set_elem(v, i, j, root);
                 matrix_set_elem(v, j, i, root);
@@ -265,7 +264,7 @@ int ereturn_post_cmd() {
     if (opt_numbers(&cmd_tok, rec, "obs", 1, &num, 1, true) == 1) {
         // A count the stored integer cannot hold is refused rather than
         // quietly left out.
-        if (miss(num) || num < OBS_MIN || num > OBS_MAX) {
+        if (num_is_missing_or_nan(num) || num < OBS_MIN || num > OBS_MAX) {
             out_class = OUT_ERROR;
             out_text("obs() out of range\n");
             return 198;
@@ -340,7 +339,7 @@ int ereturn_post_cmd() {
         return clear ? eresult_set_scalar(n, x, STAMP_VISIBLE) : eresult_put_scalar(n, x, STAMP_VISIBLE);
     };
     if (obs != -1 && post_scalar("N", obs)) return error(950);
-    if (!miss(dof) && post_scalar("df_r", dof)) return error(950);
+    if (!num_is_missing_or_nan(dof) && post_scalar("df_r", dof)) return error(950);
     if (!dep.empty() && eresult_put_macro("depvar", dep.c_str(), STAMP_VISIBLE)) return error(950);
     if (eresult_put_macro("properties", properties.c_str(), STAMP_VISIBLE)) return error(950);
     if (eqvalues[0] != '\0' && pool_find(eqvalues, MATNS_PLAIN) == nullptr) return err_matrix_not_found(eqvalues);

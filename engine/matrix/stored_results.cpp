@@ -12,10 +12,9 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/matrix_store.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include <cmath>
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/output/number_format.h"

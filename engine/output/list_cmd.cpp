@@ -13,13 +13,15 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/type_fit.h"
 #include "engine/expr/expr_program.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/output/format_width.h"
+#include "engine/output/int_text.h"
 #include "engine/output/list_display.h"
 #include "engine/output/list_table.h"
 #include "engine/output/number_format.h"
@@ -33,13 +35,16 @@
 
 namespace {
 
+// Listed observations since the last Break poll.
+int poll_count = 0;
+
 // Blanks cut from both ends, the text kept at its start.
 void trim_in_place(char *s) {
     const char *p = trim_blanks(s);
     if (p != s) std::memmove(s, p, std::strlen(p) + 1);
 }
 
-constexpr int LIST_CELL_TEXT_MAX = 2045;
+constexpr int LIST_CELL_TEXT_MAX = ST_STR_MAX;
 constexpr int LIST_LABVAR_MIN_WIDTH = 4;   // room for "Mean"
 constexpr const char *MARKER_NAME = "(e)";
 // The default of an integer option that tells "not given" from any value.
@@ -144,13 +149,6 @@ int range_error(const char *label, int n, int lo, int hi) {
     return check_range_int(label, n, lo, hi);
 }
 
-int error_line(const char *text, int rc) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-    return rc;
-}
-
 }  // namespace
 
 int list_first_obs(const ParseRecord *rec) { return rec->in_first; }
@@ -158,7 +156,7 @@ int list_last_obs(const ParseRecord *rec) { return std::min<int>(rec->in_last, c
 bool list_obs_selected(ParseRecord *rec, int obs) { return ifpgm_true(rec, obs); }
 
 int list_poll() {
-    fit_poll_step();
+    break_poll(&poll_count);
     return out_break;
 }
 
@@ -200,12 +198,12 @@ int list_summary_option(ParseRecord *rec, const char *name, int minabbrev, uint8
                 if (it == main_set->vars.end()) {
                     std::snprintf(text, sizeof text, "%s() variable %s not in varlist", name,
                                   dsa_var_name(store(), v));
-                    return error_line(text, 111);
+                    return err_line(text, 111);
                 }
                 if (is_string_var(v)) {
                     std::snprintf(text, sizeof text, "may not specify %s() for string variable %s",
                                   name, dsa_var_name(store(), v));
-                    return error_line(text, 109);
+                    return err_line(text, 109);
                 }
                 main_set->summary_marks[static_cast<size_t>(it - main_set->vars.begin())] |= mark;
             }
@@ -247,7 +245,7 @@ int list_check_constants(ParseRecord *rec, ListColumnSet *constants) {
         if (!constant) {
             char text[300];
             std::snprintf(text, sizeof text, "%s not constant", dsa_var_name(store(), v));
-            return error_line(text, 459);
+            return err_line(text, 459);
         }
     }
     return 0;
@@ -431,18 +429,18 @@ int list_cmd(int mode) {
     const int fast_sw = opt_switch(t, rec, "fast", 1, -1);
     const bool fast = fast_sw == -1 ? mode == 1 : fast_sw == 1;
     const int compress_sw = opt_switch(t, rec, "compress", 1, -1);
-    if (fast && compress_sw == 1) return error_line("may not combine -fast- and -compress- options", 198);
+    if (fast && compress_sw == 1) return err_line("may not combine -fast- and -compress- options", 198);
     o.compress = fast ? false : compress_sw != 0;
     o.abbreviate = opt_int(t, rec, "abbreviate", 2, compress_sw == 1 ? 1 : 8);
     const int display_sw = opt_switch(t, rec, "display", 1, -1);
     const int table_sw = opt_switch(t, rec, "table", 1, -1);
     if (o.clean && display_sw == 1)
-        return error_line("may not specify both -clean- and -display- options", 198);
+        return err_line("may not specify both -clean- and -display- options", 198);
     if (o.clean) {
         o.layout = -1;
     } else {
         if (display_sw != -1 && table_sw != -1)
-            return error_line("may not specify both -table- and -display- options", 198);
+            return err_line("may not specify both -table- and -display- options", 198);
         o.layout = display_sw != -1 ? display_sw : table_sw != -1 ? (table_sw ? 0 : 1) : -1;
     }
     const int separator = opt_int(t, rec, "separator", 3, ABSENT);
@@ -458,7 +456,7 @@ int list_cmd(int mode) {
     if (version_in_force < 800 && opt_switch(t, rec, "doublespace", 2, 0) == 1 && separator == ABSENT)
         o.separator = 1;
     if (o.sepby_count > 0 && separator != ABSENT)
-        return error_line("options sep() and sepby() may not be combined", 198);
+        return err_line("options sep() and sepby() may not be combined", 198);
     if (o.sepby_count > 0 || o.separator == ABSENT) o.separator = 5;
 
     o.labvar = -1;
@@ -514,7 +512,7 @@ int list_cmd(int mode) {
     if (!any) return 0;
     if (labvar_var != -1) {
         const auto it = std::find(main_set.vars.begin(), main_set.vars.end(), labvar_var);
-        if (it == main_set.vars.end()) return error_line("labvar() not found in varlist", 111);
+        if (it == main_set.vars.end()) return err_line("labvar() not found in varlist", 111);
         o.labvar = static_cast<int32_t>(it - main_set.vars.begin());
     }
     if (constant_sw) {

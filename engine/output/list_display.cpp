@@ -8,7 +8,7 @@
 
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/output/int_text.h"
 #include "engine/output/list_cmd.h"
 #include "engine/output/list_table.h"
 #include "engine/output/number_format.h"

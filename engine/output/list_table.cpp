@@ -11,7 +11,8 @@
 #include "engine/data/storage_type.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/output/format_width.h"
+#include "engine/output/int_text.h"
 #include "engine/output/list_cmd.h"
 #include "engine/output/number_format.h"
 #include "engine/output/value_label_format.h"
@@ -27,7 +28,7 @@ void trim_in_place(char *s) {
     if (p != s) std::memmove(s, p, std::strlen(p) + 1);
 }
 
-constexpr int CELL_TEXT_MAX = 2045;
+constexpr int CELL_TEXT_MAX = ST_STR_MAX;
 constexpr const char *N_FORMAT = "%20.0gc";
 
 DsaStore *store() { return dsa_current; }

@@ -14,12 +14,13 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/fd_io.h"
+#include "engine/system/paths.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 
@@ -671,7 +672,7 @@ void cmdlog_write(const char *line)
         cmdlog_writable = 0;
 }
 
-int cmd_log(int mode)
+int log_cmd(int mode)
 {
     bool is_cmdlog = mode == 1;
     std::string word = tok_get(&cmd_tok, tok_delims);

@@ -12,7 +12,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int LOG_PATH_SIZE = 5287;
+#include "engine/system/paths.h"
+
+constexpr int LOG_PATH_SIZE = PATH_SIZE;
 constexpr int LOG_NAME_SIZE = 33;
 // Pool kind of a named log's record.
 constexpr int LOG_POOL_KIND = 48;
@@ -56,4 +58,4 @@ void log_post_results(const LogRecord *rec, bool is_cmdlog, int index);
 void cmdlog_write(const char *line);
 
 // The commands: mode 0 log, 1 cmdlog.
-int cmd_log(int mode);
+int log_cmd(int mode);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/expr/date_format.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/output/display_format.h"
+#include "engine/output/format_width.h"
 #include "engine/system/numeric_limits.h"
 
 char msgbuf[MSGBUF_SIZE];
@@ -425,7 +425,7 @@ void format_into(char *out, int size, const char *fmt, double x) {
     }
 
     // NaN and minus infinity are no values of the engine; they show as ".".
-    if (x >= system_missing || std::isnan(x) || std::isinf(x)) {
+    if (num_is_missing_or_nan(x) || std::isinf(x)) {
         char code[8];
         missing_text(x, code);
         std::snprintf(out, static_cast<size_t>(size), "%*s", string_form_width(fmt), code);

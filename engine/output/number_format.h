@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/output/display_format.h"
 #include "engine/output/text_ops.h"
 
 // The shared buffer of formatted messages.
@@ -23,7 +24,7 @@ extern char msgbuf[MSGBUF_SIZE];
 extern uint8_t dp_comma;
 
 // Longest text a number format yields (the widest format, 2045 columns).
-constexpr int FMT_RESULT_MAX = 2045;
+constexpr int FMT_RESULT_MAX = FMT_WIDTH_MAX;
 
 // Forces the C numeric locale that the fixed forms rely on. The start-up
 // calls it before any number is shown.

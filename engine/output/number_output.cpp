@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/output/int_text.h"
 #include "engine/output/number_format.h"
 #include "engine/output/value_label_format.h"
 

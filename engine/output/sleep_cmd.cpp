@@ -8,7 +8,7 @@
 #include "console/frontend.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 
@@ -30,7 +30,7 @@ int64_t now_usec(bool *ok)
 
 }  // namespace
 
-int cmd_sleep(int)
+int sleep_cmd(int)
 {
     // A sign belongs to the number.
     std::string word = tok_get(&cmd_tok, tok_delims_nopm);

@@ -1,6 +1,6 @@
 // The sleep command and the plural ending of counted words.
 //
-// `cmd_sleep` waits the given number of milliseconds, testing Break every
+// `sleep_cmd` waits the given number of milliseconds, testing Break every
 // millisecond, and returns the Break flag (0 when the wait completed);
 // `out_plural_s` writes "s" (unless n is 1) and a blank in the current
 // output class.
@@ -9,5 +9,5 @@
 // event drain.
 #pragma once
 
-int cmd_sleep(int mode);
+int sleep_cmd(int mode);
 int out_plural_s(int n);

@@ -10,6 +10,7 @@
 #include "engine/output/tagl_layout.h"
 #include "engine/output/tagl_links.h"
 #include "engine/output/tagl_position.h"
+#include "engine/interp/tokenizer.h"
 
 namespace {
 
@@ -541,28 +542,13 @@ int tagl_arg_next(TaglCursor *c, const char **out, int *len)
         kind = TAGL_TOK_QUOTED;
     } else if (*p == '`' && p + 1 < end && p[1] == '"') {
         tok = p + 2;
-        int level = 1;
-        const char *q = tok;
-        tok_end = nullptr;
-        while (q + 1 < end) {
-            if (q[0] == '`' && q[1] == '"') {
-                level++;
-                q += 2;
-            } else if (q[0] == '"' && q[1] == '\'') {
-                if (--level == 0) {
-                    tok_end = q;
-                    break;
-                }
-                q += 2;
-            } else {
-                q++;
-            }
-        }
-        if (!tok_end) {
+        int left = 0;
+        next = skip_compound_quoted(p, end, &left);
+        if (left > 0) {
             c->pos = end;
             return TAGL_TOK_NONE;
         }
-        next = tok_end + 2;
+        tok_end = next - 2;
         kind = TAGL_TOK_QUOTED;
     } else {
         tok = p;

@@ -15,6 +15,11 @@ char *skip_blanks(char *s) {
     return s;
 }
 
+const char *skip_blanks_tabs(const char *s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    return s;
+}
+
 char *trim_blanks(char *s) {
     size_t n = std::strlen(s);
     while (n > 0 && s[n - 1] == ' ') s[--n] = 0;

@@ -1,13 +1,14 @@
 // Small operations on texts that output code, the windows, translators and
-// devices share: blank skipping and trimming, lists of names, and unsigned
+// devices share: blank (and tab) skipping and trimming, lists of names, and unsigned
 // numbers with thousands separators.
 //
 // Promises: nothing here prints, allocates or writes past the sizes given.
 #pragma once
 
-// The first character of s that is not ' '.
+// The first character of s that is not ' '; that is neither ' ' nor a tab.
 const char *skip_blanks(const char *s);
 char *skip_blanks(char *s);
+const char *skip_blanks_tabs(const char *s);
 // Cuts trailing ' ' in place and returns a pointer past the leading ' '.
 char *trim_blanks(char *s);
 // The same for space, tab, CR and LF.

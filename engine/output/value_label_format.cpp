@@ -7,8 +7,8 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
 #include "engine/data/storage_type.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/output/display_format.h"
+#include "engine/output/format_width.h"
 #include "engine/output/number_format.h"
 
 namespace {

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_program.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
@@ -51,12 +51,6 @@ constexpr WeightWord kWeightWords[] = {
     {"iweight", WEIGHT_IW},
     {"pweight", WEIGHT_PW},
 };
-
-void error_text_line(const char *text) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-}
 
 // The source text of a compiled expression, leading blanks removed.
 std::string expr_source(const ExprProgram *prog) {
@@ -275,7 +269,7 @@ int parse_clauses(char *work) {
     if (terms < varlist.min_count) return error(102);
     if (terms > varlist.max_count) return error(103);
     if (ifc.mode == CLAUSE_REQUIRED && !rec.has_if) {
-        error_text_line("if exp required");
+        err_line("if exp required");
         return 100;
     }
 
@@ -342,11 +336,7 @@ int parse_clauses(char *work) {
             } else if (vartype_is_numeric(t)) {
                 for (int i = 1; i <= n_obs; ++i) dsa_set_num(dsa_current, v, i, system_missing);
             }
-            if (++since_poll >= pollrate) {
-                since_poll = 0;
-                pump_gui_events();
-                if (out_break) return 1;
-            }
+            if (break_poll(&since_poll) && out_break) return 1;
         }
     }
     if (out_break) return 1;

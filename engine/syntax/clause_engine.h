@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 struct ParseRecord;
 
 // Type restriction of a variable list.
@@ -21,7 +23,7 @@ constexpr TypeRestriction TYPE_STRL = 4;
 // At most this many characters of a specification macro are read.
 constexpr int CLAUSE_SPEC_READ_MAX = 5399;
 // _sortindex and _byindex values are read up to this many characters.
-constexpr int CLAUSE_INDEX_NAME_MAX = 128;
+constexpr int CLAUSE_INDEX_NAME_MAX = NAME_MAX_BYTES;
 
 struct ParseClause {
     int32_t min_count;

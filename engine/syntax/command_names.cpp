@@ -8,6 +8,7 @@
 
 #include "console/frontend.h"
 #include "engine/data/file_services.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/by_prefix.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/dispatch.h"
@@ -16,12 +17,12 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -67,13 +68,12 @@ bool is_help_suffix(const char *s)
     return false;
 }
 
+int poll_count = 0;
+
 // Counts one unit on the poll counter; the pending Break code.
 int poll_step()
 {
-    if (++out_suppressed_count >= pollrate) {
-        out_suppressed_count = 0;
-        pump_gui_events();
-    }
+    break_poll(&poll_count);
     return out_break;
 }
 

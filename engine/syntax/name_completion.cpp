@@ -5,10 +5,10 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/data/file_services.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 #include "engine/system/utf8.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"

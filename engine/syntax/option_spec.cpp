@@ -10,7 +10,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
@@ -113,18 +113,12 @@ bool all_blank(const std::string &s) {
 const char *end_of_argument(const char *p) {
     int depth = 0;
     bool in_simple = false;
-    int compound = 0;
     for (; *p; ++p) {
         if (p[0] == '`' && p[1] == '"') {
-            ++compound;
-            ++p;
-            continue;
-        }
-        if (compound > 0) {
-            if (p[0] == '"' && p[1] == '\'') {
-                --compound;
-                ++p;
-            }
+            int left = 0;
+            p = skip_compound_quoted(p, &left);
+            if (left > 0) return p;
+            --p;  // the loop steps past the closing quote
             continue;
         }
         if (*p == '"') {

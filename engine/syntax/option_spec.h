@@ -11,8 +11,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 constexpr int OPTION_SPEC_MAX = 70;
-constexpr int OPTION_NAME_MAX = 128;
+constexpr int OPTION_NAME_MAX = NAME_MAX_BYTES;
 // Numlist options hold at most this many numbers.
 constexpr int OPTION_NUMLIST_MAX = 2500;
 // A required integer option's default: stands for "not given".

@@ -10,7 +10,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
@@ -23,12 +23,6 @@ namespace {
 constexpr int KEY_SIZE = 160;
 
 bool is_word(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
-
-void error_line(const std::string &text) {
-    out_class = OUT_ERROR;
-    out_text(text.c_str());
-    out_newline();
-}
 
 std::string trim(const std::string &s) {
     size_t b = 0, e = s.size();
@@ -68,7 +62,7 @@ int skip_unit(const std::string &s, size_t i, size_t *end) {
     bool unbalanced = false;
     const char *q = find_closing_bracket(p, &unbalanced, false);
     if (unbalanced) {
-        error_line(std::string(p[0] == '(' ? "parentheses" : "brackets") + " do not balance");
+        err_line(p[0] == '(' ? "parentheses do not balance" : "brackets do not balance");
         return 198;
     }
     *end = static_cast<size_t>(q - s.c_str());
@@ -178,7 +172,7 @@ int split_element(ExpandState *st, const std::string &e) {
     ++st->count;
     const std::string value = opts.empty() ? text : text + ", " + opts;
     if (static_cast<long>(value.size()) >= line_max || static_cast<long>(st->op.size()) >= line_max) {
-        error_line("command too long");
+        err_line("command too long");
         return 198;
     }
     const std::string key = st->lkey + "_" + std::to_string(st->count);
@@ -274,7 +268,7 @@ int split_text(ExpandState *st, const std::string &s) {
             if (body.empty()) return error(198);
             std::string &slot = is_if ? st->ifc : st->in;
             if (!slot.empty()) {
-                error_line(is_if ? "multiple global if's not allowed"
+                err_line(is_if ? "multiple global if's not allowed"
                                  : "multiple global in's not allowed");
                 return 198;
             }
@@ -288,7 +282,7 @@ int split_text(ExpandState *st, const std::string &s) {
             size_t end = 0;
             if (int rc = skip_unit(s, i, &end)) return rc;
             if (!st->wt.empty()) {
-                error_line("multiple global weights's not allowed");
+                err_line("multiple global weights's not allowed");
                 return 198;
             }
             st->wt = trim(s.substr(i, end - i));
@@ -334,7 +328,7 @@ int read_common(const std::string &words, CommonOptionList *list) {
             bool unbalanced = false;
             const char *q = find_closing_bracket(words.c_str() + j, &unbalanced, false);
             if (unbalanced) {
-                error_line("parentheses do not balance");
+                err_line("parentheses do not balance");
                 return 197;
             }
             j = static_cast<size_t>(q - words.c_str());
@@ -514,7 +508,7 @@ int parse_canonicalize_sub() {
             if (ok && !part->empty()) ok = add((text.empty() ? "" : " ") + *part);
         if (ok && !op.empty()) ok = add(", " + op);
         if (!ok) {
-            error_line("command too long");
+            err_line("command too long");
             return 198;
         }
     } else {

@@ -8,8 +8,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 constexpr int COMMON_OPTION_MAX = 200;
-constexpr int COMMON_NAME_MAX = 128;
+constexpr int COMMON_NAME_MAX = NAME_MAX_BYTES;
 constexpr int COMMON_ARG_MAX = 2048;
 
 struct CommonOption {

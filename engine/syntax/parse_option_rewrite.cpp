@@ -10,10 +10,11 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/syntax/option_spec.h"
 #include "engine/syntax/parse_comma.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
@@ -21,18 +22,11 @@
 namespace {
 
 constexpr int KEY_SIZE = 160;
-constexpr int OPTION_NAME_MAX = 128;
 constexpr int COMBINE_NAMES = 20;
 constexpr int ARG_NUMBER_MAX = 20;
 constexpr int EXPANDARG_ABSENT = 21;
 
 bool is_word(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
-
-void error_line(const std::string &text) {
-    out_class = OUT_ERROR;
-    out_text(text.c_str());
-    out_newline();
-}
 
 // A paragraph in the error class: the head, ":" and a line end, then msg.
 void error_paragraph(const std::string &head, const char *msg) {
@@ -58,7 +52,7 @@ bool blank_text(const char *s) {
 bool fits_line(const std::string &s) { return static_cast<long>(s.size()) < line_max; }
 
 int too_long() {
-    error_line("command too long");
+    err_line("command too long");
     return 198;
 }
 
@@ -104,7 +98,7 @@ int next_option(const std::string &s, size_t from, const char *name, int min, Oc
         bool unbalanced = false;
         const char *close = find_closing_bracket(tok.c_ptr, &unbalanced, false);
         if (unbalanced) {
-            error_line("parentheses do not balance");
+            err_line("parentheses do not balance");
             return -198;
         }
         if (name == nullptr || abbrev_match(token.c_str(), name, min)) {
@@ -360,7 +354,7 @@ int parse_options_start(const char *text) {
             const char c = *p;
             p = find_closing_bracket(p, &unbalanced, false);
             if (unbalanced) {
-                error_line(std::string(c == '(' ? "parentheses" : "brackets") + " do not balance");
+                err_line(c == '(' ? "parentheses do not balance" : "brackets do not balance");
                 return -198;
             }
         } else {

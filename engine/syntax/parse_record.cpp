@@ -13,7 +13,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/varlist.h"
@@ -37,12 +37,6 @@ constexpr const char *SAVED_PARSE_NAME = "symbol";
 
 // Versions from 3.0 on refuse the old "=exp" weight.
 constexpr int OLD_WEIGHT_LAST_VERSION = 300;
-
-void error_line(const char *text) {
-    out_class = OUT_ERROR;
-    out_text(text);
-    out_newline();
-}
 
 void free_program(ExprProgram *&prog) {
     if (prog == nullptr) return;
@@ -371,7 +365,7 @@ int parse_std_clauses(Tokenizer *tok, ParseRecord *rec) {
             if (!is_word(word, "]")) {
                 if (rec->weight_spec == CLAUSE_NOT_ALLOWED) return err_not_allowed("weights");
                 if (rec->has_weight) {
-                    error_line("too many weights");
+                    err_line("too many weights");
                     return 198;
                 }
                 rc = parse_weight_type(tok, rec);
@@ -416,7 +410,7 @@ int parse_std_clauses(Tokenizer *tok, ParseRecord *rec) {
 int parse_in_range(Tokenizer *tok, ParseRecord *rec) {
     if (rec->in_spec == CLAUSE_NOT_ALLOWED) return err_not_allowed("in range");
     if (by_state != 0 || parse_in_by_flag) {
-        error_line("'in' may not be combined with 'by'");
+        err_line("'in' may not be combined with 'by'");
         return 190;
     }
     if (rec->has_in) return error(198);
@@ -436,7 +430,7 @@ int parse_in_range(Tokenizer *tok, ParseRecord *rec) {
     const char *typed_end = tok->c_ptr;
     if (rec->in_last < rec->in_first || rec->in_first < 1 ||
         (rec->in_spec != CLAUSE_SPECIAL && rec->in_last > cur_N)) {
-        error_line("observation numbers out of range");
+        err_line("observation numbers out of range");
         return 198;
     }
     while (typed_end > typed_begin && typed_end[-1] == ' ') --typed_end;

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/interp/names.h"
 #include "engine/syntax/tsop.h"
 
 struct Tokenizer;
@@ -44,7 +45,7 @@ constexpr int PARSE_USING_SIZE = 5290;
 constexpr int PARSE_IN_TEXT_SIZE = 32;    // in range as typed, 31 characters
 constexpr int PARSE_MAX_GROUPS = 4;
 constexpr int PARSE_MAX_TSOPS = 100;
-constexpr int PARSE_NAME_SIZE = 129;      // one entry of a name table
+constexpr int PARSE_NAME_SIZE = NAME_SIZE;      // one entry of a name table
 // Largest observation number ("l" with in_spec 2).
 constexpr int32_t PARSE_OBS_MAX = 2147483620;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 
 namespace {
 
@@ -48,12 +49,11 @@ const char kMeta[] = "^$.[()|?+*\\";
 bool is_mult(char c) { return c == '*' || c == '+' || c == '?'; }
 
 void regex_message(const char *text) {
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     std::string line = "regexp: ";
     line += text;
     line += '\n';
     out_error(line.c_str());
-    out_state_restore(saved);
 }
 
 uint8_t op_of(const unsigned char *p) { return p[0]; }

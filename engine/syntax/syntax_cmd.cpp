@@ -10,7 +10,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_cmd.h"
@@ -61,9 +61,7 @@ bool is_weight_word(const char *w) {
 }
 
 void invalid_text(const char *message) {
-    out_class = OUT_ERROR;
-    out_text((std::string("invalid ") + syntax_name_spec.word + ": " + message).c_str());
-    out_newline();
+    err_line((std::string("invalid ") + syntax_name_spec.word + ": " + message).c_str());
 }
 
 // A clause whose keyword may stand in brackets: "opt" or "required", then

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 #include "engine/system/temp_files.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
@@ -35,6 +35,9 @@ int ts_panel_var = 0;
 double ts_delta = 1;
 
 namespace {
+
+// Steps of the operated-variable loops since the last Break poll.
+int poll_count = 0;
 
 constexpr int TSOP_MAX_D = 20;  // largest difference order in one letter
 
@@ -332,11 +335,6 @@ int key_compare(int obs, double panel, double time)
     return 0;
 }
 
-bool is_missing_value(double x)
-{
-    return MissingValue::is_missing(x);
-}
-
 // The order-d difference at o; missing when any operand is.
 double differenced(int var, int o, int d)
 {
@@ -345,10 +343,10 @@ double differenced(int var, int o, int d)
     if (d == 0)
         return stored_value(var, o);
     const double a = differenced(var, o, d - 1);
-    if (is_missing_value(a))
+    if (num_is_missing(a))
         return system_missing;
     const double b = differenced(var, tsop_find_obs(o, 1), d - 1);
-    if (is_missing_value(b))
+    if (num_is_missing(b))
         return system_missing;
     return a - b;
 }
@@ -361,10 +359,10 @@ double seasonal(const TsOp *op, int var, int o, int m)
     if (m >= op->nseasonal)
         return differenced(var, o, op->order);
     const double a = seasonal(op, var, o, m + 1);
-    if (is_missing_value(a))
+    if (num_is_missing(a))
         return system_missing;
     const double b = seasonal(op, var, tsop_find_obs(o, op->seasonal[m]), m + 1);
-    if (is_missing_value(b))
+    if (num_is_missing(b))
         return system_missing;
     return a - b;
 }
@@ -529,8 +527,7 @@ int tsop_materialize_entry(ParseRecord *rec, int i)
     for (int obs = rec->in_first; obs <= rec->in_last && obs <= cur_N; ++obs)
         dsa_set_num(dsa_current, v, obs, tsop_value(op, src, obs));
     rec->vl_vr[i] = v;
-    if (++out_suppressed_count >= pollrate)
-        pump_gui_events();
+    break_poll(&poll_count);
     return out_break ? 1 : 0;
 }
 
@@ -654,8 +651,7 @@ int tsrevar_cmd(int)
             names += name;
             if (names.size() >= static_cast<size_t>(line_max))
                 return error(1000);
-            if (++out_suppressed_count >= pollrate)
-                pump_gui_events();
+            break_poll(&poll_count);
             if (out_break)
                 return 1;
         }
@@ -669,4 +665,18 @@ int tsrevar_cmd(int)
 void dataset_set_filename(const char *path)
 {
     dataset_filename_set(path ? path : "");
+}
+
+int tsop_normalize(char *text, bool silent)
+{
+    TsOp op;
+    const uint8_t saved = internal_op;
+    if (silent)
+        internal_op = 1;
+    int rc = tsop_parse(&op, text);
+    internal_op = saved;
+    if (rc)
+        return rc;
+    std::snprintf(text, TSOP_PREFIX_MAX, "%s", tsop_format(&op, true));
+    return 0;
 }

@@ -42,6 +42,10 @@ bool tsop_empty(const TsOp *op);
 int tsop_parse(TsOp *out, const char *prefix);
 // Static text; "" for NULL or an empty record.
 const char *tsop_format(const TsOp *op, bool trailing_dot);
+// Rewrites text (TSOP_PREFIX_MAX bytes) in the normal form of
+// its operators (LL. -> L2.).
+int tsop_normalize(char *text, bool silent);
+
 
 // Entry i's operator pair: none for NULL or empty op, else the record's
 // shared copy and the variable of entry i. 0 or 1000.

@@ -9,7 +9,8 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/names.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
@@ -22,18 +23,11 @@
 
 namespace {
 
-constexpr int NAME_MAX_BYTES = 128;
 constexpr int MAX_GROUP_SLOTS = PARSE_MAX_GROUPS + 1;
 
 const char *var_name(int v) { return cur_tables.nam + static_cast<size_t>(v - 1) * DSA_NAME_SIZE; }
 
 bool is_marker(int v) { return std::strcmp(var_name(v), ESAMPLE_MARKER) == 0; }
-
-void error_line(const std::string &text) {
-    out_class = OUT_ERROR;
-    out_text(text.c_str());
-    out_newline();
-}
 
 // The entries a record can hold: the allocation and the capacity setting.
 int record_capacity(const ParseRecord *rec) {
@@ -67,7 +61,7 @@ template <typename Add>
 int expand_pattern(const char *typed, Add add) {
     const bool tilde = std::strchr(typed, '~') != nullptr;
     if (tilde && std::strpbrk(typed, "*?") != nullptr) {
-        error_line(std::string(typed) + ":  may not combine ~ and *-or-? notation");
+        err_line((std::string(typed) + ":  may not combine ~ and *-or-? notation").c_str());
         return 198;
     }
     std::string pattern(typed);
@@ -83,7 +77,7 @@ int expand_pattern(const char *typed, Add add) {
         ++matches;
     }
     if (matches == 0) {
-        error_line(std::string("variable ") + typed + " not found");
+        err_line((std::string("variable ") + typed + " not found").c_str());
         return 111;
     }
     return 0;
@@ -107,7 +101,7 @@ int expand_name(Tokenizer *tok, const char *name, Add add) {
     int w = lookup_existing(second);
     if (w < 0) return -w;
     if (w < v) {
-        error_line("variables out of order");
+        err_line("variables out of order");
         return 111;
     }
     for (int u = v + 1; u <= w; ++u)
@@ -375,8 +369,8 @@ int varlist_parse_tsop_item(Tokenizer *tok, ParseRecord *rec) {
         int v = var_lookup_tilde(name.c_str());
         if (v < 0) return -v;
         if (vartype_is_string(cur_tables.typ[v - 1])) {
-            error_line(std::string(var_name(v)) +
-                       ":  may not use time-series operators on string variables");
+            err_line((std::string(var_name(v)) +
+                      ":  may not use time-series operators on string variables").c_str());
             return 109;
         }
         const int variants = spec.count > 0 ? spec.count : 1;
@@ -401,7 +395,7 @@ int varlist_parse_array(Tokenizer *tok, int32_t *out, int32_t *count, int32_t ma
         const char *token = tok_get(tok, tok_delims_wild);
         if (token[0] == 0 || token[0] == end) return 0;
         if (is_varlist_end_bracket(token)) {
-            error_line(std::string(token) + " is invalid variable name");
+            err_line((std::string(token) + " is invalid variable name").c_str());
             return 198;
         }
         if (is_type_word(token) || std::strcmp(token, "_skip") == 0) return err_not_allowed(token);
@@ -480,7 +474,7 @@ int err_ambiguous_pattern(const char *text) {
 }
 
 int err_invalid_varlist() {
-    error_line("invalid varlist");
+    err_line("invalid varlist");
     return 198;
 }
 

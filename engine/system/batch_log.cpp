@@ -8,7 +8,7 @@
 
 #include "engine/interp/output_prims.h"
 #include "engine/output/ostream.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 
 int batch_log_fd = -1;
 

@@ -11,8 +11,10 @@
 #pragma once
 #include <cstddef>
 
+#include "engine/system/paths.h"
+
 // Do-file names longer than this keep the default log name.
-constexpr int BATCH_LOG_NAME_MAX = 5286;
+constexpr int BATCH_LOG_NAME_MAX = PATH_TEXT_MAX;
 
 // The descriptor of the open batch log, -1 when none.
 extern int batch_log_fd;

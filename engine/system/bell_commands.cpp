@@ -5,7 +5,6 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/ostream.h"
-#include "engine/system/file_helpers.h"
 
 namespace {
 
@@ -18,14 +17,16 @@ int check_plain() {
 
 }  // namespace
 
-int cmd_beep(int) {
+int beep_cmd(int) {
     if (int rc = check_plain()) return rc;
     os_beep();
     return 0;
 }
 
-int cmd_more(int) {
+int more_cmd(int) {
     if (int rc = check_plain()) return rc;
     if (results_stream) ostream_more_prompt(results_stream);
     return out_break;
 }
+
+void os_beep() {}

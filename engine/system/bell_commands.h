@@ -4,6 +4,9 @@
 // Needs: the tokenizer and by state of the interpreter, the output stream.
 #pragma once
 
-int cmd_beep(int mode);
+int beep_cmd(int mode);
 // Returns the output-interrupted code after the prompt.
-int cmd_more(int mode);
+int more_cmd(int mode);
+
+// The bell: nothing in either program.
+void os_beep();

@@ -8,6 +8,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/system/cvalues.h"
 #include "engine/system/settings.h"
@@ -232,14 +233,6 @@ int creturn_list() {
     return out_break;
 }
 
-struct OutputClassGuard {
-    OutputState saved = out_state_save();
-    OutputClassGuard() = default;
-    OutputClassGuard(const OutputClassGuard &) = delete;
-    OutputClassGuard &operator=(const OutputClassGuard &) = delete;
-    ~OutputClassGuard() { out_state_restore(saved); }
-};
-
 }  // namespace
 
 int creturn_title(const char *title) {
@@ -281,7 +274,7 @@ int creturn_row(const char *name) { return creturn_row_note(name, nullptr); }
 
 int creturn_cmd(int) {
     // The listing switches classes row by row; the caller gets its own back.
-    OutputClassGuard guard;
+    OutputStateGuard guard;
     char *word = tok_get(&cmd_tok, tok_delims);
     if (!word || !word[0] || !abbrev_match(word, "list", 1)) return error(198);
     char *more = tok_get(&cmd_tok, tok_delims);

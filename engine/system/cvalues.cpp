@@ -18,19 +18,20 @@
 #include "engine/interp/command_table.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
+#include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/output/number_format.h"
 #include "engine/output/text_ops.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/mt64.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/paths.h"
 #include "engine/system/prefs_store.h"
 #include "engine/system/settings.h"
 #include "engine/system/startup.h"
 #include "engine/system/temp_files.h"
 
+#include "engine/system/user_name.h"
 #include "graphics/graph_jitter.h"
 
 namespace {
@@ -39,14 +40,14 @@ namespace {
 constexpr double MAX_N_THEORY = DSA_OBS_MAX;
 constexpr int MATSIZE_LIMIT = 100;
 constexpr int CHARLEN_LIMIT = 67784;
-constexpr int NAMELENBYTE = 128;
+constexpr int NAMELENBYTE = NAME_MAX_BYTES;
 constexpr int NAMELENCHAR = 32;
 constexpr int EQLEN = 1337;
-constexpr int MAXSTRVARLEN = 2045;
+constexpr int MAXSTRVARLEN = ST_STR_MAX;
 constexpr double MAXSTRLVARLEN = 2000000000.0;
 constexpr int MAXVLABELLEN = 32000;
 constexpr int TOKENLEN = 5292;
-constexpr int FILENAMELEN = 5287;
+constexpr int FILENAMELEN = PATH_SIZE;
 constexpr int MAXOPTIONS = 70;
 constexpr int MAX_INTPOINTS = 195;
 constexpr int HOSTNAME_MAX = 5287;

@@ -5,6 +5,7 @@
 
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 
 namespace {
 
@@ -99,12 +100,11 @@ struct Reader {
             echo_line.clear();
         }
         if (message && echo) {
-            OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             // The message follows the echoed text on a line of its own.
             out_class = OUT_ERROR;
             out_line_break();
             out_error(message);
-            out_state_restore(saved);
         }
         line[0] = '\0';
         *at_end = 1;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/interp/output_prims.h"
+
 namespace {
 
 // Code points of the bytes 0x80-0x9F; the five bytes that windows-1252
@@ -52,4 +54,13 @@ int windows1252_to_utf8(const char *text, int len, char *out, int size) {
     }
     out[n] = '\0';
     return n;
+}
+
+int enc_out_tagl(const char *tagl) { return out_tagl(tagl); }
+int enc_out_text(const char *text) { return out_text(text); }
+
+void enc_out_error_class()
+{
+    out_class = OUT_ERROR;
+    out_apply_class();
 }

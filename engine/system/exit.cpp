@@ -1,4 +1,5 @@
 #include "engine/system/exit.h"
+#include "engine/system/paths.h"
 #include "engine/system/set_cmd.h"
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/ostream.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/settings.h"
 #include "engine/system/shell_escape_cmd.h"
 #include "engine/system/temp_files.h"

@@ -1,4 +1,6 @@
 #include "engine/system/line_input.h"
+#include "engine/interp/number_text.h"
+#include "engine/output/more_switch.h"
 #include "engine/system/set_cmd.h"
 
 #include <algorithm>
@@ -10,16 +12,15 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/log_cmd.h"
 #include "engine/output/ostream.h"
 #include "engine/system/dofile_reader.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/settings.h"
 #include "engine/system/terminal_keys.h"
+#include "engine/system/window_title.h"
 
 int input_delimiter = 0;
 uint8_t input_silent_line = 0;
@@ -118,9 +119,8 @@ int read_console_line(int size) {
     bool too_long = false;
     int n = line_read_into(stdin, line_buf, size, &too_long);
     if (too_long) {
-        OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_error("input too long\n");
-        out_state_restore(saved);
     }
     return n;
 }

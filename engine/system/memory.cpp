@@ -12,6 +12,7 @@
 #include "engine/data/pool.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/review.h"
 #include "engine/system/settings.h"
@@ -84,10 +85,9 @@ std::string mem_table_report_text() {
 
 void mem_table_report() {
     std::string text = mem_table_report_text();
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_text(text.c_str());
-    out_state_restore(saved);
 }
 
 void dim_defaults() {

@@ -64,6 +64,13 @@ struct MissingValue {
     }
 };
 
+// The two missing-value tests. num_is_missing, where NaN is not missing:
+// stored values and arguments where a NaN has its own meaning.
+// num_is_missing_or_nan, where it is: kernels, whose NaN from arithmetic is
+// a missing result.
+constexpr bool num_is_missing(double x) { return MissingValue::is_missing(x); }
+constexpr bool num_is_missing_or_nan(double x) { return !(x < MissingValue::DOUBLE_DOT); }
+
 // Missing values and limits (c() names in brackets).
 extern double system_missing;        // "."
 extern double missing_z;             // ".z", the largest missing value

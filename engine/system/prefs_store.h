@@ -17,9 +17,11 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/system/paths.h"
+
 constexpr int PREF_CACHE_ENTRIES = 200;
 constexpr int PREF_CACHE_POOL = 5400;
-constexpr int PREF_BASEDIR_MAX = 5286;
+constexpr int PREF_BASEDIR_MAX = PATH_TEXT_MAX;
 constexpr int PREF_BASEFILE_MAX = 128;
 constexpr int PREF_VALUE_MAX = 5286;
 // Section and key lengths together (the blank between them excluded).

@@ -14,6 +14,8 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
@@ -39,21 +41,6 @@ const char *lines_of(const ProgramEntry *p)
 // The owner named by "owner.name" while a member program is defined.
 char member_owner[PROGRAM_OWNER_SIZE];
 
-template <class F>
-struct ScopeExit {
-    F fn;
-    ~ScopeExit() { fn(); }
-};
-template <class F>
-ScopeExit<F> on_scope_exit(F fn)
-{
-    return ScopeExit<F>{fn};
-}
-
-void copy_name(char *dst, const char *src)
-{
-    std::snprintf(dst, PROGRAM_OWNER_SIZE, "%s", src);
-}
 
 // The owner a program defined now gets: the class named by owner.name, or
 // the ado-file being loaded for its other programs; else none (global).
@@ -194,17 +181,15 @@ bool squeeze_into(const char *text, char *out, int room, int *len)
 void count_braces(const char *text, int *depth)
 {
     bool in_quotes = false;
-    int compound = 0;
     for (const char *s = text; *s; ++s) {
         if (s[0] == '`' && s[1] == '"') {
-            ++compound;
-            ++s;
-        } else if (s[0] == '"' && s[1] == '\'' && compound > 0) {
-            --compound;
-            ++s;
-        } else if (*s == '"' && compound == 0) {
+            int left = 0;
+            s = skip_compound_quoted(s, &left);
+            if (left > 0) break;
+            --s;  // the loop steps past the closing quote
+        } else if (*s == '"') {
             in_quotes = !in_quotes;
-        } else if (!in_quotes && compound == 0) {
+        } else if (!in_quotes) {
             if (*s == '{')
                 ++*depth;
             else if (*s == '}')
@@ -234,7 +219,7 @@ int make_object(const char *name, const std::string &owner, const std::vector<in
     p->results_class = static_cast<uint8_t>(result_class);
     p->by_kind = static_cast<uint8_t>(byable);
     p->version = version_in_force;
-    copy_name(p->owner, owner.c_str());
+    str_copy_bounded(p->owner, owner.c_str(), PROGRAM_OWNER_SIZE);
     std::snprintf(p->properties, sizeof p->properties, "%s", properties ? properties : "");
     p->nlines = n;
     std::memcpy(reinterpret_cast<char *>(payload) + BODY_OFFSET, offs.data(), table);
@@ -312,13 +297,13 @@ int program_define()
             return rc;
         if (std::strlen(word) >= PROGRAM_OWNER_SIZE || std::strlen(dot + 1) >= PROGRAM_OWNER_SIZE)
             return name_error(1, dot + 1);
-        copy_name(member_owner, word);
+        str_copy_bounded(member_owner, word, PROGRAM_OWNER_SIZE);
         member = true;
-        copy_name(name, dot + 1);
+        str_copy_bounded(name, dot + 1, PROGRAM_OWNER_SIZE);
     } else {
         if (std::strlen(word) >= PROGRAM_OWNER_SIZE)
             return name_error(1, word);
-        copy_name(name, word);
+        str_copy_bounded(name, word, PROGRAM_OWNER_SIZE);
     }
     bool member_name = member || leading_dot || program_member_defining;
     int rc = member_name ? cls_ident_check(true, name, true) : name_check(name, true);
@@ -496,12 +481,11 @@ int program_store(const char *name, int result_class, int byable, int sortpreser
 int program_read_line(char *out, int room, int lineno, int *brace_depth)
 {
     if (!in_program) {
-        OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_class = OUT_TEXT;
         char num[16];
         std::snprintf(num, sizeof num, "%3d", lineno);
         out_text_nomore(num);
-        out_state_restore(saved);
     }
     if (read_next_line(true, 0) != 0)
         return out_break ? -1 : -612;

@@ -24,11 +24,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/interp/names.h"
+
 struct Tokenizer;
 
 constexpr int PROGRAM_LINES_MAX = 3500;
 constexpr int PROGRAM_BYTES_MAX = 135600;
-constexpr int PROGRAM_OWNER_SIZE = 129;
+constexpr int PROGRAM_OWNER_SIZE = NAME_SIZE;
 constexpr int PROGRAM_PROPERTIES_MAX = 80;
 
 // The by-ability of a program.

@@ -12,6 +12,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
@@ -127,14 +128,6 @@ std::string rngstate_shown() {
     if (mt64 && s.size() > static_cast<size_t>(MT64_SHOWN)) s = s.substr(0, MT64_SHOWN) + "...";
     return s;
 }
-
-struct OutputClassGuard {
-    OutputState saved = out_state_save();
-    OutputClassGuard() = default;
-    OutputClassGuard(const OutputClassGuard &) = delete;
-    OutputClassGuard &operator=(const OutputClassGuard &) = delete;
-    ~OutputClassGuard() { out_state_restore(saved); }
-};
 
 }  // namespace
 
@@ -381,7 +374,7 @@ int query_all() {
 
 int query_cmd(int) {
     // The listing switches classes row by row; the caller gets its own back.
-    OutputClassGuard guard;
+    OutputStateGuard guard;
     char *w = tok_get(&cmd_tok, tok_delims);
     if (!w || !w[0]) return query_all();
     if (std::strlen(w) > static_cast<size_t>(QUERY_WORD_MAX)) return error(198);

@@ -14,8 +14,8 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/more_switch.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/exit.h"
@@ -432,7 +432,7 @@ void write_text_line(const char *tagl) {
 
 // ---- the command ----------------------------------------------------------
 
-int cmd_set(int) {
+int set_cmd(int) {
     if (by_state != 0) return error(190);
     char word[TOK_BUF_SIZE];
     std::snprintf(word, sizeof word, "%s", tok_get(&cmd_tok, tok_delims));

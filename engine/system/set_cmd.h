@@ -22,7 +22,7 @@ struct Tokenizer;
 constexpr const char SET_PREF_SECTION[] = "set_c";
 
 // The dispatcher's handler of "set".
-int cmd_set(int mode);
+int set_cmd(int mode);
 
 // Shared handlers.
 int set_onoff_option(const char *name, uint8_t *flag);

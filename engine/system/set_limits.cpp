@@ -14,13 +14,13 @@
 #include "engine/data/dsa_store.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/output/int_text.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/output/number_output.h"
 #include "engine/system/numeric_limits.h"
@@ -31,11 +31,6 @@
 namespace {
 
 constexpr int32_t OBS_MAX = DSA_OBS_MAX;
-
-void error_line(const char *text) {
-    out_error(text);
-    out_newline();
-}
 
 void text_line(const char *tagl) {
     out_class = OUT_TEXT;
@@ -86,7 +81,7 @@ int set_obs() {
     if (t.empty()) return error(198);
     int32_t n;
     if (!obs_text_parse(t.c_str(), &n)) {
-        error_line(("'" + t + "' invalid").c_str());
+        err_line(("'" + t + "' invalid").c_str());
         out_class = OUT_ERROR;
         out_tagl("{p 4 4 2}");
         out_newline();
@@ -219,14 +214,14 @@ int set_tracedepth() {
     if (text_to_int(t, &v) != 0) {
         char msg[TOK_BUF_SIZE + 64];
         std::snprintf(msg, sizeof msg, "'%s' found where %s expected", t, "integer");
-        error_line(msg);
+        err_line(msg);
         return 198;
     }
     int rc = set_read_rest(false, nullptr);
     if (rc != 0) return rc;
     if (v <= 0) return error(198);
     if (v > TRACEDEPTH_DEFAULT) {
-        error_line("-set tracedepth- must be between 1 and 32000");
+        err_line("-set tracedepth- must be between 1 and 32000");
         return 198;
     }
     tracedepth = v;

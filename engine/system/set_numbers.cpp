@@ -13,11 +13,11 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/more_switch.h"
 #include "engine/output/ostream.h"
 #include "engine/system/mt64.h"
 #include "engine/system/prefs_store.h"
@@ -56,14 +56,7 @@ int read_number_token(int32_t *out) {
 int found_integer(const char *t) {
     char msg[TOK_BUF_SIZE + 64];
     std::snprintf(msg, sizeof msg, "'%s' found where %s expected", t, "integer");
-    out_error(msg);
-    out_newline();
-    return 198;
-}
-
-void error_line(const char *text) {
-    out_error(text);
-    out_newline();
+    return err_line(msg, 198);
 }
 
 }  // namespace
@@ -82,7 +75,7 @@ int set_int_option(const char *name) {
     rc = check_range_int(opt->name, v, opt->lo, opt->hi);
     if (rc != 0) return rc;
     if (opt->setting == &maxdb && dialogs_loaded() > 0) {
-        error_line("all dialogs must be cleared before using -set maxdb-; type -discard-");
+        err_line("all dialogs must be cleared before using -set maxdb-; type -discard-");
         return 110;
     }
     *opt->setting = v;
@@ -110,7 +103,7 @@ int set_reventries() {
     if (text_to_int(t, &v) != 0) return found_integer(t);
     if (v <= 0) return error(198);
     if (v < 5 || v > 32000) {
-        error_line("-set reventries- must be between 5 and 32000");
+        err_line("-set reventries- must be between 5 and 32000");
         return 198;
     }
     int perm = 0;
@@ -235,7 +228,7 @@ int set_more() {
     int rc = set_read_rest(true, &perm);
     if (rc != 0) return rc;
     if (v != 0 && v != 1 && perm) {
-        error_line("old syntax -set more #- may not be combined with permanent option");
+        err_line("old syntax -set more #- may not be combined with permanent option");
         return 198;
     }
     more_flag = v;
@@ -252,7 +245,7 @@ int set_level(bool credible) {
     const char *t = tok_get(&cmd_tok, tok_delims_nopm);
     if (t[0] == '\0') return err_found_where_expected("", 0, "number", 0);
     if (std::strlen(t) > 128) {
-        error_line(credible ? "clevel too long" : "level too long");
+        err_line(credible ? "clevel too long" : "level too long");
         return 198;
     }
     std::string text = t;

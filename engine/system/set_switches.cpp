@@ -8,7 +8,7 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/number_format.h"
@@ -18,11 +18,6 @@
 #include "engine/system/startup.h"
 
 namespace {
-
-void error_line(const char *text) {
-    out_error(text);
-    out_newline();
-}
 
 void note_recorded_plain(const char *name) {
     // This note spells the command style as a bare {cmd} directive.
@@ -198,7 +193,7 @@ int set_fv_wrap(const char *word) {
         for (;;) {
             std::string t = tok_get(&cmd_tok, tok_delims);
             if (t.empty()) {
-                error_line("word or width required");
+                err_line("word or width required");
                 return 198;
             }
             if (t == "width") {
@@ -296,8 +291,8 @@ int set_printcolor(const char *name, int *setting) {
     if (code < 0) {
         std::string l1 = std::string("invalid ") + name + " value";
         std::string l2 = std::string("    ") + name + " may be -automatic-, -asis-, -gs1-, -gs2-, or -gs3-";
-        error_line(l1.c_str());
-        error_line(l2.c_str());
+        err_line(l1.c_str());
+        err_line(l2.c_str());
         return 198;
     }
     int perm = 0;
@@ -335,7 +330,7 @@ int set_type() {
     if (version_in_force >= 800 && st != ST_FLOAT && st != ST_DOUBLE) {
         std::string msg = std::string("-set type- may not be set to ") + vartype_name(st) +
                           "; float and double are allowed";
-        error_line(msg.c_str());
+        err_line(msg.c_str());
         return 198;
     }
     default_storage_type = st;

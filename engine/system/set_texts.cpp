@@ -27,11 +27,6 @@ constexpr char PATH_DELIMS[] = " \"'`;,<>()=[]{}|";
 constexpr char CURSCM_DELIMS[] = " \"'`:;,={}";
 constexpr char FORMAT_DELIMS[] = ", ";
 
-void error_line(const char *text) {
-    out_error(text);
-    out_newline();
-}
-
 void note_recorded_plain(const char *name) {
     std::string t = std::string("({cmd}set ") + name + " preference recorded)";
     out_class = OUT_TEXT;
@@ -40,7 +35,7 @@ void note_recorded_plain(const char *name) {
 }
 
 int invalid_format() {
-    error_line("invalid numeric format");
+    err_line("invalid numeric format");
     return 7;
 }
 
@@ -122,8 +117,8 @@ int set_number_format(char which) {
         if (fmt_parse(fmt.c_str(), FMT_MODE_NUMERIC, nullptr) != 0) return invalid_format();
         if (fmt_width(fmt.c_str()) > widest) {
             std::string m = std::string("invalid ") + name + ";";
-            error_line(m.c_str());
-            error_line("width too large");
+            err_line(m.c_str());
+            err_line("width too large");
             return 198;
         }
     }
@@ -176,7 +171,7 @@ int set_locale_functions() {
         return invalid_locale(t);
     }
     if (t.size() > static_cast<size_t>(LOCALE_FUNCTIONS_MAX)) {
-        error_line("failed to update the function locale setting");
+        err_line("failed to update the function locale setting");
         return 198;
     }
     locale_functions_set(t.c_str());
@@ -197,7 +192,7 @@ int set_scheme() {
     if (!adopath_find_file(stem.c_str(), "scheme", 1, found) &&
         !adopath_find_file(t.c_str(), "scheme", 1, found)) {
         std::string m = "scheme " + t + " not found";
-        error_line(m.c_str());
+        err_line(m.c_str());
         return 111;
     }
     int perm = 0;
@@ -282,7 +277,7 @@ int set_prefix(bool old_form) {
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
     if (rest.empty()) return err_found_where_expected("", 0, "prefix name", 0);
     if (rest.size() > 128) {
-        error_line("invalid prefix name");
+        err_line("invalid prefix name");
         return 198;
     }
     int rc = name_check(rest.c_str(), true);
@@ -307,7 +302,7 @@ int set_margins_list(int which) {
     else if (rest.find('#') != std::string::npos) refusal = "interactions not allowed";
     else if (rest.find('*') != std::string::npos) refusal = "products not allowed";
     if (refusal) {
-        error_line(refusal);
+        err_line(refusal);
         return 198;
     }
     std::string name = tok_get(&cmd_tok, tok_delims);

@@ -7,15 +7,15 @@
 // each execution level saves and restores. c() lookups are in cvalues.h; the
 // set command (set_cmd.h) and query (query_cmd.h) change and list them.
 //
-// Needs: numeric limits and temporary files of engine/system, TimeStamp of
-// engine/interp/execute.h.
+// Needs: numeric limits, temporary files and time stamps of engine/system.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/data/storage_type.h"
-#include "engine/interp/execute.h"
+#include "engine/system/paths.h"
+#include "engine/system/time_stamp.h"
 
 // The version in force and the user version, times 100.
 constexpr int16_t KELVO_VERSION = 1420;
@@ -204,7 +204,7 @@ constexpr int NUMBER_FORMAT_MAX = 56;
 constexpr int LOCALE_UI_MAX = 199;
 constexpr int SCHEME_NAME_MAX = 128;
 constexpr int TOLVALIBS_MAX = 32349;
-constexpr int PATH_SETTING_MAX = 5286;
+constexpr int PATH_SETTING_MAX = PATH_TEXT_MAX;
 extern char cformat[NUMBER_FORMAT_MAX + 1];
 extern char pformat[NUMBER_FORMAT_MAX + 1];
 extern char sformat[NUMBER_FORMAT_MAX + 1];
@@ -257,7 +257,7 @@ extern int batch_mode;
 extern uint8_t nokbrd;
 
 // The current dataset's file name (c(filename)).
-constexpr int DATASET_FILENAME_MAX = 5286;
+constexpr int DATASET_FILENAME_MAX = PATH_TEXT_MAX;
 extern char dataset_filename[DATASET_FILENAME_MAX + 1];
 extern uint8_t dataset_filename_changed;
 extern TimeStamp dataset_filename_stamp;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/interp/errors.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/system/memory.h"
 

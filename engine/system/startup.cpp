@@ -16,16 +16,17 @@
 #include "engine/interp/command_table.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
-#include "engine/interp/number_helpers.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/text_helpers.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/more_switch.h"
 #include "engine/output/number_format.h"
 #include "engine/output/ostream.h"
 #include "engine/system/batch_log.h"
-#include "engine/system/file_helpers.h"
 #include "engine/system/memory.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/paths.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 #include "engine/system/shell_escape_cmd.h"
@@ -455,7 +456,7 @@ void logo_show(const StartupOptions *opts) {
 }
 
 void startup_note_unicode(int *counter) {
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     char number[32];
     std::snprintf(number, sizeof number, "%d.\n", *counter);
@@ -464,7 +465,6 @@ void startup_note_unicode(int *counter) {
     out_tagl("Unicode is supported; see {help unicode_advice:help unicode_advice}.\n");
     out_tagl("{p_end}\n");
     ++*counter;
-    out_state_restore(saved);
 }
 
 int about_show() {

@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int TMPNAME_SIZE = 5288;
+#include "engine/system/paths.h"
+
+constexpr int TMPNAME_SIZE = PATH_BUF_SIZE;
 constexpr int TMPFILE_COUNTER_MAX = 1544000000;
 constexpr int TEMPNAME_COUNTER_MAX = 2146483646;
 // "__" + 6 digits + terminator.

@@ -11,7 +11,7 @@
 
 #include "engine/data/pool.h"
 #include "engine/interp/execute.h"
-#include "engine/system/file_helpers.h"
+#include "engine/system/fd_io.h"
 
 namespace {
 

@@ -505,7 +505,7 @@ TEST_F(ExprCompileTest, ExprQueryPostsTypeAndNames) {
         out.clear();
         std::string line = text;
         tok_init(&cmd_tok, line.data());
-        return expr_query(0);
+        return expr_query_cmd(0);
     };
     auto r_text = [](const char *name) {
         char buf[256];

@@ -2,7 +2,9 @@
 // selects, under which version, in which program.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 #include "engine/interp/command_table.h"
 #include "engine/interp/dispatch.h"
@@ -196,6 +198,29 @@ TEST(CmdDispatch, PrologueCountsAndResets)
     EXPECT_EQ(out_class, OUT_RESULT);
     dispatch_line("");
     EXPECT_EQ(cmd_counter, 2);
+}
+
+// A command whose memory runs out fails with 909 and its message; the
+// engine goes on. A real container that cannot grow stands for one case.
+int handler_out_of_memory(int) { throw std::bad_alloc(); }
+int handler_vector_too_large(int)
+{
+    std::vector<char> v;
+    v.resize(v.max_size() + 1);
+    return 0;
+}
+int handler_returns_mode(int mode) { return mode; }
+
+TEST(CmdCall, OutOfMemoryIsReturnCode909)
+{
+    for (CmdHandler h : {&handler_out_of_memory, &handler_vector_too_large}) {
+        output_capture::Capture out;
+        EXPECT_EQ(cmd_call(h, 0), 909);
+        EXPECT_EQ(out.text(), "op. sys. refuses to provide memory");
+    }
+    output_capture::Capture out;
+    EXPECT_EQ(cmd_call(&handler_returns_mode, 7), 7);
+    EXPECT_EQ(out.text(), "");
 }
 
 }  // namespace

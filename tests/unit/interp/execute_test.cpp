@@ -1,5 +1,5 @@
 // Command-line execution: the road of a line through run_next_command, the
-// prefix commands, the nested entry, Break handling, time stamps and timers.
+// prefix commands, the nested entry and Break handling.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,22 +68,6 @@ TEST(LineHash, Formula)
     EXPECT_EQ(line_hash(long_text.c_str()), h % 1997333137u);
 }
 
-TEST(TimeStamps, HundredthsTruncate)
-{
-    TimeStamp a{};
-    TimeStamp b{};
-    a.time = 10;
-    a.millitm = 990;
-    b.time = 12;
-    b.millitm = 5;
-    int s = 0;
-    int h = 0;
-    timestamp_hundredths(a, b, &s, &h);
-    EXPECT_EQ(s, 1);
-    EXPECT_EQ(h, 2);
-    EXPECT_DOUBLE_EQ(timestamp_elapsed(a, b), 1.015);
-}
-
 TEST(BreakSwitch, OffStashesAPendingBreak)
 {
     out_break = 1;
@@ -98,49 +82,6 @@ TEST(BreakSwitch, OffStashesAPendingBreak)
     EXPECT_EQ(break_stash, 0);
     EXPECT_EQ(break_off, 0);
     out_break = 0;
-}
-
-TEST(Timers, CountAndClear)
-{
-    timer_clear(-1);
-    timer_on(3);
-    timer_on(3);  // already running: not counted again
-    timer_off(3);
-    double secs = -1;
-    double count = -1;
-    timer_value(3, &secs, &count);
-    EXPECT_EQ(count, 1);
-    EXPECT_GE(secs, 0);
-    timer_value(101, &secs, &count);
-    EXPECT_TRUE(MissingValue::is_missing(secs));
-    EXPECT_TRUE(MissingValue::is_missing(count));
-    timer_clear(-1);
-    timer_value(3, &secs, &count);
-    EXPECT_EQ(count, 0);
-}
-
-TEST(TimerCommand, Syntax)
-{
-    output_capture::Capture out;
-    struct Case {
-        const char *args;
-        int rc;
-    };
-    const Case cases[] = {
-        {"on", 198},   {"on 101", 198}, {"on 0", 198},    {"on 3 4", 198},
-        {"ON 3", 198}, {"on 3.5", 198}, {"on -3", 198},   {"of 3", 198},
-        {"", 198},     {"clear", 0},    {"clear 7", 0},   {"on 3", 0},
-        {"off 3", 0},  {"list 3", 0},   {"list 3,", 198}, {"off", 198},
-    };
-    for (const Case &c : cases) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%s", c.args);
-        tok_init(&cmd_tok, text);
-        EXPECT_EQ(timer_command(0), c.rc) << c.args;
-    }
-    EXPECT_NE(out.text().find("  3:      0.0"), std::string::npos) << out.text();
-    EXPECT_NE(out.text().find("/        1 ="), std::string::npos) << out.text();
-    timer_clear(-1);
 }
 
 TEST(RunNextCommand, SuccessPrintsNothingMore)

@@ -27,7 +27,7 @@ TEST(ShellEscape, RefusedUnderByBeforeAnythingRuns)
 {
     const int saved = by_state;
     by_state = 1;
-    for (auto handler : {cmd_shell, cmd_xshell, cmd_winexec}) {
+    for (auto handler : {shell_cmd, xshell_cmd, winexec_cmd}) {
         for (const char *rest : {"", "echo x", "!echo x"}) {
             Capture cap;
             EXPECT_EQ(run(handler, rest), 190) << rest;
@@ -40,14 +40,14 @@ TEST(ShellEscape, RefusedUnderByBeforeAnythingRuns)
 TEST(ShellEscape, WinexecNeedsAProgram)
 {
     Capture cap;
-    EXPECT_EQ(run(cmd_winexec, "   "), 198);
+    EXPECT_EQ(run(winexec_cmd, "   "), 198);
     EXPECT_EQ(cap.text(), "invalid syntax");
 }
 
 TEST(ShellEscape, ShellRunsTheRestOfTheLine)
 {
     Capture cap;
-    EXPECT_EQ(run(cmd_shell, "  echo kelvo-shell-test"), 0);
+    EXPECT_EQ(run(shell_cmd, "  echo kelvo-shell-test"), 0);
     EXPECT_NE(cap.text().find("kelvo-shell-test"), std::string::npos);
 }
 

@@ -470,6 +470,29 @@ TEST(Tokenizer, QuoteAndBracketScanners)
     EXPECT_EQ(*skip_compound_quoted(s, &depth), '\0');
     EXPECT_EQ(depth, 1);
 
+    // The range form stops at its end, and a closing pair cut by it does not
+    // close: the text need not be NUL-terminated there.
+    struct RangeCase {
+        const char *text;
+        size_t length;   // the range [text, text + length)
+        size_t stop;     // where the scan ends
+        int depth;
+    };
+    const RangeCase ranges[] = {
+        {"`\"a\"'b", 6, 5, 0},
+        {"`\"a `\"b\"' c\"'d", 14, 13, 0},
+        {"`\"a\"'b", 4, 4, 1},   // "' cut in two
+        {"`\"a\"'b", 5, 5, 0},   // ends just after the pair
+        {"`\"ab", 4, 4, 1},
+        {"`\"", 2, 2, 1},
+    };
+    for (const RangeCase &c : ranges) {
+        depth = -1;
+        const char *end = skip_compound_quoted(c.text, c.text + c.length, &depth);
+        EXPECT_EQ(end - c.text, static_cast<ptrdiff_t>(c.stop)) << c.text << " / " << c.length;
+        EXPECT_EQ(depth, c.depth) << c.text << " / " << c.length;
+    }
+
     struct BracketCase {
         const char *text;
         bool bindcurly;

@@ -16,7 +16,7 @@ int run_sleep(const char *args)
     static char line[256];
     std::snprintf(line, sizeof line, "%s", args);
     tok_init(&cmd_tok, line);
-    return cmd_sleep(0);
+    return sleep_cmd(0);
 }
 
 struct SleepCase {

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/syntax/block_cmd.h"
+#include "engine/syntax/level_table.h"
+#include "engine/syntax/op_prefix.h"
+#include "engine/syntax/tsop.h"
 #include "tests/unit/syntax/syntax_fixture.h"
 
 namespace {

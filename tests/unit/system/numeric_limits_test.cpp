@@ -58,6 +58,28 @@ TEST(NumericLimits, MissingTestAndCodes) {
     EXPECT_EQ(MissingValue::code_of(std::bit_cast<double>(0x7FE0FF0000000000ULL)), 0);
 }
 
+// The two named tests differ only on NaN.
+TEST(NumericLimits, TheTwoMissingTests) {
+    struct Case {
+        double x;
+        bool missing;
+        bool missing_or_nan;
+    };
+    const Case cases[] = {
+        {0.0, false, false},
+        {num_maxdouble, false, false},
+        {-INFINITY, false, false},
+        {system_missing, true, true},
+        {missing_z, true, true},
+        {INFINITY, true, true},
+        {std::nan(""), false, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(num_is_missing(c.x), c.missing) << c.x;
+        EXPECT_EQ(num_is_missing_or_nan(c.x), c.missing_or_nan) << c.x;
+    }
+}
+
 TEST(NumericLimits, LimitsHaveTheirBits) {
     struct Row { double value; uint64_t bits; };
     const Row rows[] = {

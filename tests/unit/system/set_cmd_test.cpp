@@ -31,7 +31,7 @@ protected:
         line = args;
         tok_init(&cmd_tok, line.c_str());
         parse_record_reset_specs(&cmd_parse);
-        return cmd_set(0);
+        return set_cmd(0);
     }
 };
 

@@ -1,13 +1,13 @@
-#include "engine/system/file_helpers.h"
+#include "engine/system/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string root_home() {
     return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
-TEST(FileHelpers, TildeExpansion) {
+TEST(Paths, TildeExpansion) {
     HomeGuard home("/home/u");
     const std::string rh = root_home();
     struct Row { const char *in; int keep; std::string out; int result; };
@@ -60,7 +60,7 @@ TEST(FileHelpers, TildeExpansion) {
     }
 }
 
-TEST(FileHelpers, TildeWithoutHomeAndOverlongHome) {
+TEST(Paths, TildeWithoutHomeAndOverlongHome) {
     {
         HomeGuard home(nullptr);
         char buf[PATH_BUF_SIZE] = "~/x";
@@ -81,7 +81,7 @@ TEST(FileHelpers, TildeWithoutHomeAndOverlongHome) {
     EXPECT_STREQ(buf, "~/y");
 }
 
-TEST(FileHelpers, AbsolutePathsAndCompletion) {
+TEST(Paths, AbsolutePathsAndCompletion) {
     char cwd[PATH_BUF_SIZE];
     ASSERT_NE(cwd_get(cwd), nullptr);
     std::string base = std::string(cwd) + (std::string(cwd) == "/" ? "" : "/");
@@ -111,77 +111,6 @@ TEST(FileHelpers, AbsolutePathsAndCompletion) {
     path_make_absolute(buf);
     EXPECT_EQ(std::strlen(buf), static_cast<size_t>(PATH_TEXT_MAX));
     EXPECT_EQ(std::string(buf).substr(0, base.size()), base);
-}
-
-TEST(FileHelpers, StickyWriteError) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    fd_write_sticky_reset(fds[1]);
-    EXPECT_EQ(fd_write_sticky(fds[1], "ab", 2), 0);
-    EXPECT_EQ(fd_write_sticky(-1, "x", 1), 1);  // fails and sticks
-    EXPECT_EQ(fd_write_sticky_error(), 1);
-    EXPECT_EQ(fd_write_sticky(fds[1], "cd", 2), 1);  // nothing written
-    fd_write_sticky_reset(fds[1]);
-    EXPECT_EQ(fd_write_sticky(fds[1], "ef", 2), 0);
-    close(fds[1]);
-    char got[8] = {};
-    EXPECT_EQ(read(fds[0], got, sizeof got), 4);
-    EXPECT_STREQ(got, "abef");
-    close(fds[0]);
-}
-
-TEST(FileHelpers, TextReaderSkipsCarriageReturnsAndRestores) {
-    char path[] = "/tmp/kelvo-tr-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::string content;
-    for (int i = 0; i < 300; i++) content += "ab\r\n";  // crosses the 512-byte buffer
-    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    close(fd);
-
-    TextReader r;
-    ASSERT_EQ(text_reader_open(&r, path), 0);
-    std::string got;
-    for (int i = 0; i < 30; i++) got += static_cast<char>(text_reader_getc(&r));
-    TextReader save;
-    text_reader_save(&save, &r);
-    std::string rest;
-    for (int c; (c = text_reader_getc(&r)) >= 0;) rest += static_cast<char>(c);
-    EXPECT_EQ(got.size() + rest.size(), 900u);
-    EXPECT_EQ(rest.find('\r'), std::string::npos);
-    text_reader_restore(&r, &save);
-    std::string again;
-    for (int c; (c = text_reader_getc(&r)) >= 0;) again += static_cast<char>(c);
-    EXPECT_EQ(again, rest);
-    text_reader_ungetc('z', &r);
-    EXPECT_EQ(text_reader_getc(&r), 'z');
-    EXPECT_EQ(text_reader_getc(&r), -1);
-    text_reader_finish(&r);
-    text_reader_release(&r);
-    unlink(path);
-    EXPECT_EQ(text_reader_open(&r, "/nonexistent/kelvo/file"), 1);
-}
-
-TEST(FileHelpers, ByteReverseAndDates) {
-    unsigned char b[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    byte_reverse(b, 4);
-    EXPECT_EQ(b[0], 4);
-    EXPECT_EQ(b[3], 1);
-    byte_reverse(b, 1);
-    EXPECT_EQ(b[0], 4);
-
-    struct Row { int m, d, y, rc; const char *text; };
-    const Row rows[] = {
-        {1, 5, 2015, 0, " 5 Jan 2015"}, {12, 31, -999, 0, "31 Dec -999"},
-        {13, 5, 2015, 1, " invld date"}, {1, 0, 2015, 1, " invld date"},
-        {1, 32, 2015, 1, " invld date"}, {1, 1, 10000, 1, " invld date"},
-        {1, 1, -1000, 1, " invld date"},
-    };
-    for (const Row &r : rows) {
-        char out[DATE_TEXT_SIZE];
-        EXPECT_EQ(date_text_dmy(out, r.m, r.d, r.y), r.rc) << r.m << "/" << r.d << "/" << r.y;
-        EXPECT_STREQ(out, r.text);
-    }
 }
 
 }  // namespace
