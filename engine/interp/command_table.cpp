@@ -49,6 +49,7 @@
 #include "engine/output/list_cmd.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
+#include "engine/stats/summarize_cmd.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = cmd_shell;
@@ -391,7 +392,7 @@ constexpr CmdRow chain_s[] = {
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_sleep, 0, false},
     {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, summarize_cmd, 0, false},
     {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, syntax_cmd, 0, false},
     {"sysdir", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"subwin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
