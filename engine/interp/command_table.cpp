@@ -50,6 +50,7 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/summarize_cmd.h"
+#include "engine/stats/tabulate_cmd.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = cmd_shell;
@@ -344,7 +345,7 @@ constexpr CmdRow chain_n[] = {
 constexpr CmdRow chain_o[] = {
     {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"oldgprefs", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 1, false},
     {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
@@ -401,7 +402,7 @@ constexpr CmdRow chain_s[] = {
 };
 constexpr CmdRow chain_t[] = {
     {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 0, false},
     {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempfile", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 0, false},
