@@ -133,11 +133,20 @@ int tab_text_width(const std::string &t) {
 }
 
 void tab_value_print(const TabValues &vals, int k, const char *fmt, const void *vl, int width) {
+    std::string t;
     if (!vals.is_string) {
-        out_value_width(fmt, vals.nums[static_cast<size_t>(k)], static_cast<const ValueLabel *>(vl), width);
-        return;
+        const double x = vals.nums[static_cast<size_t>(k)];
+        char buf[VARLABEL_SIZE * 4];
+        // A label wider than the field is cut to it rather than pushing the
+        // table's columns out of line.
+        if (!vl || !vlab_value_text_cols(static_cast<const ValueLabel *>(vl), x, buf, width, sizeof buf)) {
+            out_value_width(fmt, x, nullptr, width);
+            return;
+        }
+        t = buf;
+    } else {
+        t = vals.strs[static_cast<size_t>(k)];
     }
-    std::string t = vals.strs[static_cast<size_t>(k)];
     if (tab_text_width(t) > width) {
         // Cut at a character start so that the text and ".." fit.
         size_t cut = t.size();
