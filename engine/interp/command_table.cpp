@@ -50,6 +50,7 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/summarize_cmd.h"
+#include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
 
 bool cmd_table_windowed = false;
@@ -401,7 +402,7 @@ constexpr CmdRow chain_s[] = {
     {"stypop", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_t[] = {
-    {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, tabdisp_cmd, 0, false},
     {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 0, false},
     {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
