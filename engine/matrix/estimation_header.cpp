@@ -82,7 +82,7 @@ void esthdr_nobs_line(const EstHeaderState &st, const char *title) {
 void esthdr_model_test(const EstHeaderState &st) {
     const OutputState saved = out_state_save();
     out_class = OUT_TEXT;
-    double chi = e_scalar("chi2");
+    const double chi = e_scalar("chi2");
     const double dfm = e_scalar("df_m");
     const int df = dfm < system_missing ? static_cast<int>(std::floor(dfm + 0.5)) : 0;
     // A model tested by F is labelled and tested as F, so that the statistic
