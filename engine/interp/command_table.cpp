@@ -59,6 +59,9 @@
 #include "engine/output/list_cmd.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
+#include "engine/stats/summarize_cmd.h"
+#include "engine/stats/tabdisp_cmd.h"
+#include "engine/stats/tabulate_cmd.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = shell_cmd;
@@ -353,7 +356,7 @@ constexpr CmdRow chain_n[] = {
 constexpr CmdRow chain_o[] = {
     {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"oldgprefs", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 1, false},
     {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
@@ -401,7 +404,7 @@ constexpr CmdRow chain_s[] = {
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, sleep_cmd, 0, false},
     {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, sreturn_cmd, 0, false},
-    {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, summarize_cmd, 0, false},
     {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, syntax_cmd, 0, false},
     {"sysdir", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"subwin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -409,8 +412,8 @@ constexpr CmdRow chain_s[] = {
     {"stypop", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_t[] = {
-    {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"tabdisp", 4, VER_ANY_MIN, VER_ANY_BELOW, tabdisp_cmd, 0, false},
+    {"tabulate", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 0, false},
     {"tempvar", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempname", 8, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 1, false},
     {"tempfile", 7, VER_ANY_MIN, VER_ANY_BELOW, tempnames_cmd, 0, false},
