@@ -46,6 +46,10 @@
 #include "engine/system/query_cmd.h"
 #include "engine/system/set_cmd.h"
 #include "engine/data/input_cmd.h"
+#include "engine/data/insheet_cmd.h"
+#include "engine/data/infile_cmd.h"
+#include "engine/data/infix_cmd.h"
+#include "engine/data/text_write_cmd.h"
 #include "engine/output/list_cmd.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
@@ -288,10 +292,10 @@ constexpr CmdRow chain_h[] = {
 constexpr CmdRow chain_i[] = {
     {"include", 7, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 4, false},
     {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 0, false},
-    {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, infile_cmd, 0, false},
+    {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, infix_cmd, 0, false},
     {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, input_cmd, 0, false},
-    {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, insheet_cmd, 0, false},
     {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_j[] = {
@@ -344,8 +348,8 @@ constexpr CmdRow chain_o[] = {
     {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"oldgprefs", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, outfile_cmd, 0, false},
+    {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, outsheet_cmd, 0, false},
 };
 constexpr CmdRow chain_p[] = {
     {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
