@@ -47,6 +47,7 @@
 #include "engine/system/set_cmd.h"
 #include "engine/data/input_cmd.h"
 #include "engine/data/insheet_cmd.h"
+#include "engine/data/snapshot_cmd.h"
 #include "engine/data/infile_cmd.h"
 #include "engine/data/infix_cmd.h"
 #include "engine/data/text_write_cmd.h"
@@ -393,7 +394,7 @@ constexpr CmdRow chain_s[] = {
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, cmd_shell, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, cmd_sleep, 0, false},
-    {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, snapshot_cmd, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, syntax_cmd, 0, false},
