@@ -1,4 +1,5 @@
 #include "engine/data/label_cmd.h"
+#include "engine/data/label_language.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -498,7 +499,6 @@ int label_cmd(int) {
     if (sub_match(w, "define", 2)) return sub_define();
     if (sub_match(w, "copy", 4)) return sub_copy();
     if (sub_match(w, "save", 4)) return sub_save();
-    // Label languages (sets of labels per language) are not built.
-    if (sub_match(w, "language", 4)) return error(199);
+    if (sub_match(w, "language", 4)) return label_language_cmd();
     return error(198);
 }
