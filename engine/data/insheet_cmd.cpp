@@ -262,7 +262,7 @@ int sheet_scan(Sheet *s, Shape *sh, bool want_double) {
 }
 
 // Counts commas and tabs outside quotes on the line from pos; pos moves past it.
-void count_line(const Sheet &s, size_t *pos, int *commas, int *tabs) {
+void count_line(Sheet &s, size_t *pos, int *commas, int *tabs) {
     bool q = false;
     *commas = *tabs = 0;
     size_t i = *pos;
@@ -276,6 +276,8 @@ void count_line(const Sheet &s, size_t *pos, int *commas, int *tabs) {
     if (i < s.size && s.data[i] == '\r') ++i;
     if (i < s.size && s.data[i] == '\n') ++i;
     *pos = i;
+    // The error report names the line reached.
+    ++s.lines;
 }
 
 int detect_delimiter(Sheet *s) {

@@ -74,13 +74,7 @@ const std::array<unsigned char, 256> &ebcdic_to_ascii() {
     return table;
 }
 
-int raw_getc(RawReader *r, bool ebcdic) {
-    int c;
-    if (!ebcdic && r->pushed != -2) {
-        c = r->pushed;
-        r->pushed = -2;
-        return c;
-    }
+int raw_byte(RawReader *r) {
     if (r->next >= r->count) {
         if (r->closed) return RAW_EOF;
         ssize_t n;
@@ -94,9 +88,21 @@ int raw_getc(RawReader *r, bool ebcdic) {
         r->count = static_cast<int>(n);
         r->next = 0;
     }
-    c = static_cast<unsigned char>(r->block[static_cast<size_t>(r->next++)]);
+    return static_cast<unsigned char>(r->block[static_cast<size_t>(r->next++)]);
+}
+
+// The next character; without EBCDIC a carriage return (alone or before a
+// line feed) reads as a line feed.
+int raw_getc(RawReader *r, bool ebcdic) {
+    int c;
+    if (!ebcdic && r->pushed != -2) {
+        c = r->pushed;
+        r->pushed = -2;
+    } else {
+        c = raw_byte(r);
+    }
     if (!ebcdic && c == '\r') {
-        const int d = raw_getc(r, false);
+        const int d = raw_byte(r);
         if (d != '\n') r->pushed = d;
         c = '\n';
     }
@@ -426,6 +432,11 @@ int raw_read_pass(ParseRecord *rec, RawReader *r, ColumnSpec *spec) {
 int raw_text_to_number(const char *text_in, double *out, const ValueLabel *vl, int var, bool automatic,
                        int obs) {
     *out = system_missing;
+    // New codes may move a value label: with automatic it is looked up anew.
+    if (automatic && var > 0) {
+        const char *name = dsa_var_vlabel(dsa_current, var);
+        vl = name && name[0] ? vlab_find(name) : nullptr;
+    }
     std::string text(text_in, std::min<size_t>(std::strlen(text_in), NUMBER_TEXT_MAX));
     trim_blanks_in_place(&text);
     double x;
@@ -499,6 +510,14 @@ const std::string &dct_next_token(DctTokens *t, const char *delims) {
     }
     const std::string &l = t->line;
     const char c = l[t->pos];
+    if (c == '`' && t->pos + 1 < l.size() && l[t->pos + 1] == '"') {
+        // A compound-quoted string: its text after the mark.
+        const size_t close = l.find("\"'", t->pos + 2);
+        const size_t end = close == std::string::npos ? l.size() : close;
+        t->last = "\"" + l.substr(t->pos + 2, end - t->pos - 2);
+        t->pos = close == std::string::npos ? l.size() : close + 2;
+        return t->last;
+    }
     if (c == '"') {
         const size_t close = l.find('"', t->pos + 1);
         const size_t end = close == std::string::npos ? l.size() : close;
