@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +119,25 @@ int sheet_skip_start(Sheet *s) {
 
 bool is_blank(char c) { return c == ' '; }
 
+// A field as a number. Plain decimal texts (digits, a sign, a point, an
+// exponent) are converted directly, correctly rounded as the general
+// reader would; everything else goes through it.
+bool field_number(const std::string &t, double *x, bool allow_missing) {
+    const char *b = t.data(), *e = b + t.size();
+    bool plain = !t.empty() && ((*b >= '0' && *b <= '9') || *b == '-' || *b == '.');
+    for (const char *p = b; plain && p < e; ++p)
+        plain = (*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == '+' || *p == 'e' || *p == 'E';
+    if (plain && !(t.size() == 1 && *b == '.')) {
+        double v;
+        const auto r = std::from_chars(b, e, v);
+        if (r.ec == std::errc() && r.ptr == e) {
+            *x = v;
+            return true;
+        }
+    }
+    return text_to_double(t.c_str(), x, allow_missing) == 0;
+}
+
 // One field into s->field, with the row and input flags.
 int sheet_read_field(Sheet *s) {
     s->field.clear();
@@ -213,7 +233,7 @@ void scan_field(ColumnScan *c, const Sheet &s, bool want_double) {
     const int len = static_cast<int>(std::min<size_t>(s.field_len, SHEET_FIELD_MAX));
     c->maxlen = std::max(c->maxlen, len);
     double x = 0;
-    const bool number = text_to_double(s.field.c_str(), &x, false) == 0;
+    const bool number = field_number(s.field, &x, false);
     if (c->code < STRING_BASE && !number) c->code = c->maxlen + STRING_BASE;
     const int cand = c->code < STRING_BASE ? numeric_code(x, want_double) : len + STRING_BASE;
     c->code = std::max(c->code, cand);
@@ -405,7 +425,7 @@ int read_rows(Sheet *s, const Shape &sh, bool names_row, bool *started) {
                 dsa_set_str(st, v, i, s->field.c_str());
             } else {
                 double x = system_missing;
-                if (!s->field.empty() && text_to_double(s->field.c_str(), &x, true) != 0) x = system_missing;
+                if (!s->field.empty() && !field_number(s->field, &x, true)) x = system_missing;
                 dsa_set_num(st, v, i, x);
             }
         }
