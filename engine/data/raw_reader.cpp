@@ -186,8 +186,9 @@ void extract_field(RawReader *r, const ColumnEntry &e, std::string *f) {
         r->cursor = pos;
         return;
     }
+    const int first = pos;   // already translated above
     for (; pos < r->record_len; ++pos) {
-        if (e.ebcdic && pos > r->cursor) rec[pos] = static_cast<char>(tab[static_cast<unsigned char>(rec[pos])]);
+        if (e.ebcdic && pos > first) rec[pos] = static_cast<char>(tab[static_cast<unsigned char>(rec[pos])]);
         if (rec[pos] == ' ') break;
         if (static_cast<int>(f->size()) < RAW_FREE_FIELD_MAX) f->push_back(rec[pos]);
     }

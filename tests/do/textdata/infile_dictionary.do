@@ -29,3 +29,6 @@ capture noisily infile using fixtures/missingdata, clear
 display _rc " " c(k)
 capture noisily infile using fixtures/badfmt, clear
 display _rc " " c(k)
+* EBCDIC records (made by dd conv=ebcdic): record mark 0x25, translated.
+infile using fixtures/ebcdic, using(fixtures/ebcdic.raw) ebcdic clear
+list
