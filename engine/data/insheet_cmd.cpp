@@ -326,9 +326,10 @@ int detect_delimiter(Sheet *s) {
     }
 }
 
-// Lower-case ASCII letters, digits and '_' (capitals kept with keep_case),
-// after leading digits and blanks; other texts keep their letters, digits,
-// underscores and non-ASCII bytes after leading digits and white space.
+// An ASCII text keeps lower-case letters, digits and '_' (capitals made
+// lower case unless keep_case) after leading digits and blanks; other texts
+// keep their letters as written, digits, underscores and non-ASCII bytes
+// after leading digits and white space.
 void make_name(std::string *out, const char *text, bool keep_case) {
     out->clear();
     bool ascii = true;
@@ -340,7 +341,7 @@ void make_name(std::string *out, const char *text, bool keep_case) {
     for (; *p && static_cast<int>(out->size()) < NAME_COLLECT_MAX; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if ((c >= '0' && c <= '9') || c == '_' || (c >= 'a' && c <= 'z')) out->push_back(static_cast<char>(c));
-        else if (c >= 'A' && c <= 'Z') out->push_back(keep_case ? static_cast<char>(c) : static_cast<char>(c - 'A' + 'a'));
+        else if (c >= 'A' && c <= 'Z') out->push_back(keep_case || !ascii ? static_cast<char>(c) : static_cast<char>(c - 'A' + 'a'));
         else if (!ascii && c >= 0x80) out->push_back(static_cast<char>(c));
     }
     // Cut to the name limit without splitting a UTF-8 character.
