@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Builds the dataset-file fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) in a folder of its own and runs it for 60
-# seconds from a seed corpus of freshly written files. Exits non-zero on any
-# crash, leak or sanitizer report (the input that caused it is kept in the
-# build folder's artifacts/).
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) in a folder of its own and runs them one after
+# the other, sharing 60 seconds: the dataset-file reader from a seed corpus
+# of freshly written files, and the text-data readers (insheet, infile,
+# infix) from fuzz/text_seeds. Exits non-zero on any crash, leak or
+# sanitizer report (the input that caused it is kept in the build folder's
+# artifacts/).
 #
 # Usage: fuzz/run.sh [build folder]   (default: build-fuzz beside this folder)
-# KELVO_FUZZ_SECONDS overrides the run time (default 60).
+# KELVO_FUZZ_SECONDS overrides the total run time (default 60);
+# KELVO_FUZZ_TARGETS the targets run (default "dta text").
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$repo/build-fuzz}"
 seconds="${KELVO_FUZZ_SECONDS:-60}"
+targets="${KELVO_FUZZ_TARGETS:-dta text}"
+ntargets=$(wc -w <<< "$targets")
+share=$(( seconds / ntargets ))
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz/run.sh: clang and clang++ are needed" >&2
@@ -25,22 +31,29 @@ cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="-O1 -fsanitize=fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" \
   -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_dta_load fuzz_dta_seeds -j "$(nproc)"
+cmake --build "$build" --target fuzz_dta_load fuzz_dta_seeds fuzz_text_readers -j "$(nproc)"
 
-corpus="$build/corpus"
 artifacts="$build/artifacts"
-rm -rf "$corpus"
-mkdir -p "$corpus" "$artifacts"
+mkdir -p "$artifacts"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
-"$build/fuzz/fuzz_dta_seeds" "$corpus"
-
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-# One process; libFuzzer stops with a non-zero status at the first crash,
-# leak, sanitizer report, out-of-memory or slow input.
-"$build/fuzz/fuzz_dta_load" "$corpus" \
-  -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1
-echo "fuzz/run.sh: no crash, leak or sanitizer report in ${seconds} s"
+
+# One process per target; libFuzzer stops with a non-zero status at the
+# first crash, leak, sanitizer report, out-of-memory or slow input.
+for t in $targets; do
+  corpus="$build/corpus_$t"
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  case $t in
+    dta) "$build/fuzz/fuzz_dta_seeds" "$corpus"; exe=fuzz_dta_load ;;
+    text) cp "$repo"/fuzz/text_seeds/* "$corpus"/; exe=fuzz_text_readers ;;
+    *) echo "fuzz/run.sh: unknown target $t" >&2; exit 2 ;;
+  esac
+  "$build/fuzz/$exe" "$corpus" \
+    -max_total_time="$share" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1
+done
+echo "fuzz/run.sh: no crash, leak or sanitizer report in ${seconds} s ($targets)"

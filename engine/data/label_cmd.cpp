@@ -1,4 +1,5 @@
 #include "engine/data/label_cmd.h"
+#include "engine/data/label_language.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -554,7 +555,6 @@ int label_cmd(int) {
     if (abbrev_match(w.c_str(), "define", 2)) return sub_define();
     if (abbrev_match(w.c_str(), "copy", 4)) return sub_copy();
     if (abbrev_match(w.c_str(), "save", 4)) return sub_save();
-    // Label languages (sets of labels per language) are not built.
-    if (abbrev_match(w.c_str(), "language", 4)) return error(199);
+    if (abbrev_match(w.c_str(), "language", 4)) return label_language_cmd();
     return error(198);
 }

@@ -56,6 +56,11 @@
 #include "engine/system/query_cmd.h"
 #include "engine/system/set_cmd.h"
 #include "engine/data/input_cmd.h"
+#include "engine/data/insheet_cmd.h"
+#include "engine/data/snapshot_cmd.h"
+#include "engine/data/infile_cmd.h"
+#include "engine/data/infix_cmd.h"
+#include "engine/data/text_write_cmd.h"
 #include "engine/output/list_cmd.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
@@ -301,10 +306,10 @@ constexpr CmdRow chain_h[] = {
 constexpr CmdRow chain_i[] = {
     {"include", 7, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 4, false},
     {"if", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 0, false},
-    {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"infile", 3, VER_ANY_MIN, VER_ANY_BELOW, infile_cmd, 0, false},
+    {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, infix_cmd, 0, false},
     {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, input_cmd, 0, false},
-    {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, insheet_cmd, 0, false},
     {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_j[] = {
@@ -357,8 +362,8 @@ constexpr CmdRow chain_o[] = {
     {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"oldgprefs", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 1, false},
-    {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, outfile_cmd, 0, false},
+    {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, outsheet_cmd, 0, false},
 };
 constexpr CmdRow chain_p[] = {
     {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -402,7 +407,7 @@ constexpr CmdRow chain_s[] = {
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, shell_cmd, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, sleep_cmd, 0, false},
-    {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"snapshot", 8, VER_ANY_MIN, VER_ANY_BELOW, snapshot_cmd, 0, false},
     {"sreturn", 4, VER_ANY_MIN, VER_ANY_BELOW, sreturn_cmd, 0, false},
     {"summarize", 2, VER_ANY_MIN, VER_ANY_BELOW, summarize_cmd, 0, false},
     {"syntax", 6, VER_ANY_MIN, VER_ANY_BELOW, syntax_cmd, 0, false},

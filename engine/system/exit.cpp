@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/data/dsa_store.h"
+#include "engine/data/snapshot_cmd.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/ostream.h"
@@ -50,7 +51,8 @@ void teardown(int status) {
     }
     if (stage >= STAGE_LATE_SETTINGS) {
         step(EXIT_POSTFILES);
-        // Open postfiles are written out and data snapshots erased here.
+        // Open postfiles are written out here.
+        snapshot_erase_all();
     }
     if (stage >= STAGE_UNICODE_NOTE) {
         step(EXIT_TOLVA);

@@ -86,3 +86,17 @@ expand 2, generate(dup)
 generate w = 1
 display c(k)
 describe
+* Readers of text data and snapshot restore: what they read survives.
+foreach c in "insheet using fixtures/two.csv" "infix a 1 b 3 using fixtures/two.raw" "infile a b using fixtures/two.raw" "infile using fixtures/two.dct" "snapshot restore 1" {
+  clear
+  if "`c'" == "snapshot restore 1" {
+    generate a = 1
+    generate b = 2
+    snapshot save
+    clear
+  }
+  `c'
+  generate w = 1
+  display "after `c': " c(k) " vars, " _N " obs"
+}
+snapshot erase _all
