@@ -196,7 +196,7 @@ int compress_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const int coalesce = opt_switch(&cmd_tok, rec, "coalesce", 8, 1);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-    if (cur_K == 0) return 3;
+    if (cur_K == 0) return error(3);
     if (cur_N == 0) return 0;
     if (static_cast<int64_t>(rec->nvars) * NAME_BYTES > line_max) return 9802;
 

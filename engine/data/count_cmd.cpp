@@ -4,6 +4,7 @@
 
 #include "console/frontend.h"
 #include "engine/data/dsa_store.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
@@ -58,7 +59,7 @@ int count_cmd(int) {
     }
     if (int rc = cond_eval_take()) {
         rresult_clear();
-        return error(rc);
+        return expr_report_failure(rc);
     }
     rresult_clear();
     rresult_set_scalar("N", n, 0);

@@ -15,6 +15,8 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/data/vars_brought_in.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -155,7 +157,7 @@ int decode_cmd(int) {
     const int dst = cur_K;
     // The new variable stays even when a Break stops the filling.
     ds_vars_noted(cur_K);
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     DsaStore *s = dsa_current;
     const int first = rec->in_first, last = rec->in_last < cur_N ? rec->in_last : cur_N;
     int cap = w;
@@ -174,7 +176,7 @@ int decode_cmd(int) {
         if (int rc = dsa_set_string_bytes(s, dst, i, GSO_TEXT, len + 1, text.data()))
             return rc;
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     char varlabel[VARLABEL_SIZE];
     var_label_get(src, varlabel);
     if (varlabel[0]) var_label_set(dst, varlabel, nullptr);

@@ -253,7 +253,7 @@ int display_expression(DisplayState *d, char *start)
             if (v)
                 strtemp_free(v);
             if (erc == EXPR_RC_BAD_CODE)
-                return error(erc);
+                return expr_report_failure(erc);
             return strl_storage_error(erc);
         }
         const int stop = display_string_value(d, v);
@@ -266,7 +266,7 @@ int display_expression(DisplayState *d, char *start)
     // an error, never a silent ".".
     double x = 0;
     if (expr_eval_double_fast(&cmd_parse, &prog, 1, &x) == EXPR_RC_BAD_CODE)
-        return error(EXPR_RC_BAD_CODE);
+        return expr_report_failure(EXPR_RC_BAD_CODE);
     const bool numeric_fmt = d->fmt_kind == KIND_NUMERIC;
     char text[FMT_RESULT_MAX + 1];
     format_number_to(text, numeric_fmt ? d->fmt : DEFAULT_FORMAT, x);

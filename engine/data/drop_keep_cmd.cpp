@@ -7,6 +7,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
@@ -81,7 +82,7 @@ int obs_drop_keep(bool keep) {
     if (int rc = cond_eval_take()) {
         dsa_drop_scratch_var(s, obs_mask);
         obs_mask = nullptr;
-        return error(rc);
+        return expr_report_failure(rc);
     }
     const int range = last >= first ? last - first + 1 : 0;
     int removed = keep ? range - passed : passed;
@@ -118,11 +119,14 @@ int drop_keep_cmd(int keep) {
     TokenPos start;
     tok_save_pos(&cmd_tok, &start);
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Under by the parse fills in each group's range; only a range the
+    // user typed counts (and by refuses one of those itself).
+    const bool typed_in = rec->has_in && by_state == 0;
     if (!rec->has_varlist) {
-        if (rec->has_if || rec->has_in) return obs_drop_keep(keep != 0);
+        if (rec->has_if || typed_in) return obs_drop_keep(keep != 0);
         return error(198);
     }
-    if (rec->has_if || rec->has_in) return error(198);
+    if (rec->has_if || typed_in) return error(198);
     if (by_state) return error(190);
     if (!keep) {
         tok_restore_pos(&cmd_tok, &start);

@@ -31,7 +31,7 @@ void set_defaults(DsaStore *s) {
     s->memory_min_S = 1;
     s->memory_max_S = 0;
     s->K_max = 120;
-    s->N_max = 2147483621;
+    s->N_max = DSA_OBS_MAX + 1;
     s->pfull_up_trigger = 90;
     s->pfull_up_target = 85;
     s->pfull_dn_target = 80;

@@ -36,6 +36,9 @@ constexpr int DSA_RUNNING = 3;
 // values stay 0, so no command reaches a cell; only destruction remains.
 constexpr int DSA_LOST = 4;
 constexpr int DSA_RC_LOST = 9666;
+// The most observations a dataset holds: the store's most rows (N_max at
+// start) less the scratch row. set obs and c(max_N_theory) state this one.
+constexpr int32_t DSA_OBS_MAX = 2147483620;
 
 // Events of the history ring.
 enum DsaHistEvent : int {

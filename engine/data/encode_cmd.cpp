@@ -14,6 +14,8 @@
 #include "engine/data/strcell_text.h"
 #include "engine/data/type_fit.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/data/vars_brought_in.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -51,7 +53,7 @@ int encode_values(int src, int dst, const char *label, bool extend) {
         else
             dsa_set_num(s, dst, i, system_missing);
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     // Sorted by text, each distinct text is looked up in the label once.
     std::stable_sort(index.begin(), index.end(),
                      [](const Obs &a, const Obs &b) { return a.text < b.text; });
@@ -124,7 +126,7 @@ int encode_cmd(int) {
     }
     std::snprintf(dsa_var_vlabel(dsa_current, dst), DSA_NAME_SIZE, "%s", label);
     ds_vars_noted(cur_K);
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     ds_var_changed(dst);
     char varlabel[VARLABEL_SIZE];
     var_label_get(src, varlabel);

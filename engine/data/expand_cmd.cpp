@@ -12,6 +12,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -98,7 +99,7 @@ int expand_run(StrlVarInfo *strls) {
             return 459;
         }
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     if (t > 0) {
         if (int rc = dsa_add_obs(s, static_cast<int>(t), true)) return rc;
         int next = old_N + 1;
@@ -178,7 +179,7 @@ int expand_cmd(int) {
         if (int rc = var_add(newname, ST_BYTE)) return rc;
         gen_var = cur_K;
         ds_vars_noted(cur_K);
-        scratch_var_floor = cur_K;
+        ds_vars_brought_in();
     }
     StrlVarInfo *strls = strl_varinfo_range(ST_STRL, 1, cur_K, false, false);
     if (!strls) return error(909);

@@ -12,6 +12,7 @@
 #include "engine/data/replace_cmd.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
@@ -23,6 +24,7 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
@@ -41,9 +43,8 @@ int16_t position_target = 0;
 
 bool missing(double x) { return MissingValue::is_missing(x); }
 
-inline bool if_passes(ParseRecord *rec, int i) {
-    return !rec->has_if || expr_eval_double(rec, rec->ifpgm, i) != 0.0;
-}
+// A condition that cannot be evaluated leaves its code for cond_eval_take.
+inline bool if_passes(ParseRecord *rec, int i) { return ifpgm_true(rec, i); }
 
 
 // One loop per storage type; the column is resolved once.
@@ -318,9 +319,10 @@ int generate_cmd(int /*mode*/) {
     int failure = st.failure;
     if (!failure && prog->run_failed) failure = prog->run_failed;
     if (!failure && rec->has_if && rec->ifpgm->run_failed) failure = rec->ifpgm->run_failed;
+    if (int cond_rc = cond_eval_take(); !failure) failure = cond_rc;
     if (failure) {
         int code = (failure == EXPR_RC_NO_MEMORY || failure == EXPR_RC_BAD_CODE)
-                       ? error(failure)
+                       ? expr_report_failure(failure)
                        : strl_storage_error(failure);
         write_aside();
         return code ? code : 909;
@@ -338,6 +340,6 @@ int generate_cmd(int /*mode*/) {
         const int to = position_kind == 1 ? position_target : position_target + 1;
         if (to != st.var) dsa_move_var(s, st.var, to, rec, true);
     }
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/number_helpers.h"
@@ -253,8 +254,7 @@ int input_run(const ValueLabel ***labels) {
     int rc = 0;
     if (created) {
         const int F = K0 + 1, K = cur_K;
-        // New variables stay past this command.
-        scratch_var_floor = cur_K;
+        ds_vars_brought_in();
         if (input_varlist_all(F, K)) return out_break ? out_break : 0;
         ds_changed_bump();
         if (F == 1 && N0 == 0) {

@@ -13,6 +13,7 @@
 #include "engine/data/dsa_strval.h"
 #include "engine/data/labels.h"
 #include "engine/data/pool.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/str_value.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
@@ -234,6 +235,7 @@ int restore_data(int flags) {
                 var_label_set(v, p.var_labels[static_cast<size_t>(v) - 1].c_str(), nullptr);
             std::snprintf(dataset_label, sizeof dataset_label, "%s", p.data_label.c_str());
             ds_vars_seen = cur_K;
+            ds_vars_brought_in();
             ds_counters_bump_all();
         }
         put_names_back(p);

@@ -20,6 +20,7 @@
 #include "engine/interp/text_helpers.h"
 #include "engine/output/sleep_cmd.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
@@ -35,9 +36,7 @@ constexpr int PROMOTE_DEFAULT_VERSION = 320;
 bool missing(double x) { return MissingValue::is_missing(x); }
 
 // The if condition for observation i: true unless it is exactly 0.
-inline bool if_passes(ParseRecord *rec, int i) {
-    return !rec->has_if || expr_eval_double(rec, rec->ifpgm, i) != 0.0;
-}
+inline bool if_passes(ParseRecord *rec, int i) { return ifpgm_true(rec, i); }
 
 inline bool if_failed(ParseRecord *rec) {
     return rec->has_if && rec->ifpgm->run_failed != 0;
@@ -370,9 +369,13 @@ int replace_cmd(int /*mode*/) {
 
     int failure = st.failure;
     if (!failure && if_failed(rec)) failure = rec->ifpgm->run_failed;
+    if (int cond_rc = cond_eval_take(); !failure) failure = cond_rc;
     if (failure || loop_rc) {
-        int rc = loop_rc ? loop_rc : strl_storage_error(failure);
-        if (failure == EXPR_RC_NO_MEMORY || failure == EXPR_RC_BAD_CODE) rc = error(failure);
+        int rc = loop_rc;
+        if (!rc)
+            rc = failure == EXPR_RC_NO_MEMORY || failure == EXPR_RC_BAD_CODE
+                     ? expr_report_failure(failure)
+                     : strl_storage_error(failure);
         write_aside(st.changes);
         return rc ? rc : 909;
     }

@@ -18,6 +18,7 @@
 #include "engine/data/dta_value_labels.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/pool.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
@@ -271,8 +272,7 @@ int load_path(const char *path, int clear, int load_labels, bool keep_on_bad_hea
         dataset_clear(true);
         return rc;
     }
-    // The loaded variables are the command's result, not scratch ones.
-    scratch_var_floor = cur_K;
+    ds_vars_brought_in();
     ds_vars_noted(cur_K);
     dataset_note_changed();
     macro_set("S_FN", r.path);

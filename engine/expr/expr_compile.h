@@ -74,6 +74,11 @@ bool expr_var_is_string(int index);
 // Function calls (expr_compile_call.cpp): name NUL-terminated, open at its
 // "(", end just after the matching ")".
 int expr_compile_call(const char *name, const char *open, const char *end);
+// The name of a function that compiles to opcode, for messages about a
+// call; of several synonyms the one written as a call in [text, text_end)
+// when given, else the first in table order. NULL when none has opcode.
+const char *expr_function_name_of(int opcode, const char *text = nullptr,
+                                  const char *text_end = nullptr);
 
 // Literal forms (expr_literals.cpp).
 int expr_string_literal(const char *b, const char *e);

@@ -503,6 +503,8 @@ int unknown_function(const char *name) {
     char msg[EXPR_NAME_MAX + 32];
     std::snprintf(msg, sizeof msg, "unknown function %s()\n", name);
     out_class = OUT_ERROR;
+    // display may have written part of a line before the expression.
+    out_line_break();
     out_text(msg);
     return expr_rethrow(133);
 }
@@ -568,4 +570,47 @@ int expr_compile_call(const char *name, const char *open, const char *end) {
     int rc = compile_special(name, open, end, &found);
     if (found) return rc;
     return unknown_function(name);
+}
+
+namespace {
+
+// Whether name followed by "(" is written in [b, e) as a name of its own.
+bool written_in(const char *name, const char *b, const char *e) {
+    const size_t n = std::strlen(name);
+    auto is_name_char = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (const char *p = b; p + n < e; ++p) {
+        if (std::memcmp(p, name, n) != 0) continue;
+        if (p > b && is_name_char(p[-1])) continue;
+        const char *q = p + n;
+        while (q < e && *q == ' ') ++q;
+        if (q < e && *q == '(') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char *expr_function_name_of(int opcode, const char *text, const char *text_end) {
+    if (opcode <= 0) return nullptr;
+    const char *first = nullptr;
+    // Synonyms share an opcode: the one the expression used wins.
+    auto consider = [&](const char *name) {
+        if (!first) first = name;
+        return text && text_end && text < text_end && written_in(name, text, text_end);
+    };
+    for (const ExprFuncSpec *r = expr_func_table; r->code != 0; ++r)
+        if (r->code == opcode && consider(r->name)) return r->name;
+    for (const SpecialForm &f : kSpecialForms)
+        if (f.code == opcode && consider(f.name)) return f.name;
+    for (const ExprVarargSpec *r = expr_vararg_table; r->code != 0; ++r)
+        if (r->code == opcode && consider(r->name)) return r->name;
+    for (const ExprMatrixArgSpec *r = expr_matrix_arg_table; r->code != 0; ++r)
+        if (r->code == opcode && consider(r->name)) return r->name;
+    for (const ExprMatmodeSpec *r = expr_matmode_table; r->code != 0; ++r)
+        if (r->code == opcode && consider(r->name)) return r->name;
+    for (const ExprFuncSpec *r = expr_old_func_table; r->code != 0; ++r)
+        if (r->code == opcode && consider(r->name)) return r->name;
+    return first;
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/data/strl.h"
+#include "engine/expr/expr_compile.h"
 #include "engine/expr/expr_families.h"
 #include "engine/expr/expr_frame.h"
 #include "engine/expr/expr_program.h"
@@ -20,8 +23,10 @@
 #include "engine/expr/rng_functions.h"
 #include "engine/expr/str_value.h"
 #include "engine/interp/by_prefix.h"
+#include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
+#include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
@@ -29,6 +34,30 @@
 #include "engine/system/settings.h"
 
 int expr_memerror_counter = 0;
+int expr_failed_opcode = 0;
+
+namespace {
+
+// The failed call's name, resolved when the run fails: the program's text
+// may be gone by the time the command reports. A loop that fails at every
+// observation resolves it once.
+constexpr int FAILED_NAME_SIZE = 64;
+char failed_name[FAILED_NAME_SIZE];
+const ExprProgram *failed_prog = nullptr;
+const char *failed_text = nullptr;
+int failed_op_seen = -1;
+
+void note_failed_call(const ExprProgram *prog, int op) {
+    expr_failed_opcode = op;
+    if (prog == failed_prog && op == failed_op_seen && prog->text_begin == failed_text) return;
+    failed_prog = prog;
+    failed_op_seen = op;
+    failed_text = prog->text_begin;
+    const char *name = expr_function_name_of(op, prog->text_begin, prog->text_end);
+    std::snprintf(failed_name, sizeof failed_name, "%s", name ? name : "");
+}
+
+}  // namespace
 
 namespace {
 
@@ -634,15 +663,18 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
     if (last < 0) {
         // A valid expression never compiles to nothing: no value to give.
         run_failure(prog, num, str);
+        note_failed_call(prog, 0);
         return EXPR_RC_BAD_CODE;
     }
     ExprFrame f;
     f.prog = prog;
     f.obs = obs;
+    int failed_op = 0;
     for (int p = 0; p <= last && f.status == ExprStatus::ok; ++p) {
         int w = prog->code[p];
         if (stepped_over(w)) continue;
         step(f, w, p);
+        if (f.status == ExprStatus::bad_code) failed_op = w;
     }
     if (f.status == ExprStatus::ok) {
         if (prog->result_type == EXPR_RESULT_NUMERIC) {
@@ -676,6 +708,7 @@ int expr_run(ExprProgram *prog, int obs, double *num, StrValue **str) {
         return EXPR_RC_NO_MEMORY;
     }
     run_failure(prog, num, str);
+    note_failed_call(prog, failed_op);
     return EXPR_RC_BAD_CODE;
 }
 
@@ -799,4 +832,18 @@ int str_wildcard_match(const char *text, int tlen, const char *pattern, int plen
     }
     while (p < plen && pattern[p] == '*') ++p;
     return p == plen;
+}
+
+int expr_report_failure(int rc) {
+    if (rc != EXPR_RC_BAD_CODE) return error(rc);
+    const uint8_t saved = out_class;
+    out_class = OUT_ERROR;
+    out_line_break();
+    const bool named = expr_failed_opcode != 0 && failed_name[0] != 0;
+    std::string msg = named ? std::string("unknown function ") + failed_name + "()"
+                            : std::string("expression could not be evaluated");
+    out_text(msg.c_str());
+    out_newline();
+    out_class = saved;
+    return named ? EXPR_RC_UNKNOWN_FUNCTION : EXPR_RC_BAD_CODE;
 }

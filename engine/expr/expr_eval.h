@@ -33,6 +33,7 @@ constexpr int EXPR_STRING_BUF = 2046;
 // Return codes of the run and the fast entries.
 constexpr int EXPR_RC_NO_MEMORY = 909;   // "op. sys. refuses to provide memory"
 constexpr int EXPR_RC_BAD_CODE = 9344;   // program the evaluator cannot run
+constexpr int EXPR_RC_UNKNOWN_FUNCTION = 133;
 
 // Runs prog for obs (1-based). Numeric programs leave the value in *num;
 // string programs leave a value the caller owns (release with strtemp_free)
@@ -64,6 +65,14 @@ int expr_eval_value(ExprProgram *prog, int obs, StrValue **out);
 // 1 when the evaluator has a handler for opcode (or steps over it as it
 // should); the compiler may refuse functions for which this is 0.
 int expr_eval_has_handler(int opcode);
+
+// The opcode whose step failed in the last run that gave EXPR_RC_BAD_CODE;
+// 0 when no single step failed (the program as a whole did not fit).
+extern int expr_failed_opcode;
+// Reports a failed run once and gives the command's return code. A call
+// the evaluator cannot run names its function on a line of its own:
+// "unknown function NAME()", 133. Memory gives 909 and its message.
+int expr_report_failure(int rc);
 
 // Calls of invokememoryerror() since the last simulated failure.
 extern int expr_memerror_counter;

@@ -396,6 +396,8 @@ int by_prefix(int sort_default)
         if (t[0] == 0)
             return err_required(":");
     read_cmd_word();
+    if (cmd_word[0] == 0)
+        return err_required("command");
 
     if (byable_builtin_name(cmd_word)) {
         rc = by_run_builtin(rc0);

@@ -22,6 +22,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/level_cleanup.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/dofile_reader.h"
 #include "engine/system/file_helpers.h"
 #include "engine/system/line_input.h"
 #include "engine/system/program_cmd.h"
@@ -208,6 +209,8 @@ int level_run(int kind, bool keep_class_return)
         }
         if (read_next_line(true, 0) != 0) {
             last_rc = out_break ? 1 : 0;
+            if (dofile_overflow_take() && last_rc == 0)
+                last_rc = DOFILE_RC_TOO_LONG;
             break;
         }
         if (out_break) {

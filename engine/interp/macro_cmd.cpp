@@ -131,11 +131,15 @@ int expression_value(char *out)
                 std::memcpy(out, data, static_cast<size_t>(n));
             out[n > 0 ? n : 0] = '\0';
         } else {
-            rc = error(rc);
+            rc = expr_report_failure(rc);
         }
         strtemp_free(v);
     } else {
-        double x = expr_eval_double(rec, prog, obs);
+        double x = 0;
+        if (expr_eval_double_fast(rec, prog, obs, &x) == EXPR_RC_BAD_CODE) {
+            dp_comma = saved_dp;
+            return expr_report_failure(EXPR_RC_BAD_CODE);
+        }
         char buf[FMT_RESULT_MAX + 1];
         format_number_to(buf, version_in_force < WIDE_NUMBER_VERSION ? "%10.0g" : "%18.0g", x);
         const char *a = buf;

@@ -10,6 +10,7 @@
 #include "engine/data/pool.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
+#include "engine/expr/str_value.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
@@ -114,14 +115,24 @@ int macro_exp_text(Tokenizer *tok, char *out)
     int32_t saved_last = obs_range_last;
     obs_range_first = 1;
     obs_range_last = cur_N;
+    // A call the evaluator cannot run fails the line; anything else keeps
+    // the value the evaluator gives ("" or ".").
+    int run_rc = 0;
     if (prog.result_type == EXPR_RESULT_STRING) {
         char value[STRING_VALUE_SIZE];
-        expr_eval_string(&prog, value);
-        size_t n = std::min(std::strlen(value), static_cast<size_t>(std::max(line_max - 1, 0)));
+        StrValue *v = nullptr;
+        run_rc = expr_eval_value(&prog, 1, &v);
+        size_t n = std::min<size_t>(static_cast<size_t>(std::max(strval_len(v), 0)),
+                                    std::min<size_t>(STRVAL_SHORT_MAX, sizeof value - 1));
+        if (n > 0) std::memcpy(value, strval_data(v), n);
+        value[n] = '\0';
+        strtemp_free(v);
+        n = std::min(std::strlen(value), static_cast<size_t>(std::max(line_max - 1, 0)));
         std::memcpy(out, value, n);
         out[n] = '\0';
     } else {
-        double x = expr_eval_double(&cmd_parse, &prog);
+        double x = 0;
+        run_rc = expr_eval_double_fast(&cmd_parse, &prog, 1, &x);
         char buf[FMT_RESULT_MAX + 1];
         uint8_t saved_dp = dp_comma;
         dp_comma = 0;
@@ -132,6 +143,10 @@ int macro_exp_text(Tokenizer *tok, char *out)
     obs_range_first = saved_first;
     obs_range_last = saved_last;
     expr_prog_destroy(&prog);
+    if (run_rc == EXPR_RC_BAD_CODE) {
+        out[0] = '\0';
+        return expr_report_failure(run_rc);
+    }
     return 0;
 }
 

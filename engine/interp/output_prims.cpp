@@ -234,6 +234,11 @@ int out_newline() {
     return out_break;
 }
 
+int out_line_break() {
+    if (!ostream_line_open(stream())) return out_break;
+    return out_newline();
+}
+
 int out_char(int ch) {
     if (dropped()) return out_break;
     const char c = static_cast<char>(ch);

@@ -59,6 +59,9 @@ int out_apply_class();
 int out_text(const char *text);
 int out_tagl(const char *tagl);
 int out_newline();
+// Ends a line that earlier output left open, so that a message written next
+// starts a line of its own; at the start of a line it does nothing.
+int out_line_break();
 int out_char(int ch);
 int out_flush();
 int out_input_text(const char *text);

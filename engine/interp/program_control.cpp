@@ -8,6 +8,7 @@
 #include "console/frontend.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/command_table.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -314,7 +315,7 @@ int if_old(bool is_while)
         return rc;
     const bool cond = std_ifpgm_true(cmd_parse.in_first);
     if (int rc = cond_eval_take())
-        return error(rc);
+        return expr_report_failure(rc);
     const LoopState s = loop_begin();
     if (is_while) {
         in_loop = 1;
@@ -397,7 +398,7 @@ int if_cmd(int is_while)
         return header_check(line_buf, nullptr);
     const bool cond = std_ifpgm_true(cmd_parse.in_first);
     if (int rc = cond_eval_take())
-        return error(rc);
+        return fail_header(expr_report_failure(rc), line_buf);
     if (*rest != '{') {
         if (is_while)
             return fail_header(header_check(line_buf, nullptr), line_buf);

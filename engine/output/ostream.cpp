@@ -503,6 +503,11 @@ void ostream_input_end(OutputStream *s)
     report_failed_logs(s);
 }
 
+bool ostream_line_open(const OutputStream *s)
+{
+    return s && (!s->r.line_empty || s->r.held_len > 0 || s->r.word_len > 0);
+}
+
 int ostream_flush(OutputStream *s)
 {
     if (!s) return 0;

@@ -125,6 +125,8 @@ int ostream_input_style(OutputStream *s);
 void ostream_input_begin(OutputStream *s);
 void ostream_input_end(OutputStream *s);
 int ostream_flush(OutputStream *s);
+// True while text has been written that no line end has closed yet.
+bool ostream_line_open(const OutputStream *s);
 
 // Attach (1), detach (2) or detach without writing the buffer (3) a log
 // descriptor; 0 done, 1 refused.

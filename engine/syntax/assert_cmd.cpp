@@ -146,7 +146,7 @@ int assert_cmd(int /*mode*/)
                 break;
         }
     }
-    if (int rc = cond_eval_take()) return error(rc);
+    if (int rc = cond_eval_take()) return expr_report_failure(rc);
     if (by_state != 0 && !by_last_group)
         return 0;
 

@@ -36,7 +36,7 @@
 namespace {
 
 // Edition constants.
-constexpr double MAX_N_THEORY = 2147483620.0;
+constexpr double MAX_N_THEORY = DSA_OBS_MAX;
 constexpr int MATSIZE_LIMIT = 100;
 constexpr int CHARLEN_LIMIT = 67784;
 constexpr int NAMELENBYTE = 128;

@@ -8,6 +8,8 @@
 
 namespace {
 
+int overflow_seen = 0;
+
 constexpr int TAB_STOP = 8;
 // Status of the character source at the end of the file.
 constexpr int END_PLAIN = -1;
@@ -98,6 +100,9 @@ struct Reader {
         }
         if (message && echo) {
             OutputState saved = out_state_save();
+            // The message follows the echoed text on a line of its own.
+            out_class = OUT_ERROR;
+            out_line_break();
             out_error(message);
             out_state_restore(saved);
         }
@@ -221,7 +226,16 @@ int dofile_read_statement(char *line, std::FILE *file, int size, int semicolon, 
             if (c != '\n') r.column++;
             int rc = r.take(static_cast<char>(c));
             if (rc > 0) return r.finish();
-            if (rc < 0) return r.fail(at_end, "input too long\n");
+            if (rc < 0) {
+                if (r.echo) overflow_seen = 1;
+                return r.fail(at_end, "input too long\n");
+            }
         }
     }
+}
+
+int dofile_overflow_take() {
+    const int seen = overflow_seen;
+    overflow_seen = 0;
+    return seen;
 }

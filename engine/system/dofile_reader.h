@@ -20,3 +20,10 @@ constexpr int DOFILE_ECHO_MAX = 500;
 // long. semicolon: the current delimiter (0 line end, 1 ';'). Lines are
 // echoed only when file is the do-file being run (`input_file`).
 int dofile_read_statement(char *line, std::FILE *file, int size, int semicolon, int *at_end);
+
+// A statement of the do-file being run that did not fit ends the file
+// early: its statements after that were skipped, so the file's level fails
+// with this code (the message was written when reading stopped).
+constexpr int DOFILE_RC_TOO_LONG = 1004;
+// 1 once after a statement of the running do-file was too long; cleared.
+int dofile_overflow_take();

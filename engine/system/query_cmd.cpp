@@ -152,11 +152,12 @@ int query_memory() {
     char b[SIZE_TEXT_SIZE];
     row("maxvar", "maxvar", int_text(maxvar).c_str(), false, NOT_SETTABLE);
     row("matsize", "matsize", int_text(matsize).c_str(), false, "max. # vars in models");
-    row("niceness", "memory", int_text(s ? s->niceness : 0).c_str(), false, NOT_SETTABLE);
-    row("min_memory", "memory", fmt_size_kmg(b, s ? s->memory_min : 0), false, NOT_SETTABLE);
+    // set changes these four in this program, so no note says otherwise.
+    row("niceness", "memory", int_text(s ? s->niceness : 0).c_str(), false, nullptr);
+    row("min_memory", "memory", fmt_size_kmg(b, s ? s->memory_min : 0), false, nullptr);
     row("max_memory", "memory", dsa_max_memory ? fmt_size_kmg(b, dsa_max_memory) : ".", false,
-        NOT_SETTABLE);
-    row("segmentsize", "memory", fmt_size_kmg(b, s ? s->segment_size : 0), false, NOT_SETTABLE);
+        nullptr);
+    row("segmentsize", "memory", fmt_size_kmg(b, s ? s->segment_size : 0), false, nullptr);
     return out_break;
 }
 

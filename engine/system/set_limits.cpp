@@ -1,5 +1,6 @@
 // set handlers for the number of observations, the fixed limits, the
 // dataset store's memory settings, trace and the debug options.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t OBS_MAX = 2147483620;
+constexpr int32_t OBS_MAX = DSA_OBS_MAX;
 
 void error_line(const char *text) {
     out_error(text);
@@ -56,7 +57,9 @@ bool obs_text_parse(const char *t, int32_t *out) {
 }
 
 // Memory amounts: a whole number with an optional b, k, m or g.
-bool memory_amount(const char *t, uint32_t *out) {
+// An amount in bytes; with saturate, a whole amount beyond 32 bits gives
+// UINT32_MAX so that the store can refuse it with its own message.
+bool memory_amount(const char *t, uint32_t *out, bool saturate = false) {
     char *end = nullptr;
     if (*t < '0' || *t > '9') return false;
     double v = std::strtod(t, &end);
@@ -67,7 +70,11 @@ bool memory_amount(const char *t, uint32_t *out) {
     else if (*end == 'g' || *end == 'G') mult = 1073741824.0, end++;
     if (*end != '\0') return false;
     v *= mult;
-    if (v > 4294967295.0 || v != std::floor(v)) return false;
+    if (v != std::floor(v)) return false;
+    if (v > 4294967295.0) {
+        if (!saturate || !std::isfinite(v)) return false;
+        v = 4294967295.0;
+    }
     *out = static_cast<uint32_t>(v);
     return true;
 }
@@ -97,7 +104,8 @@ int set_obs() {
     if (!s) return error(198);
     const int old_n = cur_N;
     uint32_t cap = dsa_obs_capacity(s, false);
-    int32_t hi = cap == 0 ? 0 : static_cast<int32_t>(cap > static_cast<uint32_t>(OBS_MAX) ? OBS_MAX : cap) - 1;
+    // The capacity counts rows, the scratch row among them.
+    int32_t hi = cap == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(cap - 1, OBS_MAX));
     if (hi < old_n) hi = old_n;
     rc = check_obs_number(nullptr, n, old_n, hi);
     if (rc != 0) return rc;
@@ -320,7 +328,7 @@ int set_memory_setting(const char *name) {
         if (text_to_int(t.c_str(), &nice_v) != 0) return err_found_where_expected(t.c_str(), 0, "number", 0);
     } else if (std::strcmp(name, "max_memory") == 0 && t == ".") {
         bytes = 0;  // no limit
-    } else if (!memory_amount(t.c_str(), &bytes)) {
+    } else if (!memory_amount(t.c_str(), &bytes, std::strcmp(name, "segmentsize") == 0)) {
         return err_found_where_expected(t.c_str(), 0, "memory amount", 0);
     }
     int perm = 0;

@@ -18,3 +18,7 @@ display 2 +
 display "a" nosuchvar
 display %9.2f
 display "a" %9.2f
+* A message after text already shown starts a line of its own.
+display "ab" + nosuchfn(3)
+display "ab" nosuchfn(3) "cd"
+quietly display "ab" nosuchfn(3)

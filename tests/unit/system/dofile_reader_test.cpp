@@ -106,9 +106,17 @@ TEST(DofileReader, EndInsideAStatement) {
 }
 
 TEST(DofileReader, TooLongStatementEndsTheFile) {
+    dofile_overflow_take();
     Read r = read_all("1234567\n123456789\nnext\n", 0, 8, true);
     EXPECT_EQ(r.statements, "1234567");
-    EXPECT_NE(r.echo.find("input too long"), std::string::npos);
+    // The message has a line of its own after the echoed part.
+    EXPECT_EQ(r.echo, "1234567\n1234567\ninput too long");
+    // The file's level learns that statements were skipped, once.
+    EXPECT_EQ(dofile_overflow_take(), 1);
+    EXPECT_EQ(dofile_overflow_take(), 0);
+    // A file read for another purpose is not the running do-file.
+    read_all("123456789\n", 0, 8, false);
+    EXPECT_EQ(dofile_overflow_take(), 0);
 }
 
 }  // namespace
