@@ -10,6 +10,8 @@
 #include "engine/data/expand_cmd.h"
 #include "engine/data/format_cmd.h"
 #include "engine/data/label_cmd.h"
+#include "engine/data/merge_engine.h"
+#include "engine/data/merge_match.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
 #include "engine/data/preserve_cmd.h"
@@ -65,7 +67,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, append_cmd, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, cmd_bcalendar, 0, false},
     {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -100,7 +102,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, merge_cmd, 0, false},
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
