@@ -36,16 +36,14 @@
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
-int merge_fail_after_rows = -1;
-
 namespace {
 
 constexpr int VERSION_PROMOTE = 500;     // storage types widen for using values
 constexpr int VERSION_NO_FORCE = 1100;   // below: force is implied; _append needs data
 constexpr int MERGE_VARLABEL_SIZE = 321;
+constexpr uint32_t PRIVATE_SEGMENT_BYTES = 1u << 20;
+constexpr const char *PRIVATE_STORE_WHAT = "Kelvo's ds3 system for merging and appending data";
 constexpr int FIRST_ADD_CHUNK = 50;      // observations made room for at a time, at first
-
-int added_rows = 0;
 
 int write_tagl(uint8_t cls, const std::string &text)
 {
@@ -559,7 +557,6 @@ int merge_engine(MergeContext &c)
     DsaStore *m = c.master;
     c.K0 = cur_K;
     c.N0 = cur_N;
-    added_rows = 0;
     remember_master(c);
 
     int rc = 0;
@@ -570,14 +567,8 @@ int merge_engine(MergeContext &c)
     c.UK = c.header.K;
     c.UN = c.header.N;
     if (c.UK > maxvar) return error(900);
-    c.priv = dsa_create(false, true);
-    if (!c.priv || dsa_restart(c.priv)) {
-        out_class = OUT_ERROR;
-        out_apply_class();
-        out_text("insufficient memory (?)");
-        out_newline();
-        return 909;
-    }
+    c.priv = dsa_alloc_default(&rc, 0, PRIVATE_SEGMENT_BYTES, 0, PRIVATE_STORE_WHAT);
+    if (!c.priv) return rc;
     std::vector<std::string> varlabels;
     if ((rc = read_descriptors(c, varlabels))) return rc;
     DsaStore *p = c.priv;
@@ -716,13 +707,6 @@ int merge_add_obs(MergeContext &c)
 {
     DsaStore *m = c.master;
     int out = c.filled + 1;
-    if (merge_fail_after_rows >= 0 && added_rows >= merge_fail_after_rows) {
-        out_class = OUT_ERROR;
-        out_apply_class();
-        out_text("op. sys. refuses to provide memory");
-        out_newline();
-        return -909;
-    }
     if (out > cur_N) {
         // Room grows with the result so that long merges add rows in few steps.
         int more = std::max(FIRST_ADD_CHUNK, cur_N / 4);
@@ -732,7 +716,6 @@ int merge_add_obs(MergeContext &c)
         if (rc) return -rc;
         c.stage = 3;
     }
-    ++added_rows;
     return out;
 }
 
@@ -892,10 +875,6 @@ int append_rows(MergeContext &c)
     for (int i = 1; i <= c.N0; ++i)
         if (int rc = merge_fill_existing(c, i, 0, false, 0)) return rc;
     if (c.UN > 0 && c.UK > 0) {
-        if (merge_fail_after_rows >= 0 && merge_fail_after_rows < c.UN) {
-            merge_add_obs(c);   // writes the refusal
-            return 909;
-        }
         if (int rc = dsa_add_obs(c.master, c.UN, true)) return rc;
         c.stage = 3;
     }

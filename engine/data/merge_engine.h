@@ -126,10 +126,6 @@ struct MergeContext {
     std::vector<unsigned char> undo_bytes;
 };
 
-// Test hook: when >= 0, adding output observations fails (909, as a memory
-// refusal) once this many have been added by the command. -1: off.
-extern int merge_fail_after_rows;
-
 // Set-up: everything up to and including reading the using rows.
 int merge_engine(MergeContext &c);
 // A new output observation beyond filled: its number, or -rc.
