@@ -12,6 +12,7 @@
 #include "engine/data/label_cmd.h"
 #include "engine/data/merge_engine.h"
 #include "engine/data/merge_match.h"
+#include "engine/data/pctile_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
 #include "engine/data/preserve_cmd.h"
@@ -111,7 +112,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, pctile_cmd, 0, false},
     {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, recast_cmd, 0, false},
     {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
