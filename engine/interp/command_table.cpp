@@ -13,6 +13,7 @@
 #include "engine/data/merge_engine.h"
 #include "engine/data/merge_match.h"
 #include "engine/data/pctile_cmd.h"
+#include "engine/data/datasignature.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
 #include "engine/data/preserve_cmd.h"
@@ -78,7 +79,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
