@@ -14,6 +14,7 @@
 #include "engine/data/merge_match.h"
 #include "engine/data/pctile_cmd.h"
 #include "engine/data/datasignature.h"
+#include "engine/data/postfile_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
 #include "engine/data/preserve_cmd.h"
@@ -356,10 +357,10 @@ constexpr CmdRow chain_p[] = {
     {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, parse_cmd, 0, false},
     {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"postutil", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, postfile_cmd, 0, false},
+    {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, post_cmd, 0, false},
+    {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, postclose_cmd, 0, false},
+    {"postutil", 8, VER_ANY_MIN, VER_ANY_BELOW, postutil_cmd, 0, false},
     {"preserve", 8, VER_ANY_MIN, VER_ANY_BELOW, preserve_cmd, 0, false},
     {"printer", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},

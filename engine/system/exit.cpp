@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/data/dsa_store.h"
+#include "engine/data/postfile_cmd.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/ostream.h"
@@ -50,8 +51,11 @@ void teardown(int status) {
     }
     if (stage >= STAGE_LATE_SETTINGS) {
         step(EXIT_POSTFILES);
-        // Open postfiles are written out and data snapshots erased here.
+        // Data snapshots are erased here.
     }
+    // Whatever stage start-up reached (a batch run stops short of the last
+    // one), posted observations still waiting in memory reach their files.
+    postfile_close_all();
     if (stage >= STAGE_UNICODE_NOTE) {
         step(EXIT_TOLVA);
         // Tolva is shut down here.
