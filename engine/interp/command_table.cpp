@@ -15,6 +15,7 @@
 #include "engine/data/pctile_cmd.h"
 #include "engine/data/datasignature.h"
 #include "engine/data/postfile_cmd.h"
+#include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
 #include "engine/data/preserve_cmd.h"
@@ -193,7 +194,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},
     {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_a[] = {
