@@ -34,6 +34,7 @@ constexpr int BYTES_PER_POSSIBLE_VAR = 16; // the default block's memory bound
 constexpr int STR_FORMAT_MIN = 9;
 constexpr int VERSION_PARENS = 700;        // from here expressions need ( )
 constexpr int POST_NAME_SIZE = DSA_NAME_SIZE;
+constexpr int64_t DATA_CLOSE_TAG_BYTES = 7; // "</data>"
 constexpr int64_t HEADER_N_AT = 79;       // the observation count, from the file's first byte
 
 struct PostHandle {
@@ -148,40 +149,44 @@ int post_flush_named(const char *name)
     int rc = 0;
     DataFile *f = dfile_open_existing(h.path.c_str(), DFILE_WRITE, DFILE_BUF_POST, 1, &rc);
     if (!f) return rc;
+    // What the file holds now, so that a failed write can be undone.
     DtaHeader hd;
     dta_header_reset(&hd);
-    if ((rc = dta_hdr_replace_N(f, &hd, h.buffered))) {
-        dfile_set_noisy(f, 0);
-        dfile_close(f);
-        return rc;
-    }
-    const int32_t old_n = hd.N - h.buffered;
+    bool restorable = false;
+    int32_t old_n = 0;
     int64_t data_end = 0;
-    rc = dtatell(f, &data_end);
+    if (!(rc = dta_read_header(f, &hd))) {
+        restorable = hd.release == DTA_RELEASE_DEFAULT && hd.byte_order == DTA_BYTE_LSF;
+        old_n = hd.N;
+        data_end = hd.map[DTA_MAP_STRLS] - DATA_CLOSE_TAG_BYTES;
+        dta_header_reset(&hd);
+        rc = dta_seek(f, 0, 0);
+    }
+    if (!rc) rc = dta_hdr_replace_N(f, &hd, h.buffered);
     if (!rc) {
         const int64_t len = int64_t{h.buffered} * h.width;
         if (dfile_write(f, h.buffer.data(), len) != len) rc = f->error ? f->error : 693;
     }
     if (!rc) rc = dta_write_tail(f, &hd);
+    if (rc) dfile_set_noisy(f, 0);
     int crc = dfile_close(f);
     if (!rc) rc = crc;
-    if (rc) {
-        // The file keeps what it held: its count and closing sections are put
-        // back after the observations written before.
-        int rrc = data_end > 0 ? restore_file(h.path, old_n, data_end) : rc;
-        out_class = OUT_ERROR;
-        out_apply_class();
-        if (rrc == 0)
-            out_text(("(" + std::to_string(h.buffered) + " posted observations could not be written; " +
-                      h.path + " keeps the " + std::to_string(old_n) + " written before)").c_str());
-        else
-            out_text(("(" + h.path + " could not be restored after a failed write)").c_str());
-        out_newline();
-        h.buffered = 0;
-        return rc;
-    }
+    const int lost = h.buffered;
     h.buffered = 0;
-    return 0;
+    if (!rc || !restorable) return rc;
+    // The file keeps what it held: its count and closing sections are put
+    // back after the observations written before.
+    int rrc = restore_file(h.path, old_n, data_end);
+    out_class = OUT_ERROR;
+    out_apply_class();
+    if (rrc == 0)
+        out_text(("(" + std::to_string(lost) + " posted observation" + (lost == 1 ? "" : "s") +
+                  " could not be written; " + h.path + " keeps the " + std::to_string(old_n) +
+                  " written before)").c_str());
+    else
+        out_text(("(" + h.path + " could not be put back after a failed write)").c_str());
+    out_newline();
+    return rc;
 }
 
 namespace {
