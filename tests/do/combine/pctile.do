@@ -73,3 +73,19 @@ capture noisily _pctile x [aw=w], p(50) altdef
 display _rc
 capture noisily _pctile x w, p(50)
 display _rc
+* pctile and xtile: the quartiles of 1..5 are 2, 3 and 4; xtile puts each
+* value in its group (a value equal to a cut point stays below it).
+clear
+input x
+5
+1
+4
+2
+3
+.
+end
+pctile p = x, nq(4)
+xtile g = x, nq(4)
+list
+pctile q = x * 2 if x > 1, nq(3) altdef
+list q in 1/3
