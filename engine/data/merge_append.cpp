@@ -868,8 +868,6 @@ void merge_commit_dataset(MergeContext &c)
     ds_counters_bump_all();
 }
 
-namespace {
-
 int append_rows(MergeContext &c)
 {
     for (int i = 1; i <= c.N0; ++i)
@@ -889,8 +887,6 @@ int append_rows(MergeContext &c)
     }
     return 0;
 }
-
-}  // namespace
 
 int append_cmd(int)
 {

@@ -152,4 +152,8 @@ void merge_commit_dataset(MergeContext &c);
 // Paragraph writers shared with _merge.
 int merge_not_unique(const MergeContext &c, const char *where, bool as_error);
 
+// _append's row loop: the existing observations get the empty new part, the
+// using observations follow them.
+int append_rows(MergeContext &c);
+
 int append_cmd(int mode);
