@@ -481,6 +481,33 @@ void set_code(MergeContext &c, int obs, int code)
 
 int compare_num(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
+bool all_numeric(const DsaStore *s, const std::vector<int> &keys)
+{
+    for (int v : keys)
+        if (!vartype_is_numeric(s->typ[v - 1])) return false;
+    return !keys.empty();
+}
+
+void cache_keys(const DsaStore *s, const std::vector<int> &keys, int N, std::vector<std::vector<double>> &out)
+{
+    out.clear();
+    if (!all_numeric(s, keys)) return;
+    out.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        out[k].resize(static_cast<size_t>(N));
+        for (int i = 1; i <= N; ++i) out[k][static_cast<size_t>(i - 1)] = dsa_get_num(s, keys[k], i);
+    }
+}
+
+int compare_cached(const std::vector<std::vector<double>> &a, int i, const std::vector<std::vector<double>> &b, int j)
+{
+    for (size_t k = 0; k < a.size(); ++k) {
+        const double x = a[k][static_cast<size_t>(i - 1)], y = b[k][static_cast<size_t>(j - 1)];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 int compare_keys(const DsaStore *a, const std::vector<int> &ka, int i, const DsaStore *b,
                  const std::vector<int> &kb, int j)
 {
@@ -519,21 +546,30 @@ void merge_save_master_row(MergeContext &c, int obs)
     }
 }
 
+void merge_cache_master_keys(MergeContext &c)
+{
+    cache_keys(dsa_current, c.master_keys, cur_N, c.master_key_values);
+}
+
 int merge_cmp_using_master(const MergeContext &c, int u, int m)
 {
     if (c.master_keys.empty()) return compare_num(u, m);
+    if (!c.master_key_values.empty() && !c.using_key_values.empty())
+        return compare_cached(c.using_key_values, u, c.master_key_values, m);
     return -compare_keys(c.master, c.master_keys, m, c.priv, c.using_keys, u);
 }
 
 int merge_cmp_master_master(const MergeContext &c, int a, int b)
 {
     if (c.master_keys.empty()) return compare_num(a, b);
+    if (!c.master_key_values.empty()) return compare_cached(c.master_key_values, a, c.master_key_values, b);
     return compare_keys(c.master, c.master_keys, a, c.master, c.master_keys, b);
 }
 
 int merge_cmp_using_using(const MergeContext &c, int a, int b)
 {
     if (c.using_keys.empty()) return compare_num(a, b);
+    if (!c.using_key_values.empty()) return compare_cached(c.using_key_values, a, c.using_key_values, b);
     return compare_keys(c.priv, c.using_keys, a, c.priv, c.using_keys, b);
 }
 
@@ -644,6 +680,13 @@ int merge_engine(MergeContext &c)
     // New variables, then the _merge variable.
     c.master_width = m->lrec;
     c.stage = 1;
+    {
+        // One re-layout of the rows for all the variables added.
+        int width = c.merge_mode ? 1 : 0;
+        for (const MergeCell &cell : c.added) width += vartype_width(modern(p->typ[cell.uvar - 1]));
+        const int count = static_cast<int>(c.added.size()) + (c.merge_mode ? 1 : 0);
+        if (count > 0 && (rc = dsa_reserve(m, count, width, 0))) return rc;
+    }
     for (const MergeCell &cell : c.added) {
         StorageType t = modern(p->typ[cell.uvar - 1]);
         if ((rc = dsa_add_var(m, t, dsa_var_name(p, cell.uvar), dsa_var_format(p, cell.uvar)))) return rc;
@@ -699,6 +742,10 @@ int merge_engine(MergeContext &c)
     c.stage = 2;
     if ((rc = dta_chars_read(c.file, &c.header, 1, 1))) return rc;
     if ((rc = read_rows(c))) return rc;
+    if (!c.master_keys.empty()) {
+        if (c.master_key_values.empty()) merge_cache_master_keys(c);
+        cache_keys(c.priv, c.using_keys, c.UN, c.using_key_values);
+    }
     c.filled = c.N0;
     return 0;
 }

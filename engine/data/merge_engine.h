@@ -83,6 +83,10 @@ struct MergeContext {
     std::string counts_key;
     std::vector<int> master_keys;
     std::vector<int> using_keys;
+    // Numeric keys read once into arrays (index obs - 1), so that the
+    // matching loop compares doubles instead of decoding cells each time.
+    std::vector<std::vector<double>> master_key_values;
+    std::vector<std::vector<double>> using_key_values;
 
     // Stores and file.
     DsaStore *master = nullptr;
@@ -142,6 +146,8 @@ void merge_save_master_row(MergeContext &c, int obs);
 // Key order of using observation u against master observation m (-1, 0, 1);
 // without keys the observation numbers.
 int merge_cmp_using_master(const MergeContext &c, int u, int m);
+// Reads numeric master keys into master_key_values (nothing for string keys).
+void merge_cache_master_keys(MergeContext &c);
 int merge_cmp_master_master(const MergeContext &c, int a, int b);
 int merge_cmp_using_using(const MergeContext &c, int a, int b);
 int merge_complete(MergeContext &c);

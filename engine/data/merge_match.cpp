@@ -89,8 +89,9 @@ int check_master(MergeContext &c)
             out_newline();
             return 5;
         }
+    c.master = m;
+    merge_cache_master_keys(c);
     if ((c.uniqmaster || (c.warn && c.msginit)) && cur_N > 1) {
-        c.master = m;
         for (int i = 1; i < cur_N; ++i) {
             if (merge_cmp_master_master(c, i, i + 1) != 0) continue;
             if (c.uniqmaster) {

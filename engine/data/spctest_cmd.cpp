@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr double REPEAT_MAX = 4294967295.0;   // r() as an unsigned 32-bit count
+
 // Keeps the timed reads from being optimised away.
 volatile double spctest_sink = 0;
 
@@ -53,7 +55,7 @@ uint32_t repeat_count(ParseRecord *rec)
     double r = 0;
     if (opt_numlist(&cmd_tok, rec, "r", 1, &r, 1, false) != 1) return 0;
     if (!(r >= 1)) return 0;
-    return r >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(r);
+    return r >= REPEAT_MAX ? static_cast<uint32_t>(REPEAT_MAX) : static_cast<uint32_t>(r);
 }
 
 double decode(const unsigned char *p, StorageType t)
