@@ -4,7 +4,7 @@
 #        permutation of 1..N on each side);
 #   m:1  N master observations with keys drawn from 1..1000 and a using file
 #        of 1,000 observations.
-# Each case runs twice: with both files in random key order (Kelvo's merge
+# Each case is timed three times (the fastest kept) on each side, twice over: with both files in random key order (Kelvo's merge
 # sorts the master and a copy of the using file; data.table merges plain
 # tables) and with both already sorted by the key (Kelvo's sorted files;
 # data.table's keyed tables). Prints seconds and the ratio Kelvo/R.
@@ -78,22 +78,25 @@ forvalues k = 1/4 {
     display "KT \`k' " %9.3f r(t\`k')
 }
 EOF2
-"$BIN" -q < time.do > time.out 2>&1 || true
+# Three runs; each case keeps its fastest (the machine may be shared).
+: > time.out
+for rep in 1 2 3; do "$BIN" -q < time.do >> time.out 2>&1 || true; done
 
 Rscript --vanilla - > r.out 2>&1 <<'EOF2'
 suppressMessages(library(data.table))
 m11 <- fread("m11.csv"); u11 <- fread("u11.csv")
 mm1 <- fread("mm1.csv"); um1 <- fread("um1.csv")
-t <- function(k, e) cat("RT", k, sprintf("%.3f", e[["elapsed"]]), "\n")
-invisible(gc())
-t(1, system.time(r <- merge(m11, u11, by = "id", all = TRUE)))
-invisible(gc())
-t(2, system.time(r <- merge(mm1, um1, by = "id", all = TRUE)))
+# Three runs of each case, the fastest kept, as for Kelvo.
+t <- function(k, f) {
+  best <- Inf
+  for (rep in 1:3) { invisible(gc()); best <- min(best, system.time(f())[["elapsed"]]) }
+  cat("RT", k, sprintf("%.3f", best), "\n")
+}
+t(1, function() merge(m11, u11, by = "id", all = TRUE))
+t(2, function() merge(mm1, um1, by = "id", all = TRUE))
 setkey(m11, id); setkey(u11, id); setkey(mm1, id); setkey(um1, id)
-invisible(gc())
-t(3, system.time(r <- merge(m11, u11, by = "id", all = TRUE)))
-invisible(gc())
-t(4, system.time(r <- merge(mm1, um1, by = "id", all = TRUE)))
+t(3, function() merge(m11, u11, by = "id", all = TRUE))
+t(4, function() merge(mm1, um1, by = "id", all = TRUE))
 EOF2
 
 labels=("1:1 unsorted" "m:1 unsorted" "1:1 sorted" "m:1 sorted")
@@ -101,7 +104,7 @@ echo "observations: $N (m:1 using: $USING_M1)   kelvo-bt: $BIN"
 echo "R: $(Rscript --version 2>&1 | head -n 1), data.table $(Rscript -e 'cat(format(packageVersion("data.table")))' 2>/dev/null)"
 printf '%-14s %10s %10s %10s\n' case kelvo_s R_s kelvo/R
 for k in 1 2 3 4; do
-    kt=$(awk -v k="$k" '$1 == "KT" && $2 == k { print $3 }' time.out)
+    kt=$(awk -v k="$k" '$1 == "KT" && $2 == k && (m == "" || $3 + 0 < m + 0) { m = $3 } END { print m }' time.out)
     rt=$(awk -v k="$k" '$1 == "RT" && $2 == k { print $3 }' r.out)
     ratio=$(awk -v a="$kt" -v b="$rt" 'BEGIN { if (b + 0 > 0) printf "%.2f", a / b; else print "-" }')
     printf '%-14s %10s %10s %10s\n' "${labels[k-1]}" "${kt:-?}" "${rt:-?}" "$ratio"

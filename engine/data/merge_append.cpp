@@ -16,6 +16,7 @@
 #include "engine/data/dta_descriptors.h"
 #include "engine/data/dta_strls.h"
 #include "engine/data/dta_value_labels.h"
+#include "engine/data/fsa_map.h"
 #include "engine/data/labels.h"
 #include "engine/data/pool.h"
 #include "engine/data/strl.h"
@@ -43,6 +44,7 @@ constexpr int VERSION_NO_FORCE = 1100;   // below: force is implied; _append nee
 constexpr int MERGE_VARLABEL_SIZE = 321;
 constexpr uint32_t PRIVATE_SEGMENT_BYTES = 1u << 20;
 constexpr const char *PRIVATE_STORE_WHAT = "Kelvo's ds3 system for merging and appending data";
+constexpr int64_t READ_RUN_MAX = 4096;   // rows read in one call (keeps Break responsive)
 constexpr int FIRST_ADD_CHUNK = 50;      // observations made room for at a time, at first
 
 int write_tagl(uint8_t cls, const std::string &text)
@@ -269,15 +271,29 @@ int read_rows(MergeContext &c)
     std::vector<unsigned char> row(static_cast<size_t>(rowlen) + 1);
     const bool swap = dta_needs_swap(h);
     int poll = 0;
-    for (int i = 1; i <= N && K > 0; ++i) {
+    // Rows as stored in memory go straight into the store, a segment's run
+    // of rows at a time when the rows lie back to back.
+    const bool raw = nstrl == 0 && !swap;
+    const bool packed = raw && rowlen > 0 && static_cast<int64_t>(p->width) == rowlen;
+    for (int i = 1; i <= N && K > 0;) {
         if (++poll >= pollrate) {
             poll = 0;
             pump_gui_events();
             if (out_break) return 1;
         }
         unsigned char *dst = dsa_row_ptr(p, static_cast<uint32_t>(i));
-        if (nstrl == 0 && !swap) {
+        if (packed) {
+            const uint32_t seg = fsa_segment(p, static_cast<uint32_t>(i));
+            int64_t run = static_cast<int64_t>(seg + 1) * p->n_per_S - i;
+            if (run > N - i + 1) run = N - i + 1;
+            if (run > READ_RUN_MAX) run = READ_RUN_MAX;
+            if ((rc = dta_read_bytes(f, dst, run * rowlen))) return rc;
+            i += static_cast<int>(run);
+            continue;
+        }
+        if (raw) {
             if ((rc = dta_read_bytes(f, dst, rowlen))) return rc;
+            ++i;
             continue;
         }
         if ((rc = dta_read_bytes(f, row.data(), rowlen))) return rc;
@@ -294,6 +310,7 @@ int read_rows(MergeContext &c)
                 std::memcpy(cell, row.data() + p->off[v - 1], static_cast<size_t>(vartype_width(p->typ[v - 1])));
             }
         }
+        ++i;
     }
     if ((rc = dta_read_data_end(f, h))) return rc;
     if (nstrl > 0) {
@@ -466,6 +483,16 @@ int fill_new_vars(MergeContext &c, int obs, int u)
             unsigned char *row = dsa_row_ptr(m, static_cast<uint32_t>(obs));
             std::memcpy(row + c.new_offset, c.empty_new.data(), c.empty_new.size());
         }
+        return 0;
+    }
+    if (c.added_raw) {
+        // Same types on both sides and no strL: the cells' bytes, from two
+        // rows located once.
+        unsigned char *dst = dsa_row_ptr(m, static_cast<uint32_t>(obs));
+        const unsigned char *src = dsa_row_ptr(c.priv, static_cast<uint32_t>(u));
+        for (const MergeCell &cell : c.added)
+            std::memcpy(dst + m->off[cell.mvar - 1], src + c.priv->off[cell.uvar - 1],
+                        static_cast<size_t>(vartype_width(m->typ[cell.mvar - 1])));
         return 0;
     }
     for (const MergeCell &cell : c.added)
@@ -694,7 +721,11 @@ int merge_engine(MergeContext &c)
         std::snprintf(dsa_var_vlabel(m, cell.mvar), DSA_LBL_SIZE, "%s", dsa_var_vlabel(p, cell.uvar));
         var_label_set(cell.mvar, varlabels[cell.uvar].c_str(), nullptr);
     }
-    for (MergeCell &cell : c.added) cell.how = copy_kind(m->typ[cell.mvar - 1], p->typ[cell.uvar - 1]);
+    c.added_raw = true;
+    for (MergeCell &cell : c.added) {
+        cell.how = copy_kind(m->typ[cell.mvar - 1], p->typ[cell.uvar - 1]);
+        if (cell.how != MergeCopy::RAW || m->typ[cell.mvar - 1] == ST_STRL) c.added_raw = false;
+    }
     if (c.merge_mode) {
         if (find_name(m, static_cast<int>(m->K), c.merge_name)) {
             out_class = OUT_ERROR;

@@ -102,6 +102,7 @@ struct MergeContext {
     // Classification.
     std::vector<MergeCell> common;
     std::vector<MergeCell> added;      // new variables (using type = master type)
+    bool added_raw = false;            // every new variable copies as bytes
     int n_master_only = 0;
     int merge_var = 0;
     bool master_has_strl = false;
