@@ -30,9 +30,10 @@ program define merge
 	if "`generate'" == "" local generate _merge
 	if "`keepusing'" != "" local keepusing keep(`keepusing')
 	* Both sides must be sorted by the keys; a using file that is not is
-	* sorted into a temporary copy.
+	* sorted into a temporary copy. Stable sorts keep the order within a key,
+	* so that 1:m and m:m pair observations in the order they had.
 	if "`keys'" != "" {
-		sort `keys'
+		sort `keys', stable
 		quietly describe using `"`using'"'
 		local have `"`r(sortlist)'"'
 		tokenize `have'
@@ -46,7 +47,7 @@ program define merge
 			tempfile copy
 			preserve
 			quietly use `"`using'"', clear
-			sort `keys'
+			sort `keys', stable
 			quietly save `"`copy'"'
 			restore
 			local using `"`copy'"'
