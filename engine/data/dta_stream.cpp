@@ -13,6 +13,7 @@
 #include "engine/interp/output_prims.h"
 
 int64_t dfile_fail_after_bytes = -1;
+bool dfile_fail_once = false;
 
 namespace {
 
@@ -71,7 +72,10 @@ int64_t raw_write(DataFile *f, const void *src, int64_t n)
         int64_t want = n - done;
         if (want > (1 << 30)) want = 1 << 30;
         if (dfile_fail_after_bytes >= 0) {
-            if (dfile_fail_after_bytes == 0) return fail(f, 693);
+            if (dfile_fail_after_bytes == 0) {
+                if (dfile_fail_once) dfile_fail_after_bytes = -1;
+                return fail(f, 693);
+            }
             if (want > dfile_fail_after_bytes) want = dfile_fail_after_bytes;
         }
         ssize_t put = ::write(f->fd, p + done, static_cast<size_t>(want));

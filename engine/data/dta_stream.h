@@ -71,3 +71,6 @@ void dfile_abandon(DataFile *f);
 // Test hook: when >= 0, raw writes fail once this many bytes have been
 // written by any stream (counts down). -1: off.
 extern int64_t dfile_fail_after_bytes;
+// With the hook: set, only the first refused write fails and the hook turns
+// itself off, as when space comes back after a full disk.
+extern bool dfile_fail_once;

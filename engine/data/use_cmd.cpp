@@ -35,10 +35,7 @@
 #include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
-namespace {
-
-
-void swap_cell(unsigned char *p, StorageType t, int release)
+void dta_swap_cell(unsigned char *p, StorageType t, int release)
 {
     if (vartype_is_str(t) || t == 0) return;
     if (vartype_is_strl(t)) {
@@ -51,7 +48,7 @@ void swap_cell(unsigned char *p, StorageType t, int release)
     if (w > 1) byte_reverse(p, w);
 }
 
-void decode_ref(const unsigned char *p, int release, uint32_t *v, uint32_t *o)
+void dta_decode_strl_ref(const unsigned char *p, int release, uint32_t *v, uint32_t *o)
 {
     if (release >= 118) {
         *v = static_cast<uint32_t>(p[0] | p[1] << 8);
@@ -64,6 +61,8 @@ void decode_ref(const unsigned char *p, int release, uint32_t *v, uint32_t *o)
              static_cast<uint32_t>(p[6]) << 16 | static_cast<uint32_t>(p[7]) << 24;
     }
 }
+
+namespace {
 
 bool name_taken(DsaStore *s, const char *name)
 {
@@ -208,7 +207,7 @@ int load_body(DtaLoadRequest *r)
         }
         if ((rc = dta_read_bytes(f, row.data(), rowlen))) return rc;
         if (swap)
-            for (int v = 1; v <= K; ++v) swap_cell(row.data() + s->off[v - 1], types[v - 1], h->release);
+            for (int v = 1; v <= K; ++v) dta_swap_cell(row.data() + s->off[v - 1], types[v - 1], h->release);
         unsigned char *dst = dsa_row_ptr(s, static_cast<uint32_t>(i));
         if (nstrl == 0) {
             std::memcpy(dst, row.data(), static_cast<size_t>(rowlen));
@@ -219,7 +218,7 @@ int load_body(DtaLoadRequest *r)
             int w = vartype_width(s->typ[v - 1]);
             if (s->typ[v - 1] == ST_STRL) {
                 size_t at = 2 * (static_cast<size_t>(i - 1) * nstrl + j++);
-                decode_ref(row.data() + s->off[v - 1], h->release, &vo[at], &vo[at + 1]);
+                dta_decode_strl_ref(row.data() + s->off[v - 1], h->release, &vo[at], &vo[at + 1]);
             } else {
                 std::memcpy(dst + s->off[v - 1], row.data() + s->off[v - 1], static_cast<size_t>(w));
             }

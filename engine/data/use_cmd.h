@@ -11,6 +11,7 @@
 
 #include "engine/data/dta_stream.h"
 #include "engine/data/dta_format.h"
+#include "engine/data/storage_type.h"
 
 struct DtaLoadRequest {
     char path[DFILE_PATH_SIZE];
@@ -30,3 +31,9 @@ int dta_load_file(int clear, int load_labels, int filtered);
 // Loads a file by path (no command parsing); 0 or the code, dataset empty on
 // failure.
 int dta_load_path(const char *path, int clear, int load_labels);
+
+// A cell of a file row written in the other byte order, reversed in place
+// (strL references in their two parts).
+void dta_swap_cell(unsigned char *p, StorageType t, int release);
+// The (v, o) strL reference held in a file row's cell.
+void dta_decode_strl_ref(const unsigned char *p, int release, uint32_t *v, uint32_t *o);

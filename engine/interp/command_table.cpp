@@ -10,6 +10,12 @@
 #include "engine/data/expand_cmd.h"
 #include "engine/data/format_cmd.h"
 #include "engine/data/label_cmd.h"
+#include "engine/data/merge_engine.h"
+#include "engine/data/merge_match.h"
+#include "engine/data/pctile_cmd.h"
+#include "engine/data/datasignature.h"
+#include "engine/data/postfile_cmd.h"
+#include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
 #include "engine/data/preserve_cmd.h"
@@ -83,7 +89,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, append_cmd, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, bcalendar_cmd, 0, false},
     {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
@@ -93,7 +99,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -118,7 +124,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, merge_cmd, 0, false},
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -127,7 +133,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, pctile_cmd, 0, false},
     {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, recast_cmd, 0, false},
     {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -206,7 +212,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},
     {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_a[] = {
@@ -370,10 +376,10 @@ constexpr CmdRow chain_p[] = {
     {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, parse_cmd, 0, false},
     {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"postutil", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, postfile_cmd, 0, false},
+    {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, post_cmd, 0, false},
+    {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, postclose_cmd, 0, false},
+    {"postutil", 8, VER_ANY_MIN, VER_ANY_BELOW, postutil_cmd, 0, false},
     {"preserve", 8, VER_ANY_MIN, VER_ANY_BELOW, preserve_cmd, 0, false},
     {"printer", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},

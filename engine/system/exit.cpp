@@ -8,6 +8,7 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/data/snapshot_cmd.h"
+#include "engine/data/postfile_cmd.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/ostream.h"
@@ -51,9 +52,12 @@ void teardown(int status) {
     }
     if (stage >= STAGE_LATE_SETTINGS) {
         step(EXIT_POSTFILES);
-        // Open postfiles are written out here.
-        snapshot_erase_all();
     }
+    // Whatever stage start-up reached (a batch run stops short of the last
+    // one), posted observations still waiting in memory reach their files
+    // and snapshot files go.
+    postfile_close_all();
+    snapshot_erase_all();
     if (stage >= STAGE_UNICODE_NOTE) {
         step(EXIT_TOLVA);
         // Tolva is shut down here.

@@ -100,3 +100,20 @@ foreach c in "insheet using fixtures/two.csv" "infix a 1 b 3 using fixtures/two.
   display "after `c': " c(k) " vars, " _N " obs"
 }
 snapshot erase _all
+* merge and append bring variables in, also from inside a program.
+fresh
+sort x
+save threex, replace
+program define combine
+  `0'
+end
+foreach c in "merge 1:1 x using threex, noreport" "_merge x using threex" "append using threex" "_append using threex" "combine merge 1:1 x using threex, noreport" "combine append using threex" {
+  clear
+  set obs 3
+  generate x = _n
+  sort x
+  `c'
+  generate after = 1
+  display "after `c': " c(k)
+}
+describe

@@ -22,6 +22,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/dta_descriptors.h"
 #include "engine/data/dta_format.h"
+#include "engine/data/merge_engine.h"
 #include "engine/data/dta_stream.h"
 #include "engine/data/labels.h"
 #include "engine/data/pool.h"
@@ -430,6 +431,53 @@ TEST_F(DtaTest, MsfFileLoadsLikeItsLsfTwin)
     EXPECT_STREQ(dsa_get_str(c, 4, 2, buf), "");
     EXPECT_STREQ(dsa_get_str(c, 4, 3, buf), "hello");
     EXPECT_EQ(c->srt[0], 2);
+}
+
+// Appending the MSF twin gives what appending the file itself gives.
+TEST_F(DtaTest, MsfFileAppendsLikeItsLsfTwin)
+{
+    add(ST_BYTE, "b");
+    add(ST_INT, "i");
+    add(ST_DOUBLE, "d");
+    add(ST_STRL, "L");
+    ASSERT_EQ(dsa_add_obs(s, 2, true), 0);
+    for (int r = 1; r <= 2; ++r) {
+        dsa_set_num(s, 1, r, r == 2 ? mv(3) : -r);
+        dsa_set_num(s, 2, r, 1000 * r);
+        dsa_set_num(s, 3, r, 1.0 / (r + 6));
+    }
+    ASSERT_EQ(dsa_set_strl_bytes(s, 4, 2, GSO_TEXT, 6, "hello"), 0);
+    output_capture::Capture cap;
+    ASSERT_EQ(save(117), 0);
+    const std::string lsf = slurp(path);
+    for (int order = 0; order < 2; ++order) {
+        spit(path, order ? to_msf_117(lsf, 4, 2) : lsf);
+        // The master: one observation of b alone; i, d and L come in new.
+        dataset_clear(true);
+        add(ST_BYTE, "b");
+        ASSERT_EQ(dsa_add_obs(dsa_current, 1, true), 0);
+        dsa_set_num(dsa_current, 1, 1, 9);
+        MergeContext c;
+        c.path = path;
+        int rc = merge_engine(c);
+        if (!rc) rc = append_rows(c);
+        if (!rc) rc = merge_complete(c);
+        ASSERT_EQ(merge_cleanup(c, rc), 0) << cap.text();
+        DsaStore *m = dsa_current;
+        ASSERT_EQ(cur_K, 4);
+        ASSERT_EQ(cur_N, 3);
+        EXPECT_EQ(dsa_get_num(m, 1, 1), 9);
+        EXPECT_GE(dsa_get_num(m, 2, 1), MissingValue::DOUBLE_DOT);
+        for (int r = 1; r <= 2; ++r) {
+            double x = dsa_get_num(m, 1, r + 1), want = r == 2 ? mv(3) : -r;
+            EXPECT_EQ(std::memcmp(&x, &want, sizeof x), 0) << order;
+            EXPECT_EQ(dsa_get_num(m, 2, r + 1), 1000 * r) << order;
+            EXPECT_EQ(dsa_get_num(m, 3, r + 1), 1.0 / (r + 6)) << order;
+        }
+        char buf[64];
+        EXPECT_STREQ(dsa_get_str(m, 4, 2, buf), "") << order;
+        EXPECT_STREQ(dsa_get_str(m, 4, 3, buf), "hello") << order;
+    }
 }
 
 TEST_F(DtaTest, ScanRecordsTheDescriptorSections)
