@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/expr/matrix_queries.h"
 #include "engine/expr/matrix_values.h"
 #include "engine/expr/opcodes.h"
 
@@ -12,6 +13,7 @@ constexpr ExprFamily kFamilies[] = {
     {dist_fn_has, dist_fn_step},
     {date_fn_has, date_fn_step},
     {matrix_fn_has, matrix_fn_step},
+    {matrix_query_fn_has, matrix_query_fn_step},
 };
 constexpr int kCount = static_cast<int>(sizeof kFamilies / sizeof kFamilies[0]);
 

@@ -197,6 +197,15 @@ int expr_operand(const char *b, const char *e) {
                 return expr_emit(EXOP_NUMVAR_AT, index, EXPR_TYPE_NUM);
             }
         }
+        // M[i,j] of a plain matrix outside matrix mode reads one element.
+        if (items == 2 && !expr_flags.matrix_mode && pool_find(name, MATNS_PLAIN) != nullptr) {
+            if (int rc = expr_args(p, e, true, &items)) return rc;
+            if (int rc = expr_emit_text(name)) return rc;
+            if (int rc = expr_str_to_matrix()) return rc;
+            if (int rc = expr_pop_types(EXPR_TYPE_MAT, 1)) return rc;
+            if (int rc = expr_pop_types(EXPR_TYPE_NUM, 2)) return rc;
+            return expr_emit(EXOP_EL, -1, EXPR_TYPE_NUM);
+        }
     } else if (expr_flags.dataset_mode) {
         // 5. A plain variable, a number with a name-like look, or a term.
         int r = expr_varref(name, b, e, true, &ambiguous);
@@ -209,6 +218,9 @@ int expr_operand(const char *b, const char *e) {
     }
     // 7. Matrices (matrix mode only) and scalars.
     if (p == e && name[0] != 0) {
+        // Arguments of the matrix functions are looked up when they run, so
+        // an absent matrix is the function's missing value.
+        if (expr_flags.matrix_names && scalar_type(name) == 0) return expr_emit_text(name);
         if (expr_flags.matrix_mode && pool_find(name, MATNS_PLAIN) != nullptr) {
             int index = 0;
             if (int rc = expr_str_literal_text(expr_state->prog, name, false, &index)) return rc;

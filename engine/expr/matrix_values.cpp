@@ -542,6 +542,19 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
     }
 }
 
+bool matrix_value_pop(ExprFrame &f, MatrixOperand *out) {
+    if (!need(f, 1)) return false;
+    MatVal m = pop();
+    out->absent = m.absent;
+    out->name = m.absent_name;
+    out->rows = m.rows;
+    out->cols = m.cols;
+    out->d = std::move(m.d);
+    out->rn = std::move(m.rn);
+    out->cn = std::move(m.cn);
+    return true;
+}
+
 int expr_eval_into_matrix(ExprProgram *prog, const char *name) {
     mstack.clear();
     mat_rc = 0;
