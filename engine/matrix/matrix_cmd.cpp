@@ -23,6 +23,7 @@
 #include "engine/matrix/accumulation.h"
 #include "engine/matrix/matrix_eigenvalues.h"
 #include "engine/matrix/matrix_join.h"
+#include "engine/matrix/matrix_score.h"
 #include "engine/matrix/matrix_svd.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -231,7 +232,7 @@ constexpr SubRow SUBCOMMANDS[] = {
     {"list", 1, matrix_list},        {"glsaccum", 4, nullptr},    {"opaccum", 7, nullptr},
     {"makeCns", 6, nullptr},         {"mlout", 4, nullptr},       {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
-    {"score", 3, nullptr},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
+    {"score", 3, matrix_score_cmd},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
     {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
     {"rename", 3, matrix_rename_cmd},
 };
