@@ -197,8 +197,8 @@ int expr_operand(const char *b, const char *e) {
                 return expr_emit(EXOP_NUMVAR_AT, index, EXPR_TYPE_NUM);
             }
         }
-        // M[i,j] of a plain matrix outside matrix mode reads one element.
-        if (items == 2 && !expr_flags.matrix_mode && pool_find(name, MATNS_PLAIN) != nullptr) {
+        // M[i,j] of a plain matrix reads one element.
+        if (items == 2 && pool_find(name, MATNS_PLAIN) != nullptr) {
             if (int rc = expr_args(p, e, true, &items)) return rc;
             if (int rc = expr_emit_text(name)) return rc;
             if (int rc = expr_str_to_matrix()) return rc;

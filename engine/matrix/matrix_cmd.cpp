@@ -11,6 +11,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/matrix_input.h"
+#include "engine/expr/matrix_subscript.h"
 #include "engine/expr/matrix_values.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -117,6 +118,8 @@ int matrix_define() {
     const std::string next = tok_get(&cmd_tok, tok_delims);
     if (next == "[") return subscript_assign(name);
     if (next != "=") return error(198);
+    bool handled = false;
+    if (int rc = matrix_subscript_try(name, &handled); handled) return rc;
     ProgramGuard g;
     matrix_namespace = MATNS_ESTIMATION;
     if (int rc = expr_compile_matrix(&g.prog, EXPR_NUM_OR_MATRIX, false, false, true)) return rc;
