@@ -7,6 +7,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/coef_refs.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/expr_query.h"
 #include "engine/interp/errors.h"
@@ -171,18 +172,9 @@ int expr_operand(const char *b, const char *e) {
     bool ambiguous = false;
     if (p < e) {
         // 4. Coefficient references.
-        // No estimation results can be posted yet, so the lookups of the
-        // equation and of "_b"/"VCE" always fail.
-        if (name[0] == 0) {
-            const char *close = static_cast<const char *>(
-                std::memchr(b, ']', static_cast<size_t>(e - b)));
-            if (close == nullptr) return expr_throw(198);
-            std::string eq(b + 1, close);
-            return expr_rethrow(err_equation_not_found(eq.c_str()));
-        }
-        if (std::strcmp(name, "_b") == 0 || std::strcmp(name, "_coef") == 0 ||
+        if (name[0] == 0 || std::strcmp(name, "_b") == 0 || std::strcmp(name, "_coef") == 0 ||
             std::strcmp(name, "_se") == 0)
-            return expr_throw(111);
+            return expr_coef_ref(name, b, e);
         // 6. A subscripted variable.
         if (int rc = expr_args(p, e, false, &items)) return rc;
         if (items == 1 && (expr_flags.dataset_mode || !expr_flags.names_only)) {
