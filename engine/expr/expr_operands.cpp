@@ -10,6 +10,7 @@
 #include "engine/expr/coef_refs.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/expr_query.h"
+#include "engine/expr/fv_operands.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
 #include "engine/interp/number_helpers.h"
@@ -69,10 +70,10 @@ bool range_number(const char *b, const char *e, double *value) {
     return text_to_double(text, value, true) == 0;
 }
 
-// A variable with time-series operators (L2D.x). Factor-variable terms
-// (3.group, i.group, interactions) have no term parser yet; their prefixes
-// fail the operator parse.
+// A variable with time-series operators (L2D.x), or a factor-variable
+// term (3.group, 2.group#c.age).
 int ts_varref(const char *name, bool probe) {
+    if (expr_fv_is_term(name)) return expr_fv_operand(name, probe, note_reference);
     const char *dot = std::strrchr(name, '.');
     const std::string prefix(name, dot);
     const char *varname = dot + 1;
