@@ -407,16 +407,10 @@ int compile_special_row(const char *name, const char *open, const char *end, boo
     if (row == nullptr) return expr_throw(198);
     if (row->flags & SF_FIRST_MAT)
         if (int rc = expr_str_to_matrix()) return rc;
-    // Functions of matrices only (mreldif): every name becomes a matrix;
-    // the last argument ends on top of the matrix stack.
-    if ((row->flags & SF_NAMES) && std::strspn(row->sig, "m") == static_cast<size_t>(n)) {
-        if (int rc = expr_pop_types(EXPR_TYPE_STR, n)) return rc;
-        // The matrix command's mreldif() takes its denominator from the
-        // first matrix; the mark tells the run which expression it is in.
-        if (expr_flags.matrix_mode) expr_state->prog->has_matrix_ops = 1;
-        for (int k = 0; k < n; ++k)
-            if (int rc = expr_emit(EXOP_MAT_BY_STR, -1, EXPR_TYPE_MAT)) return rc;
-    }
+    // The matrix command's mreldif() takes its denominator from the first
+    // matrix; the mark tells the run which expression it is in.
+    if ((row->flags & SF_NAMES) && expr_flags.matrix_mode && std::strspn(row->sig, "m") == static_cast<size_t>(n))
+        expr_state->prog->has_matrix_ops = 1;
     // The first argument is on top of the type stack.
     for (const char *t = row->sig; *t; ++t)
         if (int rc = expr_pop_types(type_of(*t), 1)) return rc;

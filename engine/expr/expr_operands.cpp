@@ -213,7 +213,11 @@ int expr_operand(const char *b, const char *e) {
     if (p == e && name[0] != 0) {
         // Arguments of the matrix functions are looked up when they run, so
         // an absent matrix is the function's missing value.
-        if (expr_flags.matrix_names && scalar_type(name) == 0) return expr_emit_text(name);
+        if (expr_flags.matrix_names && scalar_type(name) == 0) {
+            int index = 0;
+            if (int rc = expr_str_literal_text(expr_state->prog, name, false, &index)) return rc;
+            return expr_emit(EXOP_MAT_BY_NAME, index, EXPR_TYPE_MAT);
+        }
         if (expr_flags.matrix_mode && pool_find(name, MATNS_PLAIN) != nullptr) {
             int index = 0;
             if (int rc = expr_str_literal_text(expr_state->prog, name, false, &index)) return rc;

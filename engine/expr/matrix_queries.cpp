@@ -130,11 +130,9 @@ void matrix_query_fn_step(ExprFrame &f, int op, int &) {
     case EXOP_FN_matmissing: f.push(matmissing(m)); return;
     case EXOP_FN_issym: f.push(issymmetric(m)); return;
     case EXOP_MREL_DIF: {
-        // Its names were turned into matrices first to last, so m is the
-        // second argument.
-        MatrixOperand a;
-        if (!matrix_value_pop(f, &a)) return;
-        f.push(mreldif(a, m, f.prog->has_matrix_ops != 0));
+        MatrixOperand b;
+        if (!matrix_value_pop(f, &b)) return;
+        f.push(mreldif(m, b, f.prog->has_matrix_ops != 0));
         return;
     }
     case EXOP_EL: {

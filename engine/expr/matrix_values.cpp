@@ -473,7 +473,9 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
     case EXOP_MAT_GET: {
         if (!need(f, 1)) return;
         MatVal m = read_estimation(top().absent ? top().absent_name.c_str() : "");
-        if (m.absent) return fail(f, err_matrix_not_found(top().absent_name.c_str()));
+        // An absent one stays absent: the functions of matrices answer "."
+        // for it, and every other use reports it not found.
+        if (m.absent) m.absent_name = top().absent_name;
         top() = std::move(m);
         return;
     }
