@@ -21,6 +21,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/syntax/tsop.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -34,10 +35,11 @@ bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
 
 // How one element of the equation enters the score.
 struct Term {
-    enum Kind { CONSTANT, VARIABLE, LEVEL, SKIPPED } kind = SKIPPED;
+    enum Kind { CONSTANT, VARIABLE, LEVEL, OPERATED, SKIPPED } kind = SKIPPED;
     int var = 0;
     double level = 0;
     double coef = 0;
+    TsOp op{};
 };
 
 // Splits "op.name" at its last ".": the operator text (maybe empty) and the
@@ -62,6 +64,15 @@ bool whole_number(const std::string &s, double *out) {
     return true;
 }
 
+// Time-series operators (L., D2., S12. ...), parsed without a message.
+bool tsop_quiet_parse(const std::string &text, TsOp *op) {
+    const uint8_t saved = internal_op;
+    internal_op = 1;
+    const int rc = tsop_parse(op, text.c_str());
+    internal_op = saved;
+    return rc == 0;
+}
+
 // 0 with the term, or 111 after the not-found message (without forcezero).
 int resolve(const StripeElem &e, bool forcezero, Term *t) {
     if (e.name == "_cons") {
@@ -81,6 +92,8 @@ int resolve(const StripeElem &e, bool forcezero, Term *t) {
         t->kind = Term::VARIABLE;
     } else if (whole_number(op, &t->level)) {
         t->kind = Term::LEVEL;
+    } else if (tsop_quiet_parse(op, &t->op)) {
+        t->kind = Term::OPERATED;
     } else {
         t->kind = Term::SKIPPED;
         if (!forcezero) return err_variable_not_found(e.name.c_str());
@@ -174,6 +187,12 @@ int matrix_score_cmd() {
         if (int rc = resolve(stripe[k], forcezero, &t)) return rc;
     }
 
+    for (const Term &t : terms)
+        if (t.kind == Term::OPERATED) {
+            if (int rc = ts_settings_load()) return rc;
+            break;
+        }
+
     int var = 0;
     if (replace) {
         var = var_lookup(newvar.c_str(), VL_EXISTING, varabbrev ? 0 : 1);
@@ -208,6 +227,7 @@ int matrix_score_cmd() {
             switch (t.kind) {
             case Term::CONSTANT: x = 1.0; break;
             case Term::VARIABLE: x = dsa_get_num(dsa_current, t.var, i); break;
+            case Term::OPERATED: x = tsop_value(&t.op, t.var, i); break;
             case Term::LEVEL: {
                 const double v = dsa_get_num(dsa_current, t.var, i);
                 x = miss(v) ? v : (v == t.level ? 1.0 : 0.0);
