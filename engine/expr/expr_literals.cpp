@@ -192,7 +192,7 @@ int expr_result_ref(int kind, const char *open, const char *end) {
         if (int rc = expr_emit_text(internal)) return rc;
         if (int rc = expr_str_to_matrix()) return rc;
         if (int rc = expr_pop_types(EXPR_TYPE_MAT, 1)) return rc;
-        expr_state->prog->has_matrix_ops = 1;
+        if (expr_flags.matrix_mode) expr_state->prog->has_matrix_ops = 1;
         return expr_emit(EXOP_MAT_GET, -1, EXPR_TYPE_MAT);
     }
     int hit = RESULT_NONE;
