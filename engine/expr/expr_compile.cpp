@@ -516,6 +516,7 @@ int expr_codegen(char *buffer, ExprProgram *prog, int mode, bool join) {
     expr_flags.matrix_mode = matrix;
     expr_flags.dataset_mode = !matrix;
     expr_flags.names_only = 0;
+    expr_flags.matrix_names = 0;
     expr_flags.tsset_checked = 0;
     expr_flags.join_mode = join;
 

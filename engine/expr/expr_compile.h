@@ -27,6 +27,7 @@ struct ExprFlags {
     uint8_t tsset_checked;
     uint8_t deferred;        // expr_compile_std
     uint8_t inside_missing;  // within missing()
+    uint8_t matrix_names;    // an unknown bare name is a matrix to look up at run time
 };
 extern ExprFlags expr_flags;
 

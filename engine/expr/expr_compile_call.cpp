@@ -305,9 +305,11 @@ int args_as_names(const char *open, const char *end, int *count) {
     const ExprFlags saved = expr_flags;
     expr_flags.dataset_mode = 0;
     expr_flags.names_only = 1;
+    expr_flags.matrix_names = 1;
     int rc = expr_args(open, end, true, count);
     expr_flags.dataset_mode = saved.dataset_mode;
     expr_flags.names_only = saved.names_only;
+    expr_flags.matrix_names = saved.matrix_names;
     return rc;
 }
 
@@ -387,7 +389,11 @@ int compile_special_row(const char *name, const char *open, const char *end, boo
     } else if (first->flags & SF_NAMES) {
         if (int rc = args_as_names(open, end, &n)) return rc;
     } else {
-        if (int rc = expr_args(open, end, true, &n)) return rc;
+        const uint8_t saved = expr_flags.matrix_names;
+        expr_flags.matrix_names = (first->flags & SF_FIRST_MAT) != 0;
+        int rc = expr_args(open, end, true, &n);
+        expr_flags.matrix_names = saved;
+        if (rc) return rc;
     }
     const SpecialForm *row = nullptr;
     for (const SpecialForm &f : kSpecialForms) {
@@ -401,6 +407,10 @@ int compile_special_row(const char *name, const char *open, const char *end, boo
     if (row == nullptr) return error(198);
     if (row->flags & SF_FIRST_MAT)
         if (int rc = expr_str_to_matrix()) return rc;
+    // The matrix command's mreldif() takes its denominator from the first
+    // matrix; the mark tells the run which expression it is in.
+    if ((row->flags & SF_NAMES) && expr_flags.matrix_mode && std::strspn(row->sig, "m") == static_cast<size_t>(n))
+        expr_state->prog->has_matrix_ops = 1;
     // The first argument is on top of the type stack.
     for (const char *t = row->sig; *t; ++t)
         if (int rc = expr_pop_types(type_of(*t), 1)) return rc;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/expr/fv_operands.h"
+#include "engine/expr/matrix_queries.h"
 #include "engine/expr/matrix_values.h"
 #include "engine/expr/opcodes.h"
 
@@ -12,6 +14,8 @@ constexpr ExprFamily kFamilies[] = {
     {dist_fn_has, dist_fn_step},
     {date_fn_has, date_fn_step},
     {matrix_fn_has, matrix_fn_step},
+    {matrix_query_fn_has, matrix_query_fn_step},
+    {fv_operand_fn_has, fv_operand_fn_step},
 };
 constexpr int kCount = static_cast<int>(sizeof kFamilies / sizeof kFamilies[0]);
 

@@ -7,7 +7,8 @@
 // Families: string, Unicode, regular-expression, name and file functions
 // (string_functions.cpp); probability distributions and special functions
 // (dist_functions.cpp); dates and times (date_functions.cpp); matrix values
-// (matrix_values.cpp).
+// (matrix_values.cpp); scalar functions of matrices (matrix_queries.cpp);
+// factor-variable level indicators (fv_operands.cpp).
 #pragma once
 
 struct ExprFrame;

@@ -179,12 +179,13 @@ int expr_result_ref(int kind, const char *open, const char *end) {
         return expr_emit_num(0);
     }
     if (kind == 5 && (name == "b" || name == "V" || (name == "Cns" && version_in_force >= 1100))) {
-        if (!expr_flags.matrix_mode) return error(509);
+        // Arguments of the matrix functions may name them in any mode.
+        if (!expr_flags.matrix_mode && !expr_flags.matrix_names) return error(509);
         const char *internal = name == "b" ? "_b" : name == "V" ? "VCE" : "Cns";
         if (int rc = expr_emit_text(internal)) return rc;
         if (int rc = expr_str_to_matrix()) return rc;
         if (int rc = expr_pop_types(EXPR_TYPE_MAT, 1)) return rc;
-        expr_state->prog->has_matrix_ops = 1;
+        if (expr_flags.matrix_mode) expr_state->prog->has_matrix_ops = 1;
         return expr_emit(EXOP_MAT_GET, -1, EXPR_TYPE_MAT);
     }
     int hit = RESULT_NONE;
@@ -197,20 +198,21 @@ int expr_result_ref(int kind, const char *open, const char *end) {
     switch (hit) {
     case RESULT_NONE:
         if (int rc = name_check(name.c_str(), true)) return rc;
-        return expr_emit_num(system_missing);
-    case RESULT_SCALAR:
-        return expr_emit_num(result_last_value());
-    case RESULT_MACRO: {
-        std::string text(kResultTextMax, '\0');
-        result_last_text(text.data(), kResultTextMax);
-        return expr_emit_text(text.c_str());
-    }
+        if (!expr_flags.matrix_names || kind == 6) return expr_emit_num(system_missing);
+        [[fallthrough]];   // an absent matrix: the function of matrices answers "."
     case RESULT_MATRIX: {
         if (kind == 6) return error(198);
         int index = 0;
         if (int rc = expr_str_literal_text(expr_state->prog, name.data(), false, &index)) return rc;
         const int op = kind == 5 ? EXOP_MAT_E : kind == 3 ? EXOP_MAT_R : EXOP_MAT_RETURN;
         return expr_emit(op, index, EXPR_TYPE_MAT);
+    }
+    case RESULT_SCALAR:
+        return expr_emit_num(result_last_value());
+    case RESULT_MACRO: {
+        std::string text(kResultTextMax, '\0');
+        result_last_text(text.data(), kResultTextMax);
+        return expr_emit_text(text.c_str());
     }
     default:
         return error(198);

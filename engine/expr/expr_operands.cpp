@@ -7,8 +7,10 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/coef_refs.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/expr_query.h"
+#include "engine/expr/fv_operands.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
 #include "engine/interp/number_text.h"
@@ -68,10 +70,10 @@ bool range_number(const char *b, const char *e, double *value) {
     return text_to_double(text, value, true) == 0;
 }
 
-// A variable with time-series operators (L2D.x). Factor-variable terms
-// (3.group, i.group, interactions) have no term parser yet; their prefixes
-// fail the operator parse.
+// A variable with time-series operators (L2D.x), or a factor-variable
+// term (3.group, 2.group#c.age).
 int ts_varref(const char *name, bool probe) {
+    if (expr_fv_is_term(name)) return expr_fv_operand(name, probe, note_reference);
     const char *dot = std::strrchr(name, '.');
     const std::string prefix(name, dot);
     const char *varname = dot + 1;
@@ -171,18 +173,9 @@ int expr_operand(const char *b, const char *e) {
     bool ambiguous = false;
     if (p < e) {
         // 4. Coefficient references.
-        // No estimation results can be posted yet, so the lookups of the
-        // equation and of "_b"/"VCE" always fail.
-        if (name[0] == 0) {
-            const char *close = static_cast<const char *>(
-                std::memchr(b, ']', static_cast<size_t>(e - b)));
-            if (close == nullptr) return error(198);
-            std::string eq(b + 1, close);
-            return err_equation_not_found(eq.c_str());
-        }
-        if (std::strcmp(name, "_b") == 0 || std::strcmp(name, "_coef") == 0 ||
+        if (name[0] == 0 || std::strcmp(name, "_b") == 0 || std::strcmp(name, "_coef") == 0 ||
             std::strcmp(name, "_se") == 0)
-            return error(111);
+            return expr_coef_ref(name, b, e);
         // 6. A subscripted variable.
         if (int rc = expr_args(p, e, false, &items)) return rc;
         if (items == 1 && (expr_flags.dataset_mode || !expr_flags.names_only)) {
@@ -197,6 +190,15 @@ int expr_operand(const char *b, const char *e) {
                 return expr_emit(EXOP_NUMVAR_AT, index, EXPR_TYPE_NUM);
             }
         }
+        // M[i,j] of a plain matrix reads one element.
+        if (items == 2 && pool_find(name, MATNS_PLAIN) != nullptr) {
+            if (int rc = expr_args(p, e, true, &items)) return rc;
+            if (int rc = expr_emit_text(name)) return rc;
+            if (int rc = expr_str_to_matrix()) return rc;
+            if (int rc = expr_pop_types(EXPR_TYPE_MAT, 1)) return rc;
+            if (int rc = expr_pop_types(EXPR_TYPE_NUM, 2)) return rc;
+            return expr_emit(EXOP_EL, -1, EXPR_TYPE_NUM);
+        }
     } else if (expr_flags.dataset_mode) {
         // 5. A plain variable, a number with a name-like look, or a term.
         int r = expr_varref(name, b, e, true, &ambiguous);
@@ -209,6 +211,13 @@ int expr_operand(const char *b, const char *e) {
     }
     // 7. Matrices (matrix mode only) and scalars.
     if (p == e && name[0] != 0) {
+        // Arguments of the matrix functions are looked up when they run, so
+        // an absent matrix is the function's missing value.
+        if (expr_flags.matrix_names && scalar_type(name) == 0) {
+            int index = 0;
+            if (int rc = expr_str_literal_text(expr_state->prog, name, false, &index)) return rc;
+            return expr_emit(EXOP_MAT_BY_NAME, index, EXPR_TYPE_MAT);
+        }
         if (expr_flags.matrix_mode && pool_find(name, MATNS_PLAIN) != nullptr) {
             int index = 0;
             if (int rc = expr_str_literal_text(expr_state->prog, name, false, &index)) return rc;

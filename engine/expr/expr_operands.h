@@ -8,10 +8,8 @@
 // (129-byte entries); with the dataset's own table, str# and strL
 // variables are strings.
 //
-// Time-series operated variables (L2D.x) compile to opcode 109. Not built
-// yet: factor-variable terms (their prefixes fail the operator parse),
-// coefficient references (no estimation results exist: 111, or 303 for an
-// equation), and matrices and scalars (no store of either exists), which
-// report as names not found.
+// Time-series operated variables (L2D.x) compile to opcode 109;
+// factor-variable terms (3.group, 2.group#c.age) are compiled by
+// fv_operands.h; coefficient references by coef_refs.h.
 #pragma once
 #include "engine/expr/expr_compile.h"

@@ -221,6 +221,28 @@ bool square(ExprFrame &f, const MatVal &a) {
     return false;
 }
 
+// The input checks of the numerical functions, in their order: square,
+// symmetric (within the store's tolerance) where the function needs it, no
+// missing value (the lower triangle where only that is read), with the
+// function's name before the message.
+bool numeric_checks(ExprFrame &f, const MatVal &a, const char *fname, bool symmetric) {
+    if (!square(f, a)) return false;
+    MatrixView v;
+    v.data = reinterpret_cast<unsigned char *>(const_cast<double *>(a.d.data()));
+    v.kind = MAT_DENSE;
+    v.rows = a.rows;
+    v.cols = a.cols;
+    if (symmetric && !matrix_view_is_symmetric(&v)) {
+        fail(f, error(505));
+        return false;
+    }
+    if (int rc = matrix_check_nomissing(&v, symmetric, fname)) {
+        fail(f, rc);
+        return false;
+    }
+    return true;
+}
+
 int singular() {
     out_class = OUT_ERROR;
     out_text("matrix is singular");
@@ -229,7 +251,7 @@ int singular() {
 }
 
 void invert(ExprFrame &f, MatVal &a, bool symmetric) {
-    if (!square(f, a)) return;
+    if (!numeric_checks(f, a, symmetric ? "invsym()" : "inv()", symmetric)) return;
     for (double x : a.d)
         if (num_is_missing_or_nan(x)) return fail(f, error(504));
     const int n = a.rows;
@@ -244,15 +266,19 @@ void invert(ExprFrame &f, MatVal &a, bool symmetric) {
     std::swap(a.rn, a.cn);
 }
 
+// A pivot must stand clear of rounding noise relative to its diagonal
+// element, or the matrix is not taken as positive definite.
+constexpr double CHOLESKY_PIVOT_TOL = 1.176836407e-16;
+
 void cholesky(ExprFrame &f, MatVal &a) {
-    if (!square(f, a)) return;
+    if (!numeric_checks(f, a, "cholesky()", true)) return;
     const int n = a.rows;
     MatVal l = a;
     std::fill(l.d.begin(), l.d.end(), 0.0);
     for (int j = 0; j < n; ++j) {
         double s = a.at(j, j);
         for (int k = 0; k < j; ++k) s -= l.at(j, k) * l.at(j, k);
-        if (!(s > 0)) return fail(f, error(506));
+        if (!(s > 0) || !(s > a.at(j, j) * CHOLESKY_PIVOT_TOL * (j + 1))) return fail(f, error(506));
         l.at(j, j) = std::sqrt(s);
         for (int i = j + 1; i < n; ++i) {
             double t = a.at(i, j);
@@ -360,7 +386,14 @@ void unary(ExprFrame &f, int op) {
         break;
     }
     case EXOP_FN_corr: {
-        if (!square(f, a)) return;
+        if (!numeric_checks(f, a, "corr()", true)) return;
+        for (int i = 0; i < a.rows; ++i)
+            if (!(a.at(i, i) > 0)) {
+                out_class = OUT_ERROR;
+                out_text("corr(): matrix has zero or negative values on diagonal");
+                out_newline();
+                return fail(f, 504);
+            }
         MatVal r = a;
         for (int i = 0; i < a.rows; ++i)
             for (int j = 0; j < a.cols; ++j) r.at(i, j) = a.at(i, j) / std::sqrt(a.at(i, i) * a.at(j, j));
@@ -439,7 +472,9 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
     case EXOP_MAT_GET: {
         if (!need(f, 1)) return;
         MatVal m = read_estimation(top().absent ? top().absent_name.c_str() : "");
-        if (m.absent) return fail(f, err_matrix_not_found(top().absent_name.c_str()));
+        // An absent one stays absent: the functions of matrices answer "."
+        // for it, and every other use reports it not found.
+        if (m.absent) m.absent_name = top().absent_name;
         top() = std::move(m);
         return;
     }
@@ -490,6 +525,12 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         if (num_is_missing_or_nan(k) || k < 1 || k > n) return fail(f, error(503));
         const int piv = static_cast<int>(k) - 1;
         const double d = a.at(piv, piv);
+        if (!numeric_checks(f, a, "sweep()", false)) return;
+        if (d == 0) {
+            out_class = OUT_ERROR;
+            out_text("sweep(): ");
+            return fail(f, error(508));
+        }
         MatVal r = a;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
@@ -539,6 +580,19 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         unary(f, op);
         return;
     }
+}
+
+bool matrix_value_pop(ExprFrame &f, MatrixOperand *out) {
+    if (!need(f, 1)) return false;
+    MatVal m = pop();
+    out->absent = m.absent;
+    out->name = m.absent_name;
+    out->rows = m.rows;
+    out->cols = m.cols;
+    out->d = std::move(m.d);
+    out->rn = std::move(m.rn);
+    out->cn = std::move(m.cn);
+    return true;
 }
 
 int expr_eval_into_matrix(ExprProgram *prog, const char *name) {

@@ -8,6 +8,10 @@
 // Needs: the evaluator frame, the matrix store and stripes, the inversion
 // kernels, the r()/e() stores' matrix kinds.
 #pragma once
+#include <string>
+#include <vector>
+
+#include "engine/matrix/matrix_stripes.h"
 
 struct ExprFrame;
 struct ExprProgram;
@@ -20,3 +24,16 @@ void matrix_fn_step(ExprFrame &f, int op, int &p);
 // c#), a number as 1 x 1 named r1 and c1 (below version 8 a missing number
 // is 504). 0 or the return code, after its message.
 int expr_eval_into_matrix(ExprProgram *prog, const char *name);
+
+// A matrix value taken off the evaluator's matrix stack by a function that
+// answers with a number (matrix_queries.cpp): row-major elements and names;
+// absent when the named matrix does not exist.
+struct MatrixOperand {
+    bool absent = false;
+    std::string name;
+    int rows = 0, cols = 0;
+    std::vector<double> d;
+    Stripe rn, cn;
+};
+// false (and the frame failed) when the stack is empty.
+bool matrix_value_pop(ExprFrame &f, MatrixOperand *out);

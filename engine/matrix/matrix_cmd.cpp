@@ -11,6 +11,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/matrix_input.h"
+#include "engine/expr/matrix_subscript.h"
 #include "engine/expr/matrix_values.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -21,6 +22,11 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/accumulation.h"
+#include "engine/matrix/dissimilarity.h"
+#include "engine/matrix/matrix_eigenvalues.h"
+#include "engine/matrix/matrix_join.h"
+#include "engine/matrix/matrix_score.h"
+#include "engine/matrix/matrix_svd.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/sym_eigen.h"
@@ -112,6 +118,8 @@ int matrix_define() {
     const std::string next = tok_get(&cmd_tok, tok_delims);
     if (next == "[") return subscript_assign(name);
     if (next != "=") return error(198);
+    bool handled = false;
+    if (int rc = matrix_subscript_try(name, &handled); handled) return rc;
     ProgramGuard g;
     matrix_namespace = MATNS_ESTIMATION;
     if (int rc = expr_compile_matrix(&g.prog, EXPR_NUM_OR_MATRIX, false, false, true)) return rc;
@@ -222,13 +230,13 @@ int sub_rownames() { return matrix_names_cmd(false, false); }
 // Order decides which subcommand an abbreviation selects.
 constexpr SubRow SUBCOMMANDS[] = {
     {"input", 2, matrix_input},      {"define", 3, sub_define},   {"accum", 2, accum_cmd},
-    {"cat", 0, nullptr},             {"colprefix", 4, sub_colprefix}, {"coleq", 4, sub_coleq},
+    {"cat", 0, matrix_cat_cmd},             {"colprefix", 4, sub_colprefix}, {"coleq", 4, sub_coleq},
     {"colnames", 4, sub_colnames},   {"dir", 1, matrix_dir},      {"dispCns", 7, nullptr},
-    {"dissimilarity", 3, nullptr},   {"drop", 4, matrix_drop_cmd}, {"eigenvalues", 8, nullptr},
+    {"dissimilarity", 3, matrix_dissimilarity_cmd},   {"drop", 4, matrix_drop_cmd}, {"eigenvalues", 8, matrix_eigenvalues_cmd},
     {"list", 1, matrix_list},        {"glsaccum", 4, nullptr},    {"opaccum", 7, nullptr},
     {"makeCns", 6, nullptr},         {"mlout", 4, nullptr},       {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
-    {"score", 3, nullptr},           {"substitute", 3, sub_define}, {"svd", 3, nullptr},
+    {"score", 3, matrix_score_cmd},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
     {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
     {"rename", 3, matrix_rename_cmd},
 };
