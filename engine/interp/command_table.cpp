@@ -3,6 +3,7 @@
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
+#include "engine/data/confirm_cmd.h"
 #include "engine/data/decode_cmd.h"
 #include "engine/data/describe_cmd.h"
 #include "engine/data/drop_keep_cmd.h"
@@ -218,7 +219,7 @@ constexpr CmdRow chain_c[] = {
     {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
     {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, compress_cmd, 0, false},
-    {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, confirm_cmd, 0, false},
     {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, continue_cmd, 0, false},
     {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
