@@ -4,6 +4,10 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/constraint_cmd.h"
+#include "engine/data/checksum_cmd.h"
+#include "engine/data/erase_cmd.h"
+#include "engine/data/error_cmd.h"
 #include "engine/data/decode_cmd.h"
 #include "engine/data/describe_cmd.h"
 #include "engine/data/drop_keep_cmd.h"
@@ -213,14 +217,14 @@ constexpr CmdRow chain_c[] = {
     {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
-    {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, checksum_cmd, 0, false},
     {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
     {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, compress_cmd, 0, false},
     {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, confirm_cmd, 0, false},
-    {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, constraint_cmd, 0, false},
     {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, continue_cmd, 0, false},
     {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cp", 2, 600, VER_ANY_BELOW, nullptr, 0, false},
@@ -248,8 +252,8 @@ constexpr CmdRow chain_e[] = {
     {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, else_cmd, 0, false},
     {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, encode_cmd, 0, false},
-    {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, erase_cmd, 0, false},
+    {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, error_cmd, 0, false},
     {"ereturn", 4, 800, VER_ANY_BELOW, nullptr, 2, false},
     {"expr_query", 10, 800, VER_ANY_BELOW, expr_query, 0, false},
     {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
@@ -375,7 +379,7 @@ constexpr CmdRow chain_r[] = {
     {"rename", 3, VER_ANY_MIN, 1200, rename_cmd, 0, false},
     {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, erase_cmd, 0, false},
     {"rmdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"run", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 1, false},
 };
