@@ -4,6 +4,9 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/dir_cmd.h"
+#include "engine/data/discard_cmd.h"
+#include "engine/data/move_order_cmd.h"
 #include "engine/data/constraint_cmd.h"
 #include "engine/data/checksum_cmd.h"
 #include "engine/data/erase_cmd.h"
@@ -111,7 +114,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, order_cmd, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -238,9 +241,9 @@ constexpr CmdRow chain_c[] = {
 constexpr CmdRow chain_d[] = {
     {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"decode", 3, VER_ANY_MIN, VER_ANY_BELOW, decode_cmd, 0, false},
-    {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, dir_cmd, 0, false},
     {"display", 2, VER_ANY_MIN, VER_ANY_BELOW, display_cmd, 0, false},
-    {"discard", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"discard", 7, VER_ANY_MIN, VER_ANY_BELOW, discard_cmd, 0, false},
     {"do_dlg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"do", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 0, false},
     {"drop", 4, VER_ANY_MIN, VER_ANY_BELOW, drop_keep_cmd, 0, false},
@@ -309,7 +312,7 @@ constexpr CmdRow chain_k[] = {
 constexpr CmdRow chain_l[] = {
     {"local", 3, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 1, false},
     {"list", 1, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 0, false},
-    {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, dir_cmd, 0, false},
     {"labeldefine_dlg", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 0, false},
@@ -332,7 +335,7 @@ constexpr CmdRow chain_m[] = {
     {"mlmatsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, cmd_more, 0, false},
-    {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, move_cmd, 0, false},
     {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_n[] = {
