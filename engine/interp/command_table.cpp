@@ -4,6 +4,7 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/clist_cmd.h"
 #include "engine/data/dir_cmd.h"
 #include "engine/data/discard_cmd.h"
 #include "engine/data/move_order_cmd.h"
@@ -236,7 +237,7 @@ constexpr CmdRow chain_c[] = {
     {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, cmd_log, 1, false},
     {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, creturn_cmd, 0, false},
-    {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, clist_cmd, 0, false},
 };
 constexpr CmdRow chain_d[] = {
     {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
