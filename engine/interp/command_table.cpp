@@ -4,6 +4,7 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/inspect_cmd.h"
 #include "engine/data/clist_cmd.h"
 #include "engine/data/dir_cmd.h"
 #include "engine/data/discard_cmd.h"
@@ -301,7 +302,7 @@ constexpr CmdRow chain_i[] = {
     {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, input_cmd, 0, false},
     {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, inspect_cmd, 0, false},
 };
 constexpr CmdRow chain_j[] = {
     {"javacall", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
