@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# run_tty_test.sh KELVO: runs kelvo-bt in a real pseudo-terminal (tmux, 80x25,
+# TERM=xterm), types keys with send-keys and reads the screen with
+# capture-pane. Each case starts a fresh program; the first failing check
+# prints the screen and fails the test. Without tmux the test is skipped
+# (exit 77).
+set -u
+kelvo=$(readlink -f "$1")
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed"; exit 77; }
+
+scratch=$(mktemp -d)
+# Each case runs on its own server socket.
+n=0
+sock="kelvo-tty-$$-$n"
+T() { tmux -L "$sock" "$@"; }
+trap 'T kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir "$scratch/home"
+
+start() {
+  T kill-server 2>/dev/null
+  n=$((n + 1))
+  sock="kelvo-tty-$$-$n"
+  T -f /dev/null new-session -d -s k -x 80 -y 25 \
+    "cd '$scratch' && HOME='$scratch/home' TERM=xterm '$kelvo' -q"
+  wait_for '^\.$' "the first prompt"
+}
+screen() { T capture-pane -p -t k; }
+# Waits up to 5 s for a screen line matching the extended regex.
+wait_for() {
+  for _ in $(seq 50); do
+    screen 2>/dev/null | grep -Eq -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "$2: no line matching /$1/"
+}
+fail() {
+  echo "FAIL ($case): $1"
+  echo "--- screen"
+  screen
+  exit 1
+}
+keys() { T send-keys -t k "$@"; }
+
+case="prompt and plain command"
+start
+keys 'display 2+2' Enter
+wait_for '^4$' "the result"
+wait_for '^\.$' "the next prompt"
+
+case="long line wraps onto continuation rows"
+start
+long=$(printf 'x%.0s' $(seq 1 90))
+keys "display \"$long\""
+# 77 characters fit the first row after the prompt; the rest follow "> ".
+first="display \"$(printf 'x%.0s' $(seq 1 68))"
+wait_for "^\. ${first}\$" "the first row of 77 characters"
+wait_for "^> $(printf 'x%.0s' $(seq 1 22))\"\$" "the continuation row"
+keys Enter
+wait_for "^$(printf 'x%.0s' $(seq 1 79))\$" "the wrapped result"
+
+case="up arrow recalls the last command"
+start
+keys 'display 40+2' Enter
+wait_for '^42$' "the first run"
+keys Up
+wait_for '^\. display 40\+2$' "the recalled line"
+keys Enter
+[ "$(screen | grep -c '^42$')" = 2 ] || fail "the recalled command did not run again"
+keys 'display 1' Enter 'display 2' Enter
+wait_for '^2$' "two more commands"
+keys Up Up
+wait_for '^\. display 1$' "the second most recent command"
+keys Down
+wait_for '^\. display 2$' "back to the most recent command"
+
+case="F-key macro ending in ; runs at once"
+start
+keys 'global F3 display 7*6\;' Enter
+wait_for '^\.$' "the prompt after global"
+keys F3
+wait_for '^42$' "the macro's command ran without Enter"
+
+case="--more-- pauses and continues"
+start
+keys 'set more on' Enter 'set obs 60' Enter 'generate x = _n' Enter 'list x, noobs' Enter
+wait_for '^--more--$' "the pause"
+screen | grep -q '^ *| *25 |' && fail "listing went on past the page"
+keys Space
+wait_for '^ *\| *30 \|' "the next page"
+keys q
+wait_for '^--Break--$' "q stops the listing"
+wait_for '^r\(1\);$' "with return code 1"
+
+case="resize changes the wrap width"
+start
+T resize-window -t k -x 60 -y 20
+sleep 0.3
+keys 'display "'"$(printf 'y%.0s' $(seq 1 60))"'"'
+# 60 columns leave 57 characters a row.
+wait_for "^\. display \"$(printf 'y%.0s' $(seq 1 48))\$" "a first row of 57 characters"
+keys Enter
+wait_for "^$(printf 'y%.0s' $(seq 1 59))\$" "results 59 columns wide"
+
+echo "all terminal cases passed"
