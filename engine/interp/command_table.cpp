@@ -4,6 +4,7 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/dsasys_cmd.h"
 #include "engine/data/inspect_cmd.h"
 #include "engine/data/clist_cmd.h"
 #include "engine/data/dir_cmd.h"
@@ -88,7 +89,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, dsasys_cmd, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_estimates", 4, 800, VER_ANY_BELOW, nullptr, 3, false},
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
