@@ -4,6 +4,7 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/debug_cmd.h"
 #include "engine/data/dsasys_cmd.h"
 #include "engine/data/inspect_cmd.h"
 #include "engine/data/clist_cmd.h"
@@ -242,7 +243,7 @@ constexpr CmdRow chain_c[] = {
     {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, clist_cmd, 0, false},
 };
 constexpr CmdRow chain_d[] = {
-    {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, debug_cmd, 0, false},
     {"decode", 3, VER_ANY_MIN, VER_ANY_BELOW, decode_cmd, 0, false},
     {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, dir_cmd, 0, false},
     {"display", 2, VER_ANY_MIN, VER_ANY_BELOW, display_cmd, 0, false},

@@ -24,7 +24,7 @@ start() {
     "cd '$scratch' && HOME='$scratch/home' TERM=xterm '$kelvo' -q"
   wait_for '^\.$' "the first prompt"
 }
-screen() { T capture-pane -p -t k; }
+screen() { T capture-pane -p -S - -t k; }
 # Waits up to 5 s for a screen line matching the extended regex.
 wait_for() {
   for _ in $(seq 50); do
@@ -100,5 +100,12 @@ keys 'display "'"$(printf 'y%.0s' $(seq 1 60))"'"'
 wait_for "^\. display \"$(printf 'y%.0s' $(seq 1 48))\$" "a first row of 57 characters"
 keys Enter
 wait_for "^$(printf 'y%.0s' $(seq 1 59))\$" "results 59 columns wide"
+
+case="debug term shows the key table read from termcap"
+start
+keys 'set more off' Enter 'debug term' Enter
+wait_for '^nokbrd=0$' "the keyboard in use"
+wait_for '^cols=80 lines=25 edit=1$' "the size and editing flag"
+wait_for '^328 \|<27> O A \|$' "the cursor-up key of xterm"
 
 echo "all terminal cases passed"
