@@ -4,6 +4,7 @@
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
 #include "engine/data/confirm_cmd.h"
+#include "engine/data/datatimer_cmd.h"
 #include "engine/data/debug_cmd.h"
 #include "engine/data/dsasys_cmd.h"
 #include "engine/data/inspect_cmd.h"
@@ -252,7 +253,7 @@ constexpr CmdRow chain_d[] = {
     {"do", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 0, false},
     {"drop", 4, VER_ANY_MIN, VER_ANY_BELOW, drop_keep_cmd, 0, false},
     {"doedit", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, datatimer_cmd, 0, false},
     {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, di_g_cmd, 0, false},
 };
 constexpr CmdRow chain_e[] = {
