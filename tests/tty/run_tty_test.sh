@@ -101,6 +101,15 @@ wait_for "^\. display \"$(printf 'y%.0s' $(seq 1 48))\$" "a first row of 57 char
 keys Enter
 wait_for "^$(printf 'y%.0s' $(seq 1 59))\$" "results 59 columns wide"
 
+case="shell escape gets the terminal, then editing works again"
+start
+keys 'shell echo from-the-shell' Enter
+wait_for '^from-the-shell$' "the command's output"
+keys 'display 3+3' Enter
+wait_for '^6$' "a command after the shell"
+keys Up Enter
+[ "$(screen | grep -c '^6$')" = 2 ] || fail "the up arrow did not recall after the shell"
+
 case="debug term shows the key table read from termcap"
 start
 keys 'set more off' Enter 'debug term' Enter
