@@ -33,6 +33,14 @@ wait_for() {
   done
   fail "$2: no line matching /$1/"
 }
+# Waits up to 5 s for count lines matching the extended regex.
+wait_count() {
+  for _ in $(seq 50); do
+    [ "$(screen 2>/dev/null | grep -Ec -- "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "$3: not $2 lines matching /$1/"
+}
 fail() {
   echo "FAIL ($case): $1"
   echo "--- screen"
@@ -65,7 +73,7 @@ wait_for '^42$' "the first run"
 keys Up
 wait_for '^\. display 40\+2$' "the recalled line"
 keys Enter
-[ "$(screen | grep -c '^42$')" = 2 ] || fail "the recalled command did not run again"
+wait_count '^42$' 2 "the recalled command running again"
 keys 'display 1' Enter 'display 2' Enter
 wait_for '^2$' "two more commands"
 keys Up Up
@@ -108,7 +116,7 @@ wait_for '^from-the-shell$' "the command's output"
 keys 'display 3+3' Enter
 wait_for '^6$' "a command after the shell"
 keys Up Enter
-[ "$(screen | grep -c '^6$')" = 2 ] || fail "the up arrow did not recall after the shell"
+wait_count '^6$' 2 "the up arrow recalling after the shell"
 
 case="debug term shows the key table read from termcap"
 start
