@@ -10,3 +10,5 @@ struct RenderedLine;
 int console_sink(void *user, RenderedLine *line, int code);
 // The --more-- prompt: the key pressed (a space when paging is off).
 int term_more_prompt();
+// The ". " prompt of a typed line, in the input rendition.
+void term_prompt();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "console/console_startup.h"
+#include "console/console_sink.h"
 #include "console/frontend.h"
 #include "console/line_editor.h"
 #include "console/terminal.h"
@@ -56,7 +57,7 @@ void write_prompt()
     if (!plain_output) {
         out_flush();
         ostream_more_reset(results_stream);
-        term_write_flush(". ", 2);
+        term_prompt();
         return;
     }
     ostream_more_reset(results_stream);
