@@ -118,6 +118,12 @@ wait_for '^6$' "a command after the shell"
 keys Up Enter
 wait_count '^6$' 2 "the up arrow recalling after the shell"
 
+case="set conren colours results"
+start
+keys 'set conren result <27> [ 3 1 m' Enter 'set conren reset <27> [ 0 m' Enter 'display 5*5' Enter
+wait_for '^25$' "the result"
+T capture-pane -e -p -t k | grep -q $'^\e\\[31m25' || fail "the result is not in the result rendition"
+
 case="debug term shows the key table read from termcap"
 start
 keys 'set more off' Enter 'debug term' Enter
