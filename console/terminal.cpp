@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/output/ostream.h"
+#include "engine/system/terminal_keys.h"
 #include "engine/system/settings.h"
 #include "engine/system/startup.h"
 
@@ -303,7 +304,9 @@ int term_read_key() {
     if (c < 0) return c;
     std::string seq(1, static_cast<char>(c));
     for (;;) {
-        bool prefix = false;
+        // Sequences defined with set inkey come before the termcap keys.
+        if (int code = user_key_find(seq.data(), static_cast<int>(seq.size()))) return code;
+        bool prefix = user_key_prefix(seq.data(), static_cast<int>(seq.size()));
         for (int i = 0; i < term.nkeys; ++i) {
             const std::string k = term.keys[i].seq;
             if (k == seq) return term.keys[i].code;

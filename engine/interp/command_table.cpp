@@ -3,6 +3,7 @@
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
+#include "console/console_commands.h"
 #include "engine/data/confirm_cmd.h"
 #include "engine/data/datatimer_cmd.h"
 #include "engine/data/debug_cmd.h"
@@ -97,7 +98,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -134,7 +135,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -446,7 +447,7 @@ constexpr CmdRow chain_v[] = {
     {"varmanage", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, version_cmd, 0, false},
     {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, cmd_varabbrev, 0, false},
-    {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, console_view_cmd, 0, false},
 };
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
