@@ -130,15 +130,15 @@ public:
         write_rest();
     }
 
-    bool recall(int n) {
+    // Entry n of the review buffer (0 the most recent); past the oldest,
+    // and for n < 0, an empty line.
+    void recall(int n) {
         std::string s;
         if (n >= 0) {
             std::string buf(static_cast<size_t>(cap_) + 1, '\0');
-            if (!review_get_into(n, buf.data(), cap_ + 1)) return false;
-            s = buf.c_str();
+            if (review_get_into(n, buf.data(), cap_ + 1)) s = buf.c_str();
         }
         replace(s);
-        return true;
     }
 
     int cursor() const { return cursor_; }
@@ -190,7 +190,7 @@ int console_edit_line(char *buf, int size) {
         case TKEY_ENTER: ed.move_to(len); break;
         case TKEY_UP:
             if (ed.cursor() >= w) ed.move_to(ed.cursor() - w);
-            else if (ed.recall(hist + 1)) ++hist;
+            else ed.recall(++hist);
             break;
         case TKEY_DOWN:
             if (ed.cursor() / w < len / w) ed.move_to(std::min(len, ed.cursor() + w));
@@ -213,12 +213,10 @@ int console_edit_line(char *buf, int size) {
             break;
         case TKEY_RECALL_N: {
             int n = std::atoi(ed.text().c_str());
-            if (n >= 1 && ed.recall(n - 1)) hist = n - 1;
+            if (n >= 1) ed.recall(hist = n - 1);
             break;
         }
-        case TKEY_PGUP:
-            if (ed.recall(hist + 1)) ++hist;
-            break;
+        case TKEY_PGUP: ed.recall(++hist); break;
         case TKEY_PGDN:
             if (hist >= 0) ed.recall(--hist);
             break;

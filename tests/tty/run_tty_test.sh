@@ -81,6 +81,22 @@ wait_for '^\. display 1$' "the second most recent command"
 keys Down
 wait_for '^\. display 2$' "back to the most recent command"
 
+case="editing keys: overwrite, insert mode, backspace, page up and down"
+start
+keys 'display 123' Left Left 9 Enter
+wait_for '^193$' "typing over the 2"
+keys 'display 15' Left C-e 2 Enter
+wait_for '^125$' "inserting after Ctrl-E"
+# At the end Backspace first steps onto the last character, then erases it.
+keys 'display 77x' BSpace BSpace Enter
+wait_for '^77$' "the x erased by the second Backspace"
+keys PPage PPage PPage NPage NPage
+wait_for '^\. display 77$' "page up three times, down twice: the most recent command"
+keys NPage
+wait_for '^\.$' "one more page down empties the line"
+keys 'display 4' C-u 'display 8' Enter
+wait_for '^8$' "Ctrl-U erased the line"
+
 case="F-key macro ending in ; runs at once"
 start
 keys 'global F3 display 7*6\;' Enter
