@@ -90,10 +90,10 @@ wait_for '^125$' "inserting after Ctrl-E"
 # At the end Backspace first steps onto the last character, then erases it.
 keys 'display 77x' BSpace BSpace Enter
 wait_for '^77$' "the x erased by the second Backspace"
-keys PPage PPage PPage NPage NPage
-wait_for '^\. display 77$' "page up three times, down twice: the most recent command"
-keys NPage
-wait_for '^\.$' "one more page down empties the line"
+keys PPage PPage PPage NPage NPage Enter
+wait_count '^77$' 2 "page up three times, down twice: the most recent command"
+keys PPage NPage 'display 6' Enter
+wait_for '^6$' "page down from the most recent command empties the line"
 keys 'display 4' C-u 'display 8' Enter
 wait_for '^8$' "Ctrl-U erased the line"
 
