@@ -42,9 +42,9 @@ constexpr char kStandardNoHash[] = " \\\"'`~:;,<>/?!@|$%^&*()-+=[]{}";
 
 // "'word' found where what expected" in the error class; returns rc.
 int found_where(const char *word, const char *what, int rc) {
-    char piece[ERRMSG_PIECE_SIZE];
-    errmsg_piece(piece, MSG_FOUND_WHERE);
-    std::string text = piece;
+    char pattern[ERRMSG_PIECE_SIZE];
+    errmsg_piece(pattern, MSG_FOUND_WHERE);
+    std::string text = pattern;
     std::string w(word ? word : "");
     if (w.size() > FOUND_WORD_MAX) w.resize(FOUND_WORD_MAX);
     size_t at = text.find("%s");
