@@ -36,8 +36,9 @@ int cmd_shell(int)
     // On a terminal the command (or a shell) gets the terminal itself.
     if (!plain_output)
         return console_shell_terminal(rest);
+    // Without a terminal there is nobody to talk to an interactive shell.
     if (*rest == '\0')
-        return xshell_run("");
+        return error(8002);
     out_class = OUT_TEXT;
     out_apply_class();
     return shell_run(rest);
