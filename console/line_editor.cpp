@@ -22,7 +22,7 @@ constexpr int TAB_STEP = 8;
 
 class Editor {
 public:
-    Editor(int capacity) : cap_(capacity) {}
+    explicit Editor(int capacity) : cap_(capacity) {}
 
     int width() const { return term.columns - 3 > 1 ? term.columns - 3 : 1; }
 
@@ -159,7 +159,7 @@ bool console_editor_usable() {
 int console_edit_line(char *buf, int size) {
     if (size < 1) return 0;
     Editor ed(size - 1);
-    dsa_downsize(dsa_current);
+    if (dsa_current) dsa_downsize(dsa_current);
     term_take_resized();
     bool insert_mode = false;
     int hist = -1;
