@@ -225,7 +225,8 @@ int init_termcap() {
         cap_fetch("ke", term.ke, sizeof term.ke);
     }
     if (!term.so[0] || !term.se[0]) term.so[0] = term.se[0] = '\0';
-    std::atexit(restore_at_exit);
+    static bool restore_registered = false;
+    if (!restore_registered) restore_registered = std::atexit(restore_at_exit) == 0;
     term.editing = term.cm[0] || term.up[0];
     return term.editing;
 }
