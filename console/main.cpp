@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include "console/console_startup.h"
+#include "console/console_sink.h"
 #include "console/frontend.h"
+#include "console/line_editor.h"
+#include "console/terminal.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/ostream.h"
@@ -52,8 +55,9 @@ constexpr const char *KNOWN_OPTION_LETTERS = "BCELNOQS";
 void write_prompt()
 {
     if (!plain_output) {
-        std::fputs(". ", stdout);
-        std::fflush(stdout);
+        out_flush();
+        ostream_more_reset(results_stream);
+        term_prompt();
         return;
     }
     ostream_more_reset(results_stream);
@@ -78,9 +82,8 @@ void record_line(const char *line)
     ostream_input_end(results_stream);
 }
 
-// Every keyboard line of the console program: prompt, a plain line of
-// standard input (the terminal line editor is not part of this build), and
-// its echo. Lines read for the command line reader's own directives and for
+// Every keyboard line of the console program: prompt, the line (edited on
+// a terminal, else a plain line of standard input), and its echo. Lines read for the command line reader's own directives and for
 // nested readers come through here too.
 int console_line_reader(char *buf, int size)
 {
@@ -90,7 +93,13 @@ int console_line_reader(char *buf, int size)
     if (shown)
         write_prompt();
     bool too_long = false;
-    int n = line_read_into(stdin, buf, size, &too_long);
+    int n;
+    if (console_editor_usable()) {
+        n = console_edit_line(buf, size);
+        if (n >= 0) term_write_flush("\n", 1);
+    } else {
+        n = line_read_into(stdin, buf, size, &too_long);
+    }
     if (n < 0)
         end_of_input();
     while (n > 0 && buf[n - 1] == ' ')

@@ -26,6 +26,7 @@
 #include "engine/expr/num_noncentral_bf.h"
 #include "engine/expr/num_poisson.h"
 #include "engine/expr/num_round.h"
+#include "engine/expr/num_srange.h"
 #include "engine/expr/num_weibull.h"
 #include "engine/expr/opcodes.h"
 #include "engine/system/numeric_limits.h"
@@ -103,6 +104,8 @@ constexpr DistRow kRows[] = {
     {EXOP_INVT_OLD, 2, [](const double *v) { return t_inv_two_tailed(v[1], v[0]); }},
     {EXOP_FN_invttail, 2, [](const double *v) { return t_tail_inv(v[1], v[0]); }},
     // densities
+    {EXOP_FN_srangeprob, 4, [](const double *v) { return srange_prob(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_invsrangeprob, 4, [](const double *v) { return srange_invprob(v[0], v[1], v[2], v[3]); }},
     {EXOP_FN_tden, 2, [](const double *v) { return t_density(v[0], v[1]); }},
     {EXOP_FN_Fden, 3, [](const double *v) { return f_density(v[0], v[1], v[2]); }},
     {EXOP_FN_betaden, 3, [](const double *v) { return beta_density(v[0], v[1], v[2]); }},

@@ -3,6 +3,20 @@
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
 #include "engine/data/count_cmd.h"
+#include "console/console_commands.h"
+#include "engine/data/confirm_cmd.h"
+#include "engine/data/datatimer_cmd.h"
+#include "engine/data/debug_cmd.h"
+#include "engine/data/dsasys_cmd.h"
+#include "engine/data/inspect_cmd.h"
+#include "engine/data/clist_cmd.h"
+#include "engine/data/dir_cmd.h"
+#include "engine/data/discard_cmd.h"
+#include "engine/data/move_order_cmd.h"
+#include "engine/data/constraint_cmd.h"
+#include "engine/data/checksum_cmd.h"
+#include "engine/data/erase_cmd.h"
+#include "engine/data/error_cmd.h"
 #include "engine/data/decode_cmd.h"
 #include "engine/data/describe_cmd.h"
 #include "engine/data/drop_keep_cmd.h"
@@ -102,13 +116,13 @@ constexpr CmdRow chain_underscore[] = {
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, dsasys_cmd, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
-    {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -130,7 +144,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, order_cmd, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, pctile_cmd, 0, false},
@@ -145,7 +159,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -236,14 +250,14 @@ constexpr CmdRow chain_c[] = {
     {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
-    {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, checksum_cmd, 0, false},
     {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
     {"class", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"c_local", 7, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 7, false},
     {"cls", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"compress", 8, VER_ANY_MIN, VER_ANY_BELOW, compress_cmd, 0, false},
-    {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"confirm", 4, VER_ANY_MIN, VER_ANY_BELOW, confirm_cmd, 0, false},
+    {"constraint", 4, VER_ANY_MIN, VER_ANY_BELOW, constraint_cmd, 0, false},
     {"continue", 8, VER_ANY_MIN, VER_ANY_BELOW, continue_cmd, 0, false},
     {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cp", 2, 600, VER_ANY_BELOW, nullptr, 0, false},
@@ -252,27 +266,27 @@ constexpr CmdRow chain_c[] = {
     {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, log_cmd, 1, false},
     {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, creturn_cmd, 0, false},
-    {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, clist_cmd, 0, false},
 };
 constexpr CmdRow chain_d[] = {
-    {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"debug", 5, VER_ANY_MIN, VER_ANY_BELOW, debug_cmd, 0, false},
     {"decode", 3, VER_ANY_MIN, VER_ANY_BELOW, decode_cmd, 0, false},
-    {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"dir", 3, VER_ANY_MIN, VER_ANY_BELOW, dir_cmd, 0, false},
     {"display", 2, VER_ANY_MIN, VER_ANY_BELOW, display_cmd, 0, false},
-    {"discard", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"discard", 7, VER_ANY_MIN, VER_ANY_BELOW, discard_cmd, 0, false},
     {"do_dlg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"do", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 0, false},
     {"drop", 4, VER_ANY_MIN, VER_ANY_BELOW, drop_keep_cmd, 0, false},
     {"doedit", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"datatimer", 8, VER_ANY_MIN, VER_ANY_BELOW, datatimer_cmd, 0, false},
     {"di_g", 4, VER_ANY_MIN, VER_ANY_BELOW, di_g_cmd, 0, false},
 };
 constexpr CmdRow chain_e[] = {
     {"edit", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"else", 4, VER_ANY_MIN, VER_ANY_BELOW, else_cmd, 0, false},
     {"encode", 2, VER_ANY_MIN, VER_ANY_BELOW, encode_cmd, 0, false},
-    {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"erase", 5, VER_ANY_MIN, VER_ANY_BELOW, erase_cmd, 0, false},
+    {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, error_cmd, 0, false},
     {"ereturn", 4, 800, VER_ANY_BELOW, ereturn_cmd, 2, false},
     {"expr_query", 10, 800, VER_ANY_BELOW, expr_query_cmd, 0, false},
     {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
@@ -316,7 +330,7 @@ constexpr CmdRow chain_i[] = {
     {"infix", 5, VER_ANY_MIN, VER_ANY_BELOW, infix_cmd, 0, false},
     {"input", 3, VER_ANY_MIN, VER_ANY_BELOW, input_cmd, 0, false},
     {"insheet", 4, VER_ANY_MIN, VER_ANY_BELOW, insheet_cmd, 0, false},
-    {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"inspect", 3, VER_ANY_MIN, VER_ANY_BELOW, inspect_cmd, 0, false},
 };
 constexpr CmdRow chain_j[] = {
     {"javacall", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -328,7 +342,7 @@ constexpr CmdRow chain_k[] = {
 constexpr CmdRow chain_l[] = {
     {"local", 3, VER_ANY_MIN, VER_ANY_BELOW, macro_define_cmd, 1, false},
     {"list", 1, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 0, false},
-    {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"ls", 2, VER_ANY_MIN, VER_ANY_BELOW, dir_cmd, 0, false},
     {"labeldefine_dlg", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"lookup", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"log", 3, VER_ANY_MIN, VER_ANY_BELOW, log_cmd, 0, false},
@@ -351,7 +365,7 @@ constexpr CmdRow chain_m[] = {
     {"mlmatsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, more_cmd, 0, false},
-    {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, move_cmd, 0, false},
     {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_n[] = {
@@ -398,7 +412,7 @@ constexpr CmdRow chain_r[] = {
     {"rename", 3, VER_ANY_MIN, 1200, rename_cmd, 0, false},
     {"return", 3, VER_ANY_MIN, VER_ANY_BELOW, return_cmd, 0, false},
     {"rotate_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"rm", 2, VER_ANY_MIN, VER_ANY_BELOW, erase_cmd, 0, false},
     {"rmdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"run", 2, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 1, false},
 };
@@ -457,7 +471,7 @@ constexpr CmdRow chain_v[] = {
     {"varmanage", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"version", 4, VER_ANY_MIN, VER_ANY_BELOW, version_cmd, 0, false},
     {"varabbrev", 9, VER_ANY_MIN, VER_ANY_BELOW, varabbrev_cmd, 0, false},
-    {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"view", 4, VER_ANY_MIN, VER_ANY_BELOW, console_view_cmd, 0, false},
 };
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},

@@ -1,10 +1,12 @@
 #include "engine/interp/shell_escape.h"
 
+#include "console/shell_terminal.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/system/shell_escape_cmd.h"
+#include "engine/system/startup.h"
 #include "engine/system/system_services.h"
 
 namespace {
@@ -31,8 +33,12 @@ int shell_cmd(int)
     if (by_state != 0)
         return error(190);
     const char *rest = rest_after_blanks();
+    // On a terminal the command (or a shell) gets the terminal itself.
+    if (!plain_output)
+        return console_shell_terminal(rest);
+    // Without a terminal there is nobody to talk to an interactive shell.
     if (*rest == '\0')
-        return xshell_run("");
+        return error(8002);
     out_class = OUT_TEXT;
     out_apply_class();
     return shell_run(rest);

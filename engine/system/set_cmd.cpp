@@ -1,3 +1,4 @@
+#include "console/renditions.h"
 #include "engine/system/set_cmd.h"
 
 #include <cstdio>
@@ -127,10 +128,7 @@ int h_poll(const char *name) {
     return set_pollrate(std::strcmp(name, "pollrate") == 0);
 }
 
-int h_conren(const char *name) {
-    // The console's colour renditions are not built yet.
-    return set_note_irrelevant(name);
-}
+int h_conren(const char *) { return conren_set(); }
 
 int h_display_log(const char *) { return set_linesize_pagesize(false, nullptr); }
 int h_linesize(const char *name) { return set_linesize_pagesize(true, name); }

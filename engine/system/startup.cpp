@@ -1,3 +1,5 @@
+#include "console/console_sink.h"
+#include "console/terminal.h"
 #include "engine/system/startup.h"
 
 #include <cctype>
@@ -340,7 +342,12 @@ int engine_startup(int argc, char **argv) {
             ostream_set_sink(stream, nullptr, nullptr);
         }
     }
-    // The console's terminal set-up comes here once it exists.
+    if (!windowed) {
+        term_init_from_env();
+        // Interactive runs on a terminal show results through the terminal
+        // layer, which pauses at --more--.
+        if (batch_mode == 0 && !plain_output) ostream_set_sink(stream, console_sink, nullptr);
+    }
     if (sysdir_find() != 0) {
         if (windowed) {
             char marker[64];
@@ -362,7 +369,10 @@ int engine_startup(int argc, char **argv) {
     }
 
     set_stage(8);
-    // Signal handlers and the terminal mode are installed here.
+    if (!windowed) {
+        term_install_winch();
+        init_termcap();
+    }
 
     set_stage(10);
     logo_show(&opts);
