@@ -217,10 +217,10 @@ private:
     // The whole text as one plain name.
     int whole_name(const std::string &text) {
         if (text.size() > static_cast<size_t>(SPEC_WHOLE_NAME_MAX)) return ctx_.invalid_name(text);
+        clear_term();
         spec_->kind = SPEC_PLAIN;
         spec_->continuous.assign(1, SpecContinuous{});
         spec_->continuous[0].name = text;
-        spec_->omitted = 0;
         return 0;
     }
 
@@ -283,10 +283,10 @@ private:
             while (q < text.size() && std::strchr("<>[]", text[q]) == nullptr) ++q;
             const std::string nm = text.substr(p, q - p);
             if (nm.empty() || q >= text.size())
-                return ctx_.lines({"invalid latent variable specification;", "unmatched open bracket"}, RC_SYNTAX);
+                return ctx_.lines({"invalid latent variable specification;", "\n", "unmatched open bracket"}, RC_SYNTAX);
             if (name_check(nm.c_str(), false) != 0) return ctx_.invalid_name(nm);
             if (path->size() >= static_cast<size_t>(SPEC_PATH_MAX))
-                return ctx_.lines({"invalid latent variable specification;", "too many level variables specified"}, 103);
+                return ctx_.lines({"invalid latent variable specification;", "\n", "too many level variables specified"}, 103);
             path->push_back(nm);
             const char c = text[q];
             if (c == ']') {
@@ -295,10 +295,10 @@ private:
             }
             if (c == '[') {
                 const std::string ch(1, c);
-                return ctx_.lines({"invalid latent variable specification;", "'", ch.c_str(), "' found '<', '>', or ']' expected"}, RC_SYNTAX);
+                return ctx_.lines({"invalid latent variable specification;", "\n", "'", ch.c_str(), "' found '<', '>', or ']' expected"}, RC_SYNTAX);
             }
             if (sep != 0 && sep != c)
-                return ctx_.lines({"invalid latent variable specification;",
+                return ctx_.lines({"invalid latent variable specification;", "\n",
                                    "both '<' and '>' detected within the same specification"},
                                   RC_SYNTAX);
             sep = c;
@@ -313,10 +313,8 @@ private:
         int rc = member(text, 0, version, false, &m);
         if (rc < 0) return whole_name(text);
         if (rc) return rc;
+        clear_term();
         MatStripeSpec &s = *spec_;
-        s.factors.clear();
-        s.continuous.clear();
-        s.latent.clear();
         s.omitted = m.op.o;
         if (m.latent) {
             if (m.op.factor()) return lv_error("factor variable operators are not allowed");
@@ -340,7 +338,7 @@ private:
         return 0;
     }
 
-    int lv_error(const char *what) { return ctx_.lines({"invalid latent variable specification;", what}, RC_SYNTAX); }
+    int lv_error(const char *what) { return ctx_.lines({"invalid latent variable specification;", "\n", what}, RC_SYNTAX); }
 
     static SpecFactor factor_of(const Member &m) {
         SpecFactor f;
@@ -399,13 +397,20 @@ private:
     bool userversion_above_separators() const { return ctx_.version > VERSION_SEPARATORS; }
 
     void start_members(int kind) {
+        clear_term();
+        spec_->kind = kind;
+    }
+
+    // The term fields of the spec; the equation stays.
+    void clear_term() {
         MatStripeSpec &s = *spec_;
-        s.kind = kind;
+        s.kind = SPEC_PLAIN;
         s.factors.clear();
         s.continuous.clear();
         s.latent.clear();
         s.continuous_first = 0;
         s.has_separators = 0;
+        s.omitted = 0;
     }
 
     void finish_omitted() {
@@ -708,11 +713,8 @@ int matstripe_parse_spec(const char *text, MatStripeSpec *spec, int version, boo
         if (rest.find(':') != std::string::npos)
             return ctx.lines({"invalid matrix stripe;", "\n", whole.c_str()}, RC_SYNTAX);
     }
-    if (rest.empty()) {
-        spec->kind = SPEC_PLAIN;
-        spec->continuous.assign(1, SpecContinuous{});
-        return 0;
-    }
+    // "eq:" alone changes only the equation of what the spec holds.
+    if (rest.empty()) return 0;
     return parser.term(rest);
 }
 
