@@ -27,6 +27,8 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/matrix_cmd.h"
+#include "engine/matrix/est_design.h"
+#include "engine/matrix/stripe_info.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
@@ -193,6 +195,46 @@ void post_weight(const ParseRecord *rec) {
     eresult_put_macro("wexp", text.data(), STAMP_VISIBLE);
 }
 
+struct FvInfoOptions {
+    bool findomitted = false;
+    bool buildfvinfo = false;
+    int equation = -1;
+    bool hmat = true;
+    bool addcons = false;
+};
+
+void read_fvinfo_options(ParseRecord *rec, FvInfoOptions *o) {
+    o->findomitted = opt_switch(&cmd_tok, rec, "findomitted", 11, 0) == 1;
+    o->buildfvinfo = opt_switch(&cmd_tok, rec, "buildfvinfo", 7, 0) == 1;
+    o->equation = opt_int(&cmd_tok, rec, "fvinfoequation", 8, -1);
+    o->hmat = opt_switch(&cmd_tok, rec, "Hmat", 4, 1) == 1;
+    o->addcons = opt_switch(&cmd_tok, rec, "ADDCONS", 6, 0) == 1;
+}
+
+// Coefficients that are 0 with a variance of 0 were dropped by the
+// estimator: their names get the omitted mark.
+void mark_omitted_coefficients() {
+    const int saved = matrix_namespace;
+    matrix_namespace = MATNS_ESTIMATION;
+    MatrixView b, v;
+    const bool have = matrix_find("_b", &b) != nullptr && matrix_find("VCE", &v) != nullptr;
+    matrix_namespace = saved;
+    Stripe coef;
+    if (!have || stripe_get("colnames", STRIPE_COEF_KIND, &coef) != 0) return;
+    bool changed = false;
+    for (int j = 0; j < static_cast<int>(coef.size()) && j < b.cols && j < v.rows; ++j)
+        if (matrix_elem(&b, 0, j) == 0 && matrix_elem(&v, j, j) == 0)
+            changed = !stripe_elem_mark_omitted(&coef[static_cast<size_t>(j)]) || changed;
+    if (changed) stripe_put("colnames", STRIPE_COEF_KIND, coef);
+}
+
+// The steps after posting that the options ask for: 0 or a code.
+int post_fvinfo(const FvInfoOptions &o, bool have_b_and_v) {
+    if (o.findomitted && have_b_and_v) mark_omitted_coefficients();
+    if (!o.buildfvinfo || !buildfvinfo || var_find(SAMPLE_MARKER) <= 0 || !o.hmat) return 0;
+    return est_store_design_matrix(o.equation, o.addcons);
+}
+
 int check_properties(const std::string &text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -281,11 +323,8 @@ int ereturn_post_cmd() {
     std::vector<char> props(static_cast<size_t>(line_max));
     const bool props_given = opt_text(&cmd_tok, rec, "properties", 4, props.data(), line_max) > 0 ||
                              props[0] != '\0';
-    opt_switch(&cmd_tok, rec, "findomitted", 11, 0);
-    opt_switch(&cmd_tok, rec, "buildfvinfo", 7, 0);
-    opt_int(&cmd_tok, rec, "fvinfoequation", 8, -1);
-    opt_switch(&cmd_tok, rec, "Hmat", 4, 1);
-    opt_switch(&cmd_tok, rec, "ADDCONS", 6, 0);
+    FvInfoOptions fvopt;
+    read_fvinfo_options(rec, &fvopt);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     std::string properties = props_given ? trim(props.data()) : (V ? "b V" : b ? "b" : "");
     if (int rc = check_properties(properties)) return rc;
@@ -345,7 +384,7 @@ int ereturn_post_cmd() {
     if (eresult_put_macro("properties", properties.c_str(), STAMP_VISIBLE)) return error(950);
     if (eqvalues[0] != '\0' && pool_find(eqvalues, MATNS_PLAIN) == nullptr) return err_matrix_not_found(eqvalues);
     post_weight(rec);
-    return 0;
+    return post_fvinfo(fvopt, b != nullptr && V != nullptr);
 }
 
 int ereturn_repost_cmd() {
@@ -386,11 +425,8 @@ int ereturn_repost_cmd() {
     const bool fatal = opt_switch(&cmd_tok, rec, "fatal", 5, 0);
     const bool family_posted = est_kind == 0 || est_kind == EST_POSTED || est_kind == EST_POSTED_EQ;
     const bool resize = family_posted && opt_switch(&cmd_tok, rec, "resize", 6, 0);
-    opt_switch(&cmd_tok, rec, "findomitted", 11, 0);
-    opt_switch(&cmd_tok, rec, "buildfvinfo", 7, 0);
-    opt_int(&cmd_tok, rec, "fvinfoequation", 8, -1);
-    opt_switch(&cmd_tok, rec, "Hmat", 4, 1);
-    opt_switch(&cmd_tok, rec, "ADDCONS", 6, 0);
+    FvInfoOptions fvopt;
+    read_fvinfo_options(rec, &fvopt);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (int rc = check_properties(properties)) return rc;
     if (est_kind == 0 && !resize) return error(301);
@@ -448,5 +484,5 @@ int ereturn_repost_cmd() {
         return error(950);
     eresult_drop_estimates_name();
     post_weight(rec);
-    return 0;
+    return post_fvinfo(fvopt, true);
 }

@@ -167,3 +167,15 @@ int matstripe_name_list(const Stripe &s, const char *extra, std::vector<std::str
     if (extra != nullptr) out->push_back(extra);
     return 0;
 }
+
+bool stripe_elem_mark_omitted(StripeElem *e) {
+    std::vector<MatStripeSpec> specs = stripe_specs(Stripe{*e});
+    MatStripeSpec &sp = specs[0];
+    if (stripe_spec_omitted(sp)) return true;
+    sp.omitted = 1;
+    for (SpecContinuous &c : sp.continuous) c.o = 1;
+    for (SpecFactor &f : sp.factors) f.o = 1;
+    for (SpecLatent &l : sp.latent) l.o = 1;
+    matstripe_spec_text(sp, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &e->name, SPEC_EQ_SOURCE_SIZE);
+    return false;
+}

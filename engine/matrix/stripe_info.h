@@ -37,3 +37,7 @@ int matstripe_element_compare(const Stripe &a, int i, const Stripe &b, int j, bo
 // first appearance, then extra when given: 0, or 9999 for an extra name over
 // STRIPE_NAME_MAX bytes.
 int matstripe_name_list(const Stripe &s, const char *extra, std::vector<std::string> *out);
+
+// Marks element e omitted, rewriting its name ("x" -> "o.x", "2.a" ->
+// "2o.a"); the previous flag.
+bool stripe_elem_mark_omitted(StripeElem *e);

@@ -56,3 +56,54 @@ TEST(StripeInfo, ElementComparison) {
 }
 
 }  // namespace
+
+#include "engine/matrix/est_design.h"
+
+namespace {
+
+TEST(DesignMatrix, IdentityBlocksPerEquation) {
+    const Stripe two = make({{"eq1", "x"}, {"eq1", "y"}, {"eq1", "_cons"}, {"eq2", "z"}, {"eq2", "_cons"}});
+    struct Row {
+        int equation;
+        bool addcons;
+        int n;
+    } rows[] = {
+        {-1, false, 5}, {0, false, 5}, {1, false, 3}, {2, false, 2}, {3, false, 5},
+        {-1, true, 5},  // each equation already ends in _cons
+    };
+    for (const Row &r : rows) {
+        std::vector<double> h;
+        int n = 0;
+        ASSERT_EQ(matstripe_build_h(two, r.equation, r.addcons, &h, &n), 0);
+        ASSERT_EQ(n, r.n) << r.equation;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) EXPECT_EQ(h[static_cast<size_t>(i * n + j)], i == j ? 1.0 : 0.0);
+    }
+    const Stripe nocons = make({{"", "x"}, {"", "y"}});
+    std::vector<double> h;
+    int n = 0;
+    ASSERT_EQ(matstripe_build_h(nocons, -1, true, &h, &n), 0);
+    EXPECT_EQ(n, 3);
+    ASSERT_EQ(matstripe_build_h(nocons, -1, false, &h, &n), 0);
+    EXPECT_EQ(n, 2);
+    // An equation with factor variables cannot be built from the names.
+    EXPECT_EQ(matstripe_build_h(make({{"", "1.a"}, {"", "_cons"}}), -1, false, &h, &n), 1);
+}
+
+TEST(StripeInfo, MarkingOmittedRewritesTheName) {
+    const struct {
+        const char *name;
+        const char *want;
+        bool was;
+    } rows[] = {
+        {"x", "o.x", false}, {"L.x", "oL.x", false}, {"2.a", "2o.a", false},
+        {"1b.a", "1b.a", true}, {"o.x", "o.x", true}, {"1.a#c.x", "1o.a#co.x", false},
+    };
+    for (const auto &r : rows) {
+        StripeElem e{"", r.name, ""};
+        EXPECT_EQ(stripe_elem_mark_omitted(&e), r.was) << r.name;
+        EXPECT_EQ(e.name, r.want) << r.name;
+    }
+}
+
+}  // namespace
