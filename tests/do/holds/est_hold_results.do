@@ -85,3 +85,14 @@ _estimates hold S301
 matrix list e(b)
 count if e(sample)
 _estimates clear
+* a restore hold brings the caller's results back when the program ends
+post1 60
+program define autorest
+	_estimates hold P, restore
+	post1 70
+	matrix list e(b)
+end
+autorest
+matrix list e(b)
+count if e(sample)
+_estimates dir
