@@ -10,7 +10,6 @@
 #include "engine/data/rename_cmd.h"
 #include "engine/data/storage_type.h"
 #include "engine/data/vars_brought_in.h"
-#include "engine/interp/characteristics.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -82,11 +81,6 @@ int slot_of(const std::string &name)
     return -1;
 }
 
-int find_var_exact(const char *name)
-{
-    return var_find(name);
-}
-
 // The marker "(e)" is always the last variable (listings and saving rely on
 // it), so it is made anew at the end rather than renamed in place.
 int new_marker_from(int src)
@@ -115,12 +109,12 @@ void drop_var(int v)
 // its place.
 int set_marker_aside(const char *name, bool copy, const char *label)
 {
-    const int marker = find_var_exact(SAMPLE_MARKER);
+    const int marker = var_find(SAMPLE_MARKER);
     if (marker <= 0)
         return 0;
     if (int rc = var_rename(marker, name))
         return rc;
-    const int held = find_var_exact(name);
+    const int held = var_find(name);
     var_label_set(held, label, nullptr);
     if (copy)
         if (int rc = new_marker_from(held)) {
@@ -140,7 +134,7 @@ void release(int s)
 {
     if (slots[s].state != 0 && slots[s].state != ESTHOLD_NO_RESULTS) {
         eresult_free_slot(s);
-        const int v = find_var_exact(slots[s].esample_var.c_str());
+        const int v = var_find(slots[s].esample_var.c_str());
         if (v > 0)
             drop_var(v);
     }
@@ -360,7 +354,7 @@ void esthold_restore(int slot)
         held.kind = h.state == ESTHOLD_UNPOSTED ? 0 : h.state;
         held.names_have_ops = h.state2;
         eresult_unhold_slot(slot, held);
-        const int v = find_var_exact(h.esample_var.c_str());
+        const int v = var_find(h.esample_var.c_str());
         if (v > 0 && marker_values_ok(v) && new_marker_from(v) == 0)
             drop_var(v);
         h.state = ESTHOLD_NO_RESULTS;  // nothing left in the slot to free

@@ -24,7 +24,7 @@ enum WordKind { NONE, PLAIN, EQ_ONLY, EQ_AND_NAME };
 constexpr char BLANK_ONLY[] = " ";
 
 // An element as parts, for the parser to change what a word gives.
-int elem_to_spec(const StripeElem &e, MatStripeSpec *spec) {
+void elem_to_spec(const StripeElem &e, MatStripeSpec *spec) {
     matstripe_spec_init(spec);
     int rc = matstripe_parse_spec(e.name.c_str(), spec, SPEC_VERSION_CURRENT, true, SPEC_MODE_TERM, false);
     if (rc != 0) {
@@ -34,7 +34,6 @@ int elem_to_spec(const StripeElem &e, MatStripeSpec *spec) {
         spec->continuous[0].name = e.name;
     }
     spec->eq_name = e.eq;
-    return 0;
 }
 
 StripeElem spec_to_elem(const MatStripeSpec &spec, const std::string &prefix) {

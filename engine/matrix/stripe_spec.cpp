@@ -11,6 +11,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
 
 namespace {
 
@@ -394,7 +395,7 @@ private:
         return 0;
     }
 
-    bool userversion_above_separators() const { return ctx_.version > VERSION_SEPARATORS; }
+    static bool userversion_above_separators() { return userversion > VERSION_SEPARATORS; }
 
     void start_members(int kind) {
         clear_term();
