@@ -18,6 +18,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/return_cmds.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
@@ -341,6 +342,18 @@ int estimates_cmd(int)
         }
     }
     return error(198);
+}
+
+int estimates_old_cmd(int mode)
+{
+    TokenPos pos;
+    tok_save_pos(&cmd_tok, &pos);
+    const std::string sub = tok_get(&cmd_tok, tok_delims);
+    tok_restore_pos(&cmd_tok, &pos);
+    const char *w = sub.c_str();
+    const bool hold_word = !sub.empty() && (abbrev_match(w, "hold", 1) || abbrev_match(w, "unhold", 1) ||
+                                            abbrev_match(w, "dir", 3) || abbrev_match(w, "drop", 4));
+    return hold_word ? estimates_cmd(mode) : ereturn_cmd(mode);
 }
 
 void esthold_restore(int slot)

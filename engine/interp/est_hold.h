@@ -26,8 +26,10 @@ extern int32_t esthold_auto;
 // 1 when some hold has a temporary name.
 extern uint8_t esthold_temp;
 
-// Dispatcher handler (mode 3: _estimates).
+// Dispatcher handlers: _estimates, and estimates of old versions (the
+// ereturn subcommands, then hold, unhold, dir and drop).
 int estimates_cmd(int mode);
+int estimates_old_cmd(int mode);
 // Puts the results of slot back and frees it (nothing for a free slot).
 void esthold_restore(int slot);
 // Drops the holds under temporary names made since mark.

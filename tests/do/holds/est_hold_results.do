@@ -96,3 +96,13 @@ autorest
 matrix list e(b)
 count if e(sample)
 _estimates dir
+* estimates under old versions: the ereturn subcommands and the holds
+post1 80
+version 7: estimates hold O
+version 7: estimates list
+version 7: estimates dir
+version 7: estimates unhold O
+matrix list e(b)
+version 7: estimates clear
+ereturn list
+version 7: estimates bogus
