@@ -253,7 +253,7 @@ private:
             m->name = chunk;
         }
         m->end = stop;
-        if (!prefix.empty() && read_prefix(prefix, &m->op) != 0) {
+        if (dot != std::string::npos && (prefix.empty() || read_prefix(prefix, &m->op) != 0)) {
             // An unrecognised prefix before a valid name is refused; before
             // anything else the whole text may still be one name.
             if (!inside && name_check(m->name.c_str(), false) != 0) return -1;
@@ -375,7 +375,9 @@ private:
             s.latent.push_back(l);
             return 0;
         }
-        if (m.name.empty()) return ctx.invalid_varname(m.name);
+        // Every member of an interaction names a variable.
+        if (m.name.empty() || has_blank(m.name) || name_check(m.name.c_str(), false) != 0)
+            return ctx.invalid_varname(m.name);
         if (m.op.factor()) {
             if (s.factors.size() >= static_cast<size_t>(SPEC_MEMBERS_MAX)) return ctx.invalid_varname(m.name);
             SpecFactor f = factor_of(m);
@@ -678,6 +680,8 @@ int matstripe_parse_spec(const char *text, MatStripeSpec *spec, int version, boo
         if (!colon_after && !colon_inside) {
             if (after != t.size()) return ctx.lines({"invalid matrix stripe;", "\n", whole.c_str()}, RC_SYNTAX);
             t = quoted;
+            while (!t.empty() && (t[0] == ' ' || t[0] == '\t')) t.erase(0, 1);
+            while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
         }
     }
 

@@ -157,3 +157,41 @@ TEST(StripeSpec, StatisticKindsAndCanonicalNames) {
 }
 
 }  // namespace
+
+#include <random>
+
+#include "engine/matrix/coef_labels.h"
+
+namespace {
+
+// Any text the parser accepts is written in a form that parses back to the
+// same text, and no text upsets the writers or the labels.
+TEST(StripeSpec, CanonicalFormIsStableOnArbitraryText) {
+    std::mt19937 rng(42);
+    const std::string alphabet = "ab1.#@|*[]<>():/\"` oceLDSbnvs_x2";
+    for (int k = 0; k < 8000; ++k) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 20);
+        for (int i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+        for (int mode = SPEC_MODE_ELEMENT; mode <= SPEC_MODE_TERM; ++mode) {
+            MatStripeSpec s;
+            if (matstripe_parse_spec(text.c_str(), &s, SPEC_VERSION_CURRENT, true, mode, true) != 0) continue;
+            std::string out;
+            for (int part = SPEC_PART_EQ; part <= SPEC_PART_FULL; ++part)
+                for (int style = SPEC_STYLE_PLAIN; style <= SPEC_STYLE_QUOTES; ++style)
+                    matstripe_spec_text(s, part, style, &out, 100);
+            std::vector<std::string> lines;
+            matstripe_element_labels(s, 1 + static_cast<int>(rng() % 15), rng() % 2, rng() % 2, rng() % 2, &lines);
+            if (mode != SPEC_MODE_TERM) continue;
+            std::string first, second;
+            matstripe_spec_text(s, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &first, 1000);
+            MatStripeSpec again;
+            ASSERT_EQ(matstripe_parse_spec(first.c_str(), &again, SPEC_VERSION_CURRENT, true, mode, true), 0)
+                << text << " -> " << first;
+            matstripe_spec_text(again, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &second, 1000);
+            ASSERT_EQ(first, second) << text;
+        }
+    }
+}
+
+}  // namespace
