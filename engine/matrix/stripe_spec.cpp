@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
@@ -20,6 +20,7 @@ constexpr int VERSION_LATENT = 1300;      // "<", ">", "[" and "]" end a name
 constexpr int VERSION_SEPARATORS = 1400;  // "@" and "|" are kept as written
 constexpr int VERSION_WHOLE_NAME = 1099;
 constexpr int RC_SYNTAX = 198;
+constexpr long long LEVEL_DIGITS_CAP = 100000000;  // larger levels stop growing
 
 constexpr const char *CODING_TEXTS[] = {"",  "a",  "ar", "g",  "gw", "h",  "hw", "j",
                                         "jw", "p", "pw", "q",  "qw", "r",  "u"};
@@ -75,7 +76,7 @@ bool read_number(const std::string &s, size_t *p, int32_t *out) {
     if (*p >= s.size() || !is_digit(s[*p])) return false;
     long long n = 0;
     while (*p < s.size() && is_digit(s[*p])) {
-        if (n < 100000000) n = n * 10 + (s[*p] - '0');
+        if (n < LEVEL_DIGITS_CAP) n = n * 10 + (s[*p] - '0');
         ++*p;
     }
     *out = static_cast<int32_t>(n);
@@ -85,11 +86,12 @@ bool read_number(const std::string &s, size_t *p, int32_t *out) {
 int coding_code(const std::string &s, size_t *p) {
     const char c = lower(s[*p]);
     const char d = *p + 1 < s.size() ? lower(s[*p + 1]) : '\0';
+    // Two-letter codes come after their one-letter stem in the table, so the
+    // backward scan tries them first.
     for (int k = CODING_COUNT - 1; k >= 1; --k) {
         const char *t = CODING_TEXTS[k];
         if (t[0] != c) continue;
         if (t[1] != '\0' && t[1] != d) continue;
-        // A one-letter code must not swallow the second letter of a longer one.
         *p += std::strlen(t);
         return k;
     }

@@ -5,13 +5,11 @@
 // text into a spec; the writer renders a spec back in one of three styles,
 // which is also the canonical form a parsed text is stored in.
 //
-// Parsing works on a text; operator prefixes go through the varlist prefix
-// reader of engine/syntax and time-series letters through its normaliser.
-// Factor levels given as value-label texts are looked up in the variable's
-// value label.
+// Parsing works on a text. Levels are numbers: a level given as a
+// value-label text is refused as an invalid operator.
 //
-// Needs: the operator-prefix reader, time-series operators, name checks,
-// variable and value-label lookup, the error routines.
+// Needs: the time-series operator normaliser, name checks, the error
+// routines.
 #pragma once
 #include <cstdint>
 #include <string>
