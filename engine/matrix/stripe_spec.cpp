@@ -98,6 +98,22 @@ int coding_code(const std::string &s, size_t *p) {
     return 0;
 }
 
+// Combinations no element can carry.
+bool prefix_conflicts(const OpRecord &op) {
+    if (op.base == 1 && (op.o || op.coding != 0)) return true;
+    if (op.e && (op.b || op.factor() || op.o)) return true;
+    if (op.c && op.factor()) return true;
+    if (op.factor() && op.ts.find_first_of("DdSs") != std::string::npos) return true;
+    if (op.subid < 0) return false;
+    // The reference level of a contrast lies on the side its coding needs.
+    switch (op.coding) {
+    case 1: case 5: case 6: return !(op.level < op.subid);      // a, h, hw
+    case 2: case 7: case 8: return !(op.subid < op.level);      // ar, j, jw
+    case 13: return op.level == op.subid;                        // r
+    default: return true;
+    }
+}
+
 // 0 when every letter of prefix is known; 1 otherwise.
 int read_prefix(const std::string &prefix, OpRecord *op) {
     size_t p = 0;
@@ -140,7 +156,7 @@ int read_prefix(const std::string &prefix, OpRecord *op) {
             return 1;
         }
     }
-    return 0;
+    return prefix_conflicts(*op) ? 1 : 0;
 }
 
 // Canonical time-series text without its dot ("LL" -> "L2").

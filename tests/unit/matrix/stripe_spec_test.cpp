@@ -37,6 +37,8 @@ TEST(StripeSpec, ParsesAndRewritesElements) {
         {"2o.a", SPEC_MODE_TERM, 0, SPEC_FACTOR, "", "2o.a"},
         {"r2vs1.a", SPEC_MODE_TERM, 0, SPEC_FACTOR, "", "r2vs1.a"},
         {"ar3.a", SPEC_MODE_TERM, 0, SPEC_FACTOR, "", "ar3.a"},
+        {"a1vs2.a", SPEC_MODE_TERM, 0, SPEC_FACTOR, "", "a1vs2.a"},
+        {"1L.a", SPEC_MODE_TERM, 0, SPEC_FACTOR, "", "1L.a"},
         {"1b.a#2.b", SPEC_MODE_TERM, 0, SPEC_INTERACTION, "", "1b.a#2.b"},
         {"1b.a#1b.b", SPEC_MODE_TERM, 0, SPEC_INTERACTION, "", "1b.a#1b.b"},
         {"2.a#c.x", SPEC_MODE_TERM, 0, SPEC_INTERACTION, "", "2.a#c.x"},
@@ -65,6 +67,13 @@ TEST(StripeSpec, ParsesAndRewritesElements) {
         {"M1[a<b>c]", SPEC_MODE_TERM, 198, 0, "", ""},
         {"M1[a>b", SPEC_MODE_TERM, 198, 0, "", ""},
         {"1.M1[a]", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"1bo.a", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"1e.a", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"c1.a", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"1D.a", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"r2vs2.a", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"a2vs1.a", SPEC_MODE_TERM, 198, 0, "", ""},
+        {"2vs1.a", SPEC_MODE_TERM, 198, 0, "", ""},
     };
     for (const Case &c : cases) {
         MatStripeSpec s;
