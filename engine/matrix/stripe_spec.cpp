@@ -6,9 +6,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/data/dsa_store.h"
+#include "engine/data/labels.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/var_lookup.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -68,8 +71,10 @@ struct OpRecord {
     int32_t coding = 0;
     uint8_t base = 0;      // 1 b, 2 bn
     bool b = false, c = false, e = false, i = false, o = false;
+    bool has_label = false;
+    std::string label;     // a level given as a value-label text
     bool any() const { return !ts.empty() || has_level || coding || base || b || c || e || i || o; }
-    bool factor() const { return i || has_level; }
+    bool factor() const { return i || has_level || has_label; }
 };
 
 bool read_number(const std::string &s, size_t *p, int32_t *out) {
@@ -96,6 +101,44 @@ int coding_code(const std::string &s, size_t *p) {
         return k;
     }
     return 0;
+}
+
+// "(2)", "(\"text\")" or "(`\"text\"')" after the i at prefix[*p].
+bool read_paren_level(const std::string &prefix, size_t *p, OpRecord *op) {
+    size_t q = *p + 2;
+    std::string inner;
+    bool quoted = false;
+    if (prefix.compare(q, 2, "`\"") == 0) {
+        const size_t close = prefix.find("\"'", q + 2);
+        if (close == std::string::npos) return false;
+        inner = prefix.substr(q + 2, close - q - 2);
+        q = close + 2;
+        quoted = true;
+    } else if (q < prefix.size() && prefix[q] == '"') {
+        const size_t close = prefix.find('"', q + 1);
+        if (close == std::string::npos) return false;
+        inner = prefix.substr(q + 1, close - q - 1);
+        q = close + 1;
+        quoted = true;
+    } else {
+        const size_t close = prefix.find(')', q);
+        if (close == std::string::npos) return false;
+        inner = prefix.substr(q, close - q);
+        q = close;
+    }
+    while (q < prefix.size() && prefix[q] == ' ') ++q;
+    if (q >= prefix.size() || prefix[q] != ')') return false;
+    *p = q + 1;
+    if (quoted) {
+        op->has_label = true;
+        op->label = inner;
+        return true;
+    }
+    while (!inner.empty() && inner.back() == ' ') inner.pop_back();
+    size_t k = 0;
+    if (!read_number(inner, &k, &op->level) || k != inner.size()) return false;
+    op->has_level = true;
+    return true;
 }
 
 // Combinations no element can carry.
@@ -144,6 +187,10 @@ int read_prefix(const std::string &prefix, OpRecord *op) {
             const size_t from = p++;
             while (p < prefix.size() && is_digit(prefix[p])) ++p;
             op->ts.append(prefix, from, p - from);
+        } else if (c == 'i' && p + 1 < prefix.size() && prefix[p + 1] == '(') {
+            if (op->i || op->has_level || op->has_label) return 1;
+            op->i = true;
+            if (!read_paren_level(prefix, &p, op)) return 1;
         } else if (c == 'o' || c == 'c' || c == 'e' || c == 'i') {
             bool &flag = c == 'o' ? op->o : c == 'c' ? op->c : c == 'e' ? op->e : op->i;
             if (flag) return 1;
@@ -290,7 +337,28 @@ private:
         if (!inside && m->end < text.size()) return -1;
         if (m->op.factor() && !m->latent && name_check(m->name.c_str(), false) != 0)
             return inside ? ctx_.invalid_varname(m->name) : -1;
+        if (m->op.has_label) return label_level(m);
         return 0;
+    }
+
+    // The level that a value-label text stands for.
+    int label_level(Member *m) {
+        const int v = var_lookup(m->name.c_str(), ctx_.quiet ? VL_EXISTING_QUIET : VL_EXISTING, 0);
+        if (v < 0) return -v;
+        const std::string lname = dsa_var_vlabel(dsa_current, v);
+        if (lname.empty())
+            return ctx_.lines({"variable ", m->name.c_str(), " does not have a value label"}, 111);
+        const ValueLabel *vl = vlab_find(lname.c_str());
+        if (vl == nullptr) return ctx_.quiet ? 111 : err_not_found(m->op.label.c_str());
+        const char *texts = vlab_text_area(vl);
+        for (int32_t k = 0; k < vl->n; ++k)
+            if (m->op.label == texts + vlab_off(vl)[k]) {
+                m->op.level = vlab_val(vl)[k];
+                m->op.has_level = true;
+                return 0;
+            }
+        const std::string quoted = "\"" + m->op.label + "\"";
+        return ctx_.lines({quoted.c_str(), " not found in value label ", lname.c_str()}, 111);
     }
 
     // "[a>b>c]" or "[c<b<a]" at text[*pos]; stored in ">" order.

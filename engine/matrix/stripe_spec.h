@@ -5,11 +5,11 @@
 // text into a spec; the writer renders a spec back in one of three styles,
 // which is also the canonical form a parsed text is stored in.
 //
-// Parsing works on a text. Levels are numbers: a level given as a
-// value-label text is refused as an invalid operator.
+// Parsing works on a text. A level given as a value-label text (i("text").x)
+// is looked up in the value label of the variable and stored as its number.
 //
-// Needs: the time-series operator normaliser, name checks, the error
-// routines.
+// Needs: the time-series operator normaliser, name checks, variable and
+// value-label lookup, the error routines.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -38,3 +38,19 @@ matrix colprefix C = `long'
 matrix colprefix C = "q1" "q1" "q1" q2
 local c : colprefix C
 display "`c'"
+* A factor level may be given by its value label.
+clear
+set obs 2
+gen sex = _n
+gen y = 1
+label define sexl 1 "Male" 2 "Female"
+label values sex sexl
+matrix D = J(1,2,0)
+matrix colnames D = i("Female").sex i(`"Male"').sex
+local c : colnames D
+display "`c'"
+matrix colnames D = i("Other").sex
+matrix colnames D = i("Male").nosuch
+matrix colnames D = i("Male").y
+label values y sexl2
+matrix colnames D = i("Male").y
