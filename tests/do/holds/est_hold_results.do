@@ -49,9 +49,10 @@ post1 10
 matrix list e(b)
 count if e(sample)
 _estimates unhold C
-* back to the held results and their sample
+* back to the held results and their sample, listed in their order
 matrix list e(b)
 count if e(sample)
+ereturn list
 * holds made twice, each with its own results
 post1 20
 _estimates hold A
