@@ -1,5 +1,4 @@
 #include "engine/matrix/matrix_cmd.h"
-#include "engine/matrix/constraint_matrices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/accumulation.h"
+#include "engine/matrix/constraint_matrices.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/sym_eigen.h"
