@@ -228,11 +228,21 @@ void mark_omitted_coefficients() {
     if (changed) stripe_put("colnames", STRIPE_COEF_KIND, coef);
 }
 
-// The steps after posting that the options ask for: 0 or a code.
-int post_fvinfo(const FvInfoOptions &o, bool have_b_and_v) {
-    if (o.findomitted && have_b_and_v) mark_omitted_coefficients();
-    if (!o.buildfvinfo || !buildfvinfo || var_find(SAMPLE_MARKER) <= 0 || !o.hmat) return 0;
-    return est_store_design_matrix(o.equation, o.addcons);
+// The steps after posting: omitted coefficients and the design of factor
+// variables (with b and V), the design matrix, the kept value labels (with
+// b). 0 or a code.
+int post_fvinfo(const FvInfoOptions &o, bool design, bool have_b) {
+    Stripe coef;
+    stripe_get("colnames", STRIPE_COEF_KIND, &coef);
+    if (design) {
+        if (o.findomitted) mark_omitted_coefficients();
+        if (int rc = matstripe_post_fv_design(coef)) return error(rc);
+    }
+    if (o.buildfvinfo && buildfvinfo && var_find(SAMPLE_MARKER) > 0 && o.hmat)
+        if (int rc = est_store_design_matrix(o.equation, o.addcons)) return rc;
+    if (have_b)
+        if (int rc = matstripe_keep_fv_labels(coef)) return error(rc);
+    return 0;
 }
 
 int check_properties(const std::string &text) {
@@ -384,7 +394,7 @@ int ereturn_post_cmd() {
     if (eresult_put_macro("properties", properties.c_str(), STAMP_VISIBLE)) return error(950);
     if (eqvalues[0] != '\0' && pool_find(eqvalues, MATNS_PLAIN) == nullptr) return err_matrix_not_found(eqvalues);
     post_weight(rec);
-    return post_fvinfo(fvopt, b != nullptr && V != nullptr);
+    return post_fvinfo(fvopt, b != nullptr && V != nullptr, b != nullptr);
 }
 
 int ereturn_repost_cmd() {
@@ -484,5 +494,5 @@ int ereturn_repost_cmd() {
         return error(950);
     eresult_drop_estimates_name();
     post_weight(rec);
-    return post_fvinfo(fvopt, true);
+    return post_fvinfo(fvopt, hb || hv, hb);
 }

@@ -4,7 +4,13 @@
 #include <map>
 #include <set>
 
+#include "engine/data/dsa_store.h"
+#include "engine/data/labels.h"
+#include "engine/data/pool.h"
+#include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/matrix/stored_results.h"
 
 namespace {
 
@@ -178,4 +184,48 @@ bool stripe_elem_mark_omitted(StripeElem *e) {
     for (SpecLatent &l : sp.latent) l.o = 1;
     matstripe_spec_text(sp, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &e->name, SPEC_EQ_SOURCE_SIZE);
     return false;
+}
+
+std::vector<std::string> stripe_factor_names(const Stripe &s) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const MatStripeSpec &sp : stripe_specs(s))
+        for (const SpecFactor &f : sp.factors)
+            if (seen.insert(f.name).second) names.push_back(f.name);
+    return names;
+}
+
+int matstripe_post_fv_design(const Stripe &s) {
+    std::string balanced, observed;
+    for (const std::string &name : stripe_factor_names(s)) {
+        const char *design = char_get(name.c_str(), "_fv_design");
+        if (design == nullptr) continue;
+        std::string *list = std::strcmp(design, "asbalanced") == 0   ? &balanced
+                            : std::strcmp(design, "asobserved") == 0 ? &observed
+                                                                     : nullptr;
+        if (list == nullptr) continue;
+        if (!list->empty()) *list += ' ';
+        *list += name;
+    }
+    if (!balanced.empty() && eresult_put_macro("asbalanced", balanced.c_str(), STAMP_VISIBLE)) return 950;
+    if (!observed.empty() && eresult_put_macro("asobserved", observed.c_str(), STAMP_VISIBLE)) return 950;
+    return 0;
+}
+
+int matstripe_keep_fv_labels(const Stripe &s) {
+    constexpr int16_t KEPT_LABEL_TAG1 = 20;
+    for (const std::string &name : stripe_factor_names(s)) {
+        const int v = var_lookup(name.c_str(), VL_EXISTING_QUIET, 0);
+        if (v <= 0) continue;
+        const std::string label = dsa_var_vlabel(dsa_current, v);
+        if (label.empty()) continue;
+        void *src = pool_find(label.c_str(), POOL_VALUE_LABEL);
+        if (src == nullptr) continue;
+        if (void *old = pool_find(name.c_str(), STRIPE_KEPT_LABEL_KIND)) pool_free(old);
+        const PoolObject *o = pool_entry(src);
+        if (pool_create_from_ex(name.c_str(), STRIPE_KEPT_LABEL_KIND, o->user, KEPT_LABEL_TAG1, o->tag2, src,
+                                o->used) == nullptr)
+            return 950;
+    }
+    return 0;
 }

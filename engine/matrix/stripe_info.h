@@ -41,3 +41,15 @@ int matstripe_name_list(const Stripe &s, const char *extra, std::vector<std::str
 // Marks element e omitted, rewriting its name ("x" -> "o.x", "2.a" ->
 // "2o.a"); the previous flag.
 bool stripe_elem_mark_omitted(StripeElem *e);
+
+// The factor variables of the stripe, each once, in the order they first
+// appear (alone or in an interaction).
+std::vector<std::string> stripe_factor_names(const Stripe &s);
+// Posts e(asbalanced) and e(asobserved): the factor variables whose
+// characteristic _fv_design says so. 0 or 950.
+int matstripe_post_fv_design(const Stripe &s);
+// Keeps a copy of the value label of every factor variable that has one
+// (pool kind STRIPE_KEPT_LABEL_KIND, under the variable's name), so that
+// displays of the results can label levels later: 0 or 950.
+constexpr int STRIPE_KEPT_LABEL_KIND = 60;
+int matstripe_keep_fv_labels(const Stripe &s);

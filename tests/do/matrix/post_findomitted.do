@@ -24,3 +24,20 @@ post1
 repost1
 local c : colnames e(b)
 display "`c'"
+* Factor variables declared balanced or observed are named in e().
+clear
+set obs 2
+gen a = _n
+gen g = _n
+char a[_fv_design] asbalanced
+char g[_fv_design] asobserved
+program define post2, eclass
+	matrix b = (1,2,3,4)
+	matrix colnames b = 1.a 2.a 1.g#c.x _cons
+	matrix V = I(4)
+	matrix colnames V = 1.a 2.a 1.g#c.x _cons
+	matrix rownames V = 1.a 2.a 1.g#c.x _cons
+	ereturn post b V
+end
+post2
+ereturn list
