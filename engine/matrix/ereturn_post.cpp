@@ -355,8 +355,9 @@ int ereturn_post_cmd() {
         stripe_get(V->name.c_str(), 11, &vc);
         for (int i = 0; i < V->v.rows; ++i) {
             const size_t k = static_cast<size_t>(i);
-            if (k >= bcols.size() || k >= vr.size() || k >= vc.size() || !stripe_elem_equal(bcols[k], vr[k]) ||
-                !stripe_elem_equal(bcols[k], vc[k]))
+            if (k >= bcols.size() || k >= vr.size() || k >= vc.size() ||
+                matstripe_element_compare(bcols, i, vr, i, false) != 0 ||
+                matstripe_element_compare(bcols, i, vc, i, false) != 0)
                 return error(507);
         }
         if (int rc = vce_condition(&V->v, "estimates post", fatal)) return rc;

@@ -41,3 +41,19 @@ program define post2, eclass
 end
 post2
 ereturn list
+* V's names must be b's; an omitted mark on b's side only is allowed.
+program define post3, eclass
+	args bn vn
+	matrix b = (1,2)
+	matrix colnames b = `bn' _cons
+	matrix V = I(2)
+	matrix colnames V = `vn' _cons
+	matrix rownames V = `vn' _cons
+	ereturn post b V
+	local c : colnames e(b)
+	display "`c'"
+end
+post3 o.x x
+post3 x o.x
+post3 LL.x L2.x
+post3 x y
