@@ -289,7 +289,7 @@ constexpr CmdRow chain_e[] = {
     {"error", 3, VER_ANY_MIN, VER_ANY_BELOW, error_cmd, 0, false},
     {"ereturn", 4, 800, VER_ANY_BELOW, ereturn_cmd, 2, false},
     {"expr_query", 10, 800, VER_ANY_BELOW, expr_query_cmd, 0, false},
-    {"estimates", 3, VER_ANY_MIN, 800, nullptr, 1, false},
+    {"estimates", 3, VER_ANY_MIN, 800, estimates_old_cmd, 1, false},
     {"exit", 1, VER_ANY_MIN, VER_ANY_BELOW, exit_cmd, 0, false},
     {"expand", 6, VER_ANY_MIN, VER_ANY_BELOW, expand_cmd, 0, false},
 };

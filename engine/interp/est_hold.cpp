@@ -3,6 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/dsa_cells.h"
+#include "engine/data/dsa_shrink.h"
+#include "engine/data/dsa_store.h"
+#include "engine/data/labels.h"
+#include "engine/data/rename_cmd.h"
+#include "engine/data/storage_type.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -11,6 +18,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/return_cmds.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
@@ -24,12 +32,18 @@ namespace {
 constexpr int ESTHOLD_NAME_SIZE = 129;
 // State of a hold made with nullok while there were no results.
 constexpr int32_t ESTHOLD_NO_RESULTS = -1;
+// State of held results whose family was none (e() without a post).
+constexpr int32_t ESTHOLD_UNPOSTED = -2;
+constexpr char SAMPLE_MARKER[] = "(e)";
+constexpr char LABEL_FROM_STORE[] = "esample() from estimates store";
+constexpr char LABEL_FROM_HOLD[] = "esample() from _estimates hold";
 
 struct HoldSlot {
     int32_t state = 0;  // 0 free
     std::string name;
     std::string esample_var;
     bool from_store = false;
+    uint8_t state2 = 0;
 };
 
 HoldSlot slots[ESTHOLD_SLOTS];
@@ -47,6 +61,19 @@ bool is_temp_name(const std::string &name)
     return true;
 }
 
+// A held marker comes back only while it still looks like one.
+bool marker_values_ok(int v)
+{
+    if (dsa_current->typ[v - 1] != ST_BYTE)
+        return false;
+    for (int i = 1; i <= cur_N; ++i) {
+        const double x = dsa_get_num(dsa_current, v, i);
+        if (x != 0 && x != 1)
+            return false;
+    }
+    return true;
+}
+
 int slot_of(const std::string &name)
 {
     for (int s = 0; s < ESTHOLD_SLOTS; ++s)
@@ -55,8 +82,63 @@ int slot_of(const std::string &name)
     return -1;
 }
 
+// The marker "(e)" is always the last variable (listings and saving rely on
+// it), so it is made anew at the end rather than renamed in place.
+int new_marker_from(int src)
+{
+    const uint8_t saved = internal_op;
+    internal_op = 1;
+    const int rc = var_add(SAMPLE_MARKER, ST_BYTE);
+    internal_op = saved;
+    if (rc != 0)
+        return rc;
+    const int v = cur_K;
+    for (int i = 1; i <= cur_N; ++i)
+        dsa_set_num(dsa_current, v, i, dsa_get_num(dsa_current, src, i));
+    return 0;
+}
+
+void drop_var(int v)
+{
+    const int pos = sortorder_pos(v);
+    if (pos >= 0)
+        sortorder_cut(pos);
+    dsa_drop_var(dsa_current, v, true);
+}
+
+// The marker takes the hold's e(sample) name; with copy a new marker takes
+// its place.
+int set_marker_aside(const char *name, bool copy, const char *label)
+{
+    const int marker = var_find(SAMPLE_MARKER);
+    if (marker <= 0)
+        return 0;
+    if (int rc = var_rename(marker, name))
+        return rc;
+    const int held = var_find(name);
+    var_label_set(held, label, nullptr);
+    if (copy)
+        if (int rc = new_marker_from(held)) {
+            const uint8_t saved = internal_op;
+            internal_op = 1;
+            var_rename(held, SAMPLE_MARKER);
+            internal_op = saved;
+            var_label_set(held, "", nullptr);
+            return rc;
+        }
+    // The copy of the marker is the user's variable now.
+    ds_vars_brought_in();
+    return 0;
+}
+
 void release(int s)
 {
+    if (slots[s].state != 0 && slots[s].state != ESTHOLD_NO_RESULTS) {
+        eresult_free_slot(s);
+        const int v = var_find(slots[s].esample_var.c_str());
+        if (v > 0)
+            drop_var(v);
+    }
     slots[s] = HoldSlot{};
     if (esthold_auto == s + 1)
         esthold_auto = 0;
@@ -93,7 +175,7 @@ int hold_cmd()
     if (int rc = parse_options_only())
         return rc;
     ParseRecord *rec = &cmd_parse;
-    opt_switch(&cmd_tok, rec, "copy", 1, 0);
+    const bool copy = opt_switch(&cmd_tok, rec, "copy", 1, 0) == 1;
     const bool restore = opt_switch(&cmd_tok, rec, "restore", 1, 0) == 1;
     const bool nullok = opt_switch(&cmd_tok, rec, "nullok", 1, 0) == 1;
     const bool estimates = opt_switch(&cmd_tok, rec, "estimates", 9, 0) == 1;
@@ -108,8 +190,8 @@ int hold_cmd()
     if (int v = var_lookup(esample.c_str(), VL_NEW, 1); v < 0)
         return -v;
 
-    // The engine keeps no e() results yet: there is never anything to hold.
-    if (!nullok)
+    const bool have = eresult_exist();
+    if (!have && !nullok)
         return error(301);
     if (restore && esthold_auto != 0) {
         out_error("already exist held estimates for automatic restore\n");
@@ -125,6 +207,22 @@ int hold_cmd()
         return error(1000);
     HoldSlot &h = slots[slot];
     h.state = ESTHOLD_NO_RESULTS;
+    if (have) {
+        const char *label = estimates ? LABEL_FROM_STORE : LABEL_FROM_HOLD;
+        EstHoldState held;
+        if (int rc = eresult_hold_slot(slot, copy, &held))
+            return error(rc);
+        if (int rc = set_marker_aside(esample.c_str(), copy, label)) {
+            // Nothing may be lost: the results go back where they were.
+            if (copy)
+                eresult_free_slot(slot);
+            else
+                eresult_unhold_slot(slot, held);
+            return rc;
+        }
+        h.state = held.kind != 0 ? held.kind : ESTHOLD_UNPOSTED;
+        h.state2 = held.names_have_ops;
+    }
     h.name = name;
     h.esample_var = esample;
     h.from_store = estimates;
@@ -246,11 +344,34 @@ int estimates_cmd(int)
     return error(198);
 }
 
+int estimates_old_cmd(int mode)
+{
+    TokenPos pos;
+    tok_save_pos(&cmd_tok, &pos);
+    const std::string sub = tok_get(&cmd_tok, tok_delims);
+    tok_restore_pos(&cmd_tok, &pos);
+    const char *w = sub.c_str();
+    const bool hold_word = !sub.empty() && (abbrev_match(w, "hold", 1) || abbrev_match(w, "unhold", 1) ||
+                                            abbrev_match(w, "dir", 3) || abbrev_match(w, "drop", 4));
+    return hold_word ? estimates_cmd(mode) : ereturn_cmd(mode);
+}
+
 void esthold_restore(int slot)
 {
     if (slot < 0 || slot >= ESTHOLD_SLOTS || slots[slot].state == 0)
         return;
-    // Only "no results" can have been held, so restoring leaves none.
+    HoldSlot &h = slots[slot];
+    est_clear_all();
+    if (h.state != ESTHOLD_NO_RESULTS) {
+        EstHoldState held;
+        held.kind = h.state == ESTHOLD_UNPOSTED ? 0 : h.state;
+        held.names_have_ops = h.state2;
+        eresult_unhold_slot(slot, held);
+        const int v = var_find(h.esample_var.c_str());
+        if (v > 0 && marker_values_ok(v) && new_marker_from(v) == 0)
+            drop_var(v);
+        h.state = ESTHOLD_NO_RESULTS;  // nothing left in the slot to free
+    }
     release(slot);
 }
 

@@ -7,12 +7,14 @@
 // automatically when the level that made it ends (the level records the
 // caller's mark); holds under temporary names go when their level ends.
 //
-// No e() results are kept by the engine yet, so there are never current
-// results to hold: a hold needs nullok, and holding and restoring move the
-// "no results" state.
+// The held results wait in the slot's pool kinds of the stored-results
+// store; the sample marker "(e)" waits as a byte variable under the hold's
+// e(sample) name (a copy with copy), which takes the name "(e)" again on
+// restore and goes when the hold is dropped.
 //
-// Needs: the tokenizer, name checks, variable lookup, the parse record and
-// option readers, r() results, the temporary names of engine/system.
+// Needs: the tokenizer, name checks, variable lookup and renaming, the
+// parse record and option readers, r() and e() results, the temporary
+// names of engine/system.
 #pragma once
 #include <cstdint>
 
@@ -24,8 +26,10 @@ extern int32_t esthold_auto;
 // 1 when some hold has a temporary name.
 extern uint8_t esthold_temp;
 
-// Dispatcher handler (mode 3: _estimates).
+// Dispatcher handlers: _estimates, and estimates of old versions (the
+// ereturn subcommands, then hold, unhold, dir and drop).
 int estimates_cmd(int mode);
+int estimates_old_cmd(int mode);
 // Puts the results of slot back and frees it (nothing for a free slot).
 void esthold_restore(int slot);
 // Drops the holds under temporary names made since mark.

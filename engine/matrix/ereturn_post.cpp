@@ -26,10 +26,12 @@
 #include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/est_design.h"
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/matrix/stripe_info.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -192,6 +194,56 @@ void post_weight(const ParseRecord *rec) {
     eresult_put_macro("wexp", text.data(), STAMP_VISIBLE);
 }
 
+struct FvInfoOptions {
+    bool findomitted = false;
+    bool buildfvinfo = false;
+    int equation = -1;
+    bool hmat = true;
+    bool addcons = false;
+};
+
+void read_fvinfo_options(ParseRecord *rec, FvInfoOptions *o) {
+    o->findomitted = opt_switch(&cmd_tok, rec, "findomitted", 11, 0) == 1;
+    o->buildfvinfo = opt_switch(&cmd_tok, rec, "buildfvinfo", 7, 0) == 1;
+    o->equation = opt_int(&cmd_tok, rec, "fvinfoequation", 8, -1);
+    o->hmat = opt_switch(&cmd_tok, rec, "Hmat", 4, 1) == 1;
+    o->addcons = opt_switch(&cmd_tok, rec, "ADDCONS", 6, 0) == 1;
+}
+
+// Coefficients that are 0 with a variance of 0 were dropped by the
+// estimator: their names get the omitted mark.
+void mark_omitted_coefficients() {
+    const int saved = matrix_namespace;
+    matrix_namespace = MATNS_ESTIMATION;
+    MatrixView b, v;
+    const bool have = matrix_find("_b", &b) != nullptr && matrix_find("VCE", &v) != nullptr;
+    matrix_namespace = saved;
+    Stripe coef;
+    if (!have || stripe_get("colnames", STRIPE_COEF_KIND, &coef) != 0) return;
+    bool changed = false;
+    for (int j = 0; j < static_cast<int>(coef.size()) && j < b.cols && j < v.rows; ++j)
+        if (matrix_elem(&b, 0, j) == 0 && matrix_elem(&v, j, j) == 0)
+            changed = !stripe_elem_mark_omitted(&coef[static_cast<size_t>(j)]) || changed;
+    if (changed) stripe_put("colnames", STRIPE_COEF_KIND, coef);
+}
+
+// The steps after posting: omitted coefficients and the design of factor
+// variables (with b and V), the design matrix, the kept value labels (with
+// b). 0 or a code.
+int post_fvinfo(const FvInfoOptions &o, bool design, bool have_b) {
+    Stripe coef;
+    stripe_get("colnames", STRIPE_COEF_KIND, &coef);
+    if (design) {
+        if (o.findomitted) mark_omitted_coefficients();
+        if (int rc = matstripe_post_fv_design(coef)) return error(rc);
+    }
+    if (o.buildfvinfo && buildfvinfo && var_find(SAMPLE_MARKER) > 0 && o.hmat)
+        if (int rc = est_store_design_matrix(o.equation, o.addcons)) return rc;
+    if (have_b)
+        if (int rc = matstripe_keep_fv_labels(coef)) return error(rc);
+    return 0;
+}
+
 int check_properties(const std::string &text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -280,11 +332,8 @@ int ereturn_post_cmd() {
     std::vector<char> props(static_cast<size_t>(line_max));
     const bool props_given = opt_text(&cmd_tok, rec, "properties", 4, props.data(), line_max) > 0 ||
                              props[0] != '\0';
-    opt_switch(&cmd_tok, rec, "findomitted", 11, 0);
-    opt_switch(&cmd_tok, rec, "buildfvinfo", 7, 0);
-    opt_int(&cmd_tok, rec, "fvinfoequation", 8, -1);
-    opt_switch(&cmd_tok, rec, "Hmat", 4, 1);
-    opt_switch(&cmd_tok, rec, "ADDCONS", 6, 0);
+    FvInfoOptions fvopt;
+    read_fvinfo_options(rec, &fvopt);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     std::string properties = props_given ? trim(props.data()) : (V ? "b V" : b ? "b" : "");
     if (int rc = check_properties(properties)) return rc;
@@ -305,8 +354,9 @@ int ereturn_post_cmd() {
         stripe_get(V->name.c_str(), 11, &vc);
         for (int i = 0; i < V->v.rows; ++i) {
             const size_t k = static_cast<size_t>(i);
-            if (k >= bcols.size() || k >= vr.size() || k >= vc.size() || !stripe_elem_equal(bcols[k], vr[k]) ||
-                !stripe_elem_equal(bcols[k], vc[k]))
+            if (k >= bcols.size() || k >= vr.size() || k >= vc.size() ||
+                matstripe_element_compare(bcols, i, vr, i, false) != 0 ||
+                matstripe_element_compare(bcols, i, vc, i, false) != 0)
                 return error(507);
         }
         if (int rc = vce_condition(&V->v, "estimates post", fatal)) return rc;
@@ -344,7 +394,7 @@ int ereturn_post_cmd() {
     if (eresult_put_macro("properties", properties.c_str(), STAMP_VISIBLE)) return error(950);
     if (eqvalues[0] != '\0' && pool_find(eqvalues, MATNS_PLAIN) == nullptr) return err_matrix_not_found(eqvalues);
     post_weight(rec);
-    return 0;
+    return post_fvinfo(fvopt, b != nullptr && V != nullptr, b != nullptr);
 }
 
 int ereturn_repost_cmd() {
@@ -385,11 +435,8 @@ int ereturn_repost_cmd() {
     const bool fatal = opt_switch(&cmd_tok, rec, "fatal", 5, 0);
     const bool family_posted = est_kind == 0 || est_kind == EST_POSTED || est_kind == EST_POSTED_EQ;
     const bool resize = family_posted && opt_switch(&cmd_tok, rec, "resize", 6, 0);
-    opt_switch(&cmd_tok, rec, "findomitted", 11, 0);
-    opt_switch(&cmd_tok, rec, "buildfvinfo", 7, 0);
-    opt_int(&cmd_tok, rec, "fvinfoequation", 8, -1);
-    opt_switch(&cmd_tok, rec, "Hmat", 4, 1);
-    opt_switch(&cmd_tok, rec, "ADDCONS", 6, 0);
+    FvInfoOptions fvopt;
+    read_fvinfo_options(rec, &fvopt);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (int rc = check_properties(properties)) return rc;
     if (est_kind == 0 && !resize) return error(301);
@@ -447,5 +494,5 @@ int ereturn_repost_cmd() {
         return error(950);
     eresult_drop_estimates_name();
     post_weight(rec);
-    return 0;
+    return post_fvinfo(fvopt, hb || hv, hb);
 }

@@ -22,6 +22,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/accumulation.h"
+#include "engine/matrix/constraint_matrices.h"
 #include "engine/matrix/dissimilarity.h"
 #include "engine/matrix/matrix_eigenvalues.h"
 #include "engine/matrix/matrix_join.h"
@@ -231,10 +232,10 @@ int sub_rownames() { return matrix_names_cmd(false, false); }
 constexpr SubRow SUBCOMMANDS[] = {
     {"input", 2, matrix_input},      {"define", 3, sub_define},   {"accum", 2, accum_cmd},
     {"cat", 0, matrix_cat_cmd},             {"colprefix", 4, sub_colprefix}, {"coleq", 4, sub_coleq},
-    {"colnames", 4, sub_colnames},   {"dir", 1, matrix_dir},      {"dispCns", 7, nullptr},
+    {"colnames", 4, sub_colnames},   {"dir", 1, matrix_dir},      {"dispCns", 7, disp_cns_cmd},
     {"dissimilarity", 3, matrix_dissimilarity_cmd},   {"drop", 4, matrix_drop_cmd}, {"eigenvalues", 8, matrix_eigenvalues_cmd},
     {"list", 1, matrix_list},        {"glsaccum", 4, nullptr},    {"opaccum", 7, nullptr},
-    {"makeCns", 6, nullptr},         {"mlout", 4, nullptr},       {"post", 4, ereturn_post_cmd},
+    {"makeCns", 6, make_cns_cmd},         {"mlout", 4, nullptr},       {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
     {"score", 3, matrix_score_cmd},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
     {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},

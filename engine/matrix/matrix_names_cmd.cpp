@@ -1,8 +1,8 @@
-// matrix rownames, colnames, roweq and coleq: new names for one side of a
-// plain matrix from a list of words. A word "eq:name" sets both parts, "eq:"
-// the equation only, a plain word the name (rownames, colnames) or the
-// equation (roweq, coleq). A short list is completed from its last word;
-// more words than rows or columns is 503 and leaves the names unchanged.
+// matrix rownames, colnames, roweq, coleq, rowprefix and colprefix: new
+// names, equations or equation prefixes for one side of a plain matrix from
+// a list of words. Each word is read as a stripe element and stored in its
+// canonical form; a short list is completed from its last word; more words
+// than rows or columns is 503. On any failure the old names stay.
 #include <cstring>
 #include <string>
 
@@ -14,6 +14,8 @@
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/stripe_spec.h"
+#include "engine/system/settings.h"
 
 namespace {
 
@@ -21,86 +23,155 @@ enum WordKind { NONE, PLAIN, EQ_ONLY, EQ_AND_NAME };
 
 constexpr char BLANK_ONLY[] = " ";
 
-std::string unquote(std::string w) {
-    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return w.substr(1, w.size() - 2);
-    if (w.size() >= 4 && w.compare(0, 2, "`\"") == 0 && w.compare(w.size() - 2, 2, "\"'") == 0)
-        return w.substr(2, w.size() - 4);
-    return w;
+// An element as parts, for the parser to change what a word gives.
+void elem_to_spec(const StripeElem &e, MatStripeSpec *spec) {
+    matstripe_spec_init(spec);
+    int rc = matstripe_parse_spec(e.name.c_str(), spec, SPEC_VERSION_CURRENT, true, SPEC_MODE_TERM, false);
+    if (rc != 0) {
+        // A name stored before it could be parsed stays as it was.
+        matstripe_spec_init(spec);
+        spec->continuous.assign(1, SpecContinuous{});
+        spec->continuous[0].name = e.name;
+    }
+    spec->eq_name = e.eq;
 }
 
-int check_part(const std::string &s) {
-    if (s.size() > STRIPE_NAME_MAX) return name_error(1, s.c_str());
+StripeElem spec_to_elem(const MatStripeSpec &spec, const std::string &prefix) {
+    StripeElem e;
+    e.eq = spec.eq_name;
+    matstripe_spec_text(spec, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &e.name, SPEC_EQ_SOURCE_SIZE);
+    e.prefix = prefix;
+    return e;
+}
+
+// The elements of one equation share one prefix: the last non-empty one
+// given among them.
+void share_prefixes(Stripe *s) {
+    size_t i = 0;
+    while (i < s->size()) {
+        size_t j = i;
+        std::string prefix;
+        while (j < s->size() && (*s)[j].eq == (*s)[i].eq) {
+            if (!(*s)[j].prefix.empty()) prefix = (*s)[j].prefix;
+            ++j;
+        }
+        for (size_t k = i; k < j; ++k) (*s)[k].prefix = prefix;
+        i = j;
+    }
+}
+
+// Reads "name =": the matrix and its old names of one side. 1 for an empty
+// list (nothing to do), 0 to go on, else the error code.
+int read_head(bool columns, std::string *name, Stripe *old, int *n) {
+    *name = tok_get(&cmd_tok, tok_delims);
+    if (int rc = name_check(name->c_str(), true)) return rc;
+    matrix_namespace = MATNS_PLAIN;
+    MatrixView v;
+    if (!matrix_find(name->c_str(), &v)) return err_matrix_not_found(name->c_str());
+    if (tok_expect_char(&cmd_tok, '=') != 0) return error(198);
+    if (*tok_peek_nonblank(&cmd_tok) == '\0') return 1;
+    *n = columns ? v.cols : v.rows;
+    if (stripe_get(name->c_str(), columns ? 11 : 10, old) != 0 || static_cast<int>(old->size()) != *n)
+        *old = stripe_default(columns ? "c" : "r", *n);
     return 0;
+}
+
+// One word: up to the next blank outside double or compound quotes, so
+// that "my eq":x stays whole.
+std::string read_word() {
+    if (cmd_tok.ugetflg) {
+        cmd_tok.ugetflg = 0;
+        return cmd_tok.token;
+    }
+    char *p = cmd_tok.c_ptr;
+    while (*p == ' ' || *p == '\t') ++p;
+    char *start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') {
+        if (p[0] == '`' && p[1] == '"') {
+            char *q = std::strstr(p + 2, "\"'");
+            p = q != nullptr ? q + 2 : p + std::strlen(p);
+        } else if (*p == '"') {
+            char *q = std::strchr(p + 1, '"');
+            p = q != nullptr ? q + 1 : p + std::strlen(p);
+        } else {
+            ++p;
+        }
+    }
+    cmd_tok.lc_ptr = start;
+    cmd_tok.c_ptr = p;
+    return std::string(start, p);
+}
+
+int store_names(const std::string &name, bool columns, Stripe *fresh) {
+    if (tok_get(&cmd_tok, tok_delims)[0] != '\0') return error(503);
+    share_prefixes(fresh);
+    if (stripe_put(name.c_str(), columns ? 11 : 10, *fresh)) return 950;
+    return out_break;
 }
 
 }  // namespace
 
 int matrix_names_cmd(bool equations_only, bool columns) {
-    std::string name = tok_get(&cmd_tok, tok_delims);
-    if (int rc = name_check(name.c_str(), true)) return rc;
-    matrix_namespace = MATNS_PLAIN;
-    MatrixView v;
-    if (!matrix_find(name.c_str(), &v)) return err_matrix_not_found(name.c_str());
-    if (int rc = tok_expect_char(&cmd_tok, '=')) {
-        (void)rc;
-        return error(198);
-    }
-    if (*tok_peek_nonblank(&cmd_tok) == '\0') return 0;
-    const int n = columns ? v.cols : v.rows;
-    const int kind = columns ? 11 : 10;
+    std::string name;
     Stripe old, fresh;
-    if (stripe_get(name.c_str(), kind, &old) != 0 || static_cast<int>(old.size()) != n)
-        old = stripe_default(columns ? "c" : "r", n);
+    int n = 0;
+    if (int rc = read_head(columns, &name, &old, &n)) return rc == 1 ? 0 : rc;
     WordKind last_kind = NONE;
-    StripeElem last;
+    MatStripeSpec last;
     for (int i = 0; i < n; ++i) {
         const StripeElem &o = old[static_cast<size_t>(i)];
-        StripeElem e = o;
-        std::string w = tok_get(&cmd_tok, BLANK_ONLY);
+        MatStripeSpec spec;
+        std::string w = read_word();
         if (!w.empty()) {
-            w = unquote(w);
             const size_t colon = w.find(':');
-            if (!equations_only && w.size() > 1 && w[0] == '/') {
-                // The constant of an equation.
-                e.eq = w.substr(1);
-                e.name = "_cons";
-                last_kind = EQ_AND_NAME;
-            } else if (colon != std::string::npos && colon + 1 < w.size() && w[colon + 1] != ' ') {
-                e.eq = w.substr(0, colon);
-                e.name = w.substr(colon + 1);
-                last_kind = EQ_AND_NAME;
-            } else if (colon != std::string::npos) {
-                e.eq = w.substr(0, colon);
-                last_kind = EQ_ONLY;
-            } else if (equations_only) {
-                e.eq = w;
-                last_kind = EQ_ONLY;
-            } else {
-                e.name = w;
-                last_kind = PLAIN;
+            // "/eq" names the constant of equation eq.
+            const bool eq_and_name = (colon != std::string::npos && colon + 1 < w.size() && w[colon + 1] != ' ') ||
+                                     (!equations_only && w.size() > 1 && w[0] == '/');
+            const bool eq_only = colon != std::string::npos && !eq_and_name;
+            if (!eq_and_name) {
+                elem_to_spec(o, &spec);
+                if (eq_only) spec.eq_name.clear();
             }
-            if (e.eq == "_") e.eq.clear();
-            if (check_part(e.eq) || check_part(e.name)) return 198;
-            if (e.name.empty()) return error(198);
-            last = e;
+            const int mode = colon != std::string::npos || eq_and_name ? SPEC_MODE_ELEMENT
+                             : equations_only             ? SPEC_MODE_EQUATION
+                                                          : SPEC_MODE_TERM;
+            if (int rc = matstripe_parse_spec(w.c_str(), &spec, version_in_force, false, mode, eq_and_name))
+                return rc;
+            last_kind = eq_and_name ? EQ_AND_NAME : (eq_only || equations_only) ? EQ_ONLY : PLAIN;
+            last = spec;
         } else if (last_kind == EQ_ONLY) {
-            e.eq = last.eq;
+            elem_to_spec(o, &spec);
+            spec.eq_name = last.eq_name;
         } else if (last_kind == PLAIN) {
-            e.name = last.name;
+            spec = last;
+            spec.eq_name = o.eq;
         } else if (last_kind == EQ_AND_NAME) {
-            e = last;
+            spec = last;
+        } else {
+            elem_to_spec(o, &spec);
         }
-        fresh.push_back(e);
+        fresh.push_back(spec_to_elem(spec, o.prefix));
     }
-    if (tok_get(&cmd_tok, tok_delims)[0] != '\0') return error(503);
-    if (stripe_put(name.c_str(), kind, fresh)) return 950;
-    return out_break;
+    return store_names(name, columns, &fresh);
 }
 
 int matrix_prefix_cmd(bool columns) {
-    out_class = OUT_ERROR;
-    out_text(columns ? "matrix colprefix" : "matrix rowprefix");
-    out_text(" is not available");
-    out_newline();
-    return 199;
+    std::string name;
+    Stripe old, fresh;
+    int n = 0;
+    if (int rc = read_head(columns, &name, &old, &n)) return rc == 1 ? 0 : rc;
+    for (int i = 0; i < n; ++i) {
+        StripeElem e = old[static_cast<size_t>(i)];
+        std::string w = read_word();
+        if (!w.empty() && w[0] == '"') w.erase(0, 1);
+        if (!w.empty() && w.back() == '"') w.pop_back();
+        if (w.size() > static_cast<size_t>(STRIPE_PREFIX_MAX)) {
+            out_class = OUT_ERROR;
+            out_text(columns ? "invalid matrix colprefix name\n" : "invalid matrix rowprefix name\n");
+            return 198;
+        }
+        if (!w.empty() && w != "_") e.prefix = w;
+        fresh.push_back(e);
+    }
+    return store_names(name, columns, &fresh);
 }

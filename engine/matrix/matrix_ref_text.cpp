@@ -40,6 +40,7 @@ std::string quote(const std::string &w, bool quoted) { return quoted ? "`\"" + w
 std::string elem_word(const StripeElem &e, Part part, bool eqnames) {
     switch (part) {
     case EQUATIONS: return e.eq.empty() ? "_" : e.eq;
+    case PREFIXES: return e.prefix.empty() ? "_" : e.prefix;
     case NAMES: return e.name;
     case FULL: return eqnames ? (e.eq.empty() ? "_" : e.eq) + ":" + e.name : e.name;
     default: return std::string();
@@ -113,7 +114,8 @@ int names_fn(const NamesFn &fn, char *out) {
     std::string text;
     for (const StripeElem &e : s) {
         if (!text.empty()) text += ' ';
-        text += quote(elem_word(e, fn.part, eqnames), quoted && fn.part != PREFIXES);
+        const std::string w = elem_word(e, fn.part, eqnames);
+        text += fn.part == PREFIXES ? (quoted ? "\"" + w + "\"" : w) : quote(w, quoted);
     }
     if (est && std::strcmp(est, "Cns") == 0 && fn.which == 1 && fn.part != PREFIXES) {
         std::string w = fn.part == EQUATIONS ? (eqnames ? "_Cns" : "_")

@@ -20,6 +20,7 @@ int stripe_get(const char *name, int kind, Stripe *out) {
     const PoolObject *o = pool_entry(p);
     const char *b = static_cast<const char *>(p);
     const char *end = b + o->used;
+    const bool prefixed = o->tag2 == STRIPE_TAG2_PREFIXED;
     for (int i = 0; i < o->user && b < end; ++i) {
         StripeElem e;
         e.eq = b;
@@ -27,6 +28,10 @@ int stripe_get(const char *name, int kind, Stripe *out) {
         if (b >= end) break;
         e.name = b;
         b += e.name.size() + 1;
+        if (prefixed && b < end) {
+            e.prefix = b;
+            b += e.prefix.size() + 1;
+        }
         out->push_back(std::move(e));
     }
     return 0;
@@ -34,14 +39,17 @@ int stripe_get(const char *name, int kind, Stripe *out) {
 
 int stripe_put(const char *name, int kind, const Stripe &s) {
     if (kind <= 0) return 0;
+    bool prefixed = false;
+    for (const StripeElem &e : s) prefixed = prefixed || !e.prefix.empty();
     std::string bytes;
     for (const StripeElem &e : s) {
         bytes.append(e.eq).push_back('\0');
         bytes.append(e.name).push_back('\0');
+        if (prefixed) bytes.append(e.prefix).push_back('\0');
     }
     if (bytes.empty()) bytes.push_back('\0');
-    void *p = pool_replace(name, kind, static_cast<int32_t>(s.size()), STRIPE_TAG1, -1,
-                           static_cast<int32_t>(bytes.size()));
+    void *p = pool_replace(name, kind, static_cast<int32_t>(s.size()), STRIPE_TAG1,
+                           prefixed ? STRIPE_TAG2_PREFIXED : -1, static_cast<int32_t>(bytes.size()));
     if (p == nullptr) return 950;
     std::memcpy(p, bytes.data(), bytes.size());
     PoolObject *o = pool_entry(p);

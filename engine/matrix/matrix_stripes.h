@@ -3,7 +3,8 @@
 // 23/24, e() 28/29, a return level L+256/L+320, the coefficient names of the
 // estimation results 49), named like its matrix; its user word is the
 // element count and its payload the elements in order, each as its equation
-// text and its name text, both NUL-terminated. Being plain pool objects,
+// text and its name text, both NUL-terminated, and, in a stripe whose pool
+// tag2 is STRIPE_TAG2_PREFIXED, the prefix text of its equation as a third. Being plain pool objects,
 // stripes move with their matrices when a whole kind is retyped (holds, a
 // program's return).
 //
@@ -20,9 +21,13 @@ constexpr int STRIPE_COEF_KIND = 49;         // "colnames" and "_bn"
 constexpr int STRIPE_EQ_MAX = 128;           // bytes of an equation name
 constexpr int STRIPE_NAME_MAX = 128;         // bytes of an element name
 
+constexpr int STRIPE_PREFIX_MAX = 305;        // bytes of an equation's prefix
+constexpr int STRIPE_TAG2_PREFIXED = 3;
+
 struct StripeElem {
     std::string eq;
     std::string name;
+    std::string prefix;   // shared by the elements of one equation
 };
 using Stripe = std::vector<StripeElem>;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/frontend.h"
 #include "engine/data/dsa_shrink.h"
@@ -674,4 +675,100 @@ int rresult_copy_slot(int index) {
 void rresult_free_slot(int index) {
     if (index < 0 || index >= RRESULT_HOLD_SLOTS) return;
     for (int k = 0; k < RRESULT_HOLD_KIND_COUNT; ++k) pool_free_type(R_HOLD_KIND_BASE[k] + index);
+}
+
+namespace {
+
+// Where each part of e() waits in a hold slot: the live kind, the base of
+// its slot kinds, and whether only names beginning "S_E_" move. The global
+// macros share kind 5's base and are told apart by the prefix on the way
+// back, so the kind-5 row must come after them when restoring.
+struct EHoldKind {
+    int live;
+    int base;
+    bool legacy_only;
+};
+constexpr EHoldKind E_SLOT_KINDS[] = {
+    {25, 62, false},   {26, 363, false},  {27, 664, false},  {28, 965, false},
+    {29, 1266, false}, {2, 3072, true},   {5, 3072, false},  {9, 2169, true},
+    {10, 1868, true},  {11, 1567, true},  {15, 2470, true},  {49, 2771, false},
+    {54, 3373, false}, {55, 3674, false}, {56, 4577, false}, {60, 4878, false},
+};
+// Bases that a slot releases although nothing is kept there.
+constexpr int E_SLOT_SPARE_BASES[] = {3975, 4276};
+
+bool legacy_name(const char *name) {
+    return std::strncmp(name, LEGACY_E_PREFIX, std::strlen(LEGACY_E_PREFIX)) == 0;
+}
+
+std::vector<std::string> kind_names(int kind, bool legacy_only) {
+    std::vector<std::string> names;
+    char name[POOL_NAME_SIZE];
+    for (void *p = pool_next(nullptr, name, kind, nullptr); p != nullptr;
+         p = pool_next(p, name, kind, nullptr))
+        if (!legacy_only || legacy_name(name)) names.emplace_back(name);
+    return names;
+}
+
+// Copies the entries of one kind in reverse walk order, so that the copies
+// are walked in the order of the originals.
+int copy_kind(int from, int to, bool legacy_only) {
+    const std::vector<std::string> names = kind_names(from, legacy_only);
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        if (pool_copy(it->c_str(), to, it->c_str(), from, false) == nullptr) return 950;
+    return 0;
+}
+
+void move_kind(int from, int to, bool legacy_only, bool legacy_back) {
+    if (!legacy_only && !legacy_back) {
+        pool_retype_all(from, to);
+        return;
+    }
+    const std::vector<std::string> names = kind_names(from, legacy_only || legacy_back);
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        if (void *p = pool_find(it->c_str(), from)) pool_set_type(p, to);
+}
+
+}  // namespace
+
+bool eresult_exist() {
+    return est_kind != 0 || e_table.n > 0 || pool_next(nullptr, nullptr, EKIND_SCALAR, nullptr) ||
+           pool_next(nullptr, nullptr, EKIND_MACRO, nullptr) ||
+           pool_next(nullptr, nullptr, MATNS_E, nullptr);
+}
+
+int eresult_hold_slot(int slot, bool copy, EstHoldState *state) {
+    if (slot < 0 || slot >= ERESULT_HOLD_SLOTS) return 950;
+    if (int rc = eresult_table_to_objects()) return rc;
+    eresult_free_slot(slot);
+    for (const EHoldKind &k : E_SLOT_KINDS) {
+        if (!copy) {
+            move_kind(k.live, k.base + slot, k.legacy_only, false);
+        } else if (int rc = copy_kind(k.live, k.base + slot, k.legacy_only)) {
+            eresult_free_slot(slot);
+            return rc;
+        }
+    }
+    state->kind = est_kind;
+    state->names_have_ops = est_names_have_ops;
+    if (!copy) {
+        est_kind = 0;
+        est_names_have_ops = 0;
+    }
+    return 0;
+}
+
+void eresult_unhold_slot(int slot, const EstHoldState &state) {
+    if (slot < 0 || slot >= ERESULT_HOLD_SLOTS) return;
+    eresult_clear(true);
+    for (const EHoldKind &k : E_SLOT_KINDS)
+        move_kind(k.base + slot, k.live, false, k.legacy_only);
+    est_kind = state.kind;
+    est_names_have_ops = state.names_have_ops;
+}
+
+void eresult_free_slot(int slot) {
+    if (slot < 0 || slot >= ERESULT_HOLD_SLOTS) return;
+    for (const EHoldKind &k : E_SLOT_KINDS) pool_free_type(k.base + slot);
+    for (int base : E_SLOT_SPARE_BASES) pool_free_type(base + slot);
 }

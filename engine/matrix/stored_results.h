@@ -154,6 +154,19 @@ void rresult_unhold(int base);
 int eresult_hold(int base, EstHoldState *state);    // 0 or 950 (nothing moved)
 void eresult_unhold(int base, const EstHoldState &state);
 
+// The holds of _estimates hold: slot s (0..ERESULT_HOLD_SLOTS - 1) keeps
+// each e() kind, the estimation objects and the "S_E_" legacy globals,
+// matrices, stripes and scalars in pool kinds s + base, the bases being 62
+// + 301 * m. A move leaves no current results; a copy keeps them (and on
+// a memory failure frees the slot's kinds: 950). Unholding clears what is
+// current first. The sample marker "(e)" is the caller's business.
+constexpr int ERESULT_HOLD_SLOTS = 301;
+int eresult_hold_slot(int slot, bool copy, EstHoldState *state);
+void eresult_unhold_slot(int slot, const EstHoldState &state);
+void eresult_free_slot(int slot);
+// Whether there are current estimation results to hold.
+bool eresult_exist();
+
 // The holds of _return hold: hold index i (0..RRESULT_HOLD_SLOTS - 1) keeps
 // each r() kind in a pool kind of its own. Holding moves r() there (r() is
 // then empty); unholding moves it back over a cleared r(); copying back

@@ -17,6 +17,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/stored_results.h"
 #include "engine/syntax/option_spec.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/syntax_cmd.h"
@@ -246,6 +247,9 @@ int parse_clauses(char *work) {
     static OptionSpecList options;
     if (option_specs_read(&options)) return error(197);
 
+    // s(tsops) and s(fvops) describe this parse only.
+    if (varlist.ts || varlist.fv) sresult_clear();
+
     ParseRecord &rec = cmd_parse;
     rec.varlist_spec = varlist.mode;
     rec.tsop_spec = varlist.ts ? CLAUSE_OPTIONAL : CLAUSE_NOT_ALLOWED;
@@ -291,6 +295,8 @@ int parse_clauses(char *work) {
             if (!varlist.generate) drop_scratch_vars();
         }
     }
+
+    if (rec.ntsops != 0) sresult_set_macro("tsops", "true");
 
     if (rec.has_in) {
         const std::string value = std::string(inc.prefix ? "in " : "") +

@@ -10,5 +10,5 @@ matrix colnames b = L.x _cons
 matrix score s = b
 generate ref = 2*L.x + 1
 list
-matrix colnames b = Q.x _cons
+matrix colnames b = Z.x _cons
 matrix score s2 = b
