@@ -11,6 +11,7 @@
 #include "engine/data/labels.h"
 #include "engine/data/vlab_edit.h"
 #include "engine/expr/num_round.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
@@ -179,9 +180,7 @@ int inspect_variable(int v, int marker, int first, int last) {
     std::vector<float> seen;
     int poll = 0;
     for (int i = first; i <= last; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return 1;
         }
         if (!std_ifpgm_true(i)) {

@@ -23,6 +23,7 @@
 #include "engine/data/type_fit.h"
 #include "engine/data/use_cmd.h"
 #include "engine/data/vars_brought_in.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -276,9 +277,7 @@ int read_rows(MergeContext &c)
     const bool raw = nstrl == 0 && !swap;
     const bool packed = raw && rowlen > 0 && static_cast<int64_t>(p->width) == rowlen;
     for (int i = 1; i <= N && K > 0;) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return 1;
         }
         unsigned char *dst = dsa_row_ptr(p, static_cast<uint32_t>(i));
@@ -956,9 +955,7 @@ int append_rows(MergeContext &c)
     }
     int poll = 0;
     for (int u = 1; u <= c.UN && c.UK > 0; ++u) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return 1;
         }
         if (int rc = merge_fill_new(c, c.N0 + u, 0, u, false, 0)) return rc;

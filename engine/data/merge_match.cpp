@@ -8,6 +8,7 @@
 #include "console/frontend.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/merge_engine.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
@@ -107,9 +108,7 @@ int check_master(MergeContext &c)
 
 int poll_step(int &poll)
 {
-    if (++poll < pollrate) return 0;
-    poll = 0;
-    pump_gui_events();
+    if (!break_poll(&poll)) return 0;
     return out_break ? 1 : 0;
 }
 

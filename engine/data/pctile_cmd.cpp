@@ -11,6 +11,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/num_round.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -43,9 +44,7 @@ struct Ordered {
 
 int poll_step(int &poll)
 {
-    if (++poll < pollrate) return 0;
-    poll = 0;
-    pump_gui_events();
+    if (!break_poll(&poll)) return 0;
     return out_break;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -255,9 +256,7 @@ int run_block(const Block &b)
     ParseRecord *rec = &cmd_parse;
     int poll = 0;
     for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break)
                 return 1;
         }

@@ -11,6 +11,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
@@ -83,9 +84,7 @@ int accum_cmd() {
     std::vector<double> x(static_cast<size_t>(nv));
     int poll = 0;
     for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return out_break;
         }
         if (!std_ifpgm_true(i)) continue;

@@ -6,6 +6,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/names.h"
@@ -129,9 +130,7 @@ int matrix_dissimilarity_cmd() {
     std::vector<int> sample;
     int poll = 0;
     for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return 1;
         }
         if (std_ifpgm_true(i)) sample.push_back(i);

@@ -3,6 +3,7 @@
 
 #include "console/frontend.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/break_poll.h"
 #include "engine/matrix/dissimilarity.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -52,9 +53,7 @@ int dissim_gower(std::vector<double> *out, const DissimData &data, bool by_obser
             double s = 0;
             int count = 0;
             for (int k = 0; k < m; ++k) {
-                if (++poll >= pollrate) {
-                    poll = 0;
-                    pump_gui_events();
+                if (break_poll(&poll)) {
                     if (out_break) return 1;
                 }
                 const double a = data.x(i, k), b = data.x(j, k);

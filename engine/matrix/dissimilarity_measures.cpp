@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "console/frontend.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -66,12 +67,7 @@ bool is_similarity(int code) { return code >= DISSIM_KULCZYNSKI && code <= DISSI
 // Counts a step of a long loop; true when Break was pressed.
 struct Poll {
     int count = 0;
-    bool stop() {
-        if (++count < pollrate) return false;
-        count = 0;
-        pump_gui_events();
-        return out_break != 0;
-    }
+    bool stop() { return break_poll(&count) && out_break != 0; }
 };
 
 double safe_sqrt(double x) { return x < 0 ? system_missing : std::sqrt(x); }

@@ -11,6 +11,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/names.h"
@@ -210,9 +211,7 @@ int matrix_score_cmd() {
             if (i < s || i > e) dsa_set_num(dsa_current, var, i, system_missing);
     int poll = 0;
     for (int i = s; i <= e && i <= cur_N; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return out_break;
         }
         if (!std_ifpgm_true(i)) {

@@ -9,6 +9,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
@@ -423,7 +424,8 @@ int return_add() {
     }
     r_table.n = 0;
     retval_flag = 0;
-    if (++out_suppressed_count >= 100) pump_gui_events();
+    static int poll_count = 0;
+    break_poll(&poll_count);
     return out_break;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/math_kernels.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -42,10 +43,7 @@ constexpr int VALUE_WIDTH = 9;
 struct Poller {
     int n = 0;
     int step() {
-        if (++n >= pollrate) {
-            n = 0;
-            pump_gui_events();
-        }
+        break_poll(&n);
         return out_break;
     }
 };

@@ -11,6 +11,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
 #include "engine/expr/math_kernels.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
@@ -116,9 +117,7 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
     CompSum sw, sx;
     int poll = 0;
     for (int i = rec->in_first; i <= last; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return out_break;
         }
         if (!ifpgm_true(rec, i)) continue;

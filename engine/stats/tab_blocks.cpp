@@ -11,6 +11,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strcell_text.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
@@ -50,10 +51,7 @@ int tab_obs_weight(bool with_missing, int obs, double *w) {
         if (rec->weight_kind == WEIGHT_FW && std::floor(x) != x) return error(401);
     }
     *w = x;
-    if (++poll_count >= pollrate) {
-        poll_count = 0;
-        pump_gui_events();
-    }
+    break_poll(&poll_count);
     return out_break;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/data/labels.h"
 #include "engine/data/storage_type.h"
 #include "engine/data/strcell_text.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -202,9 +203,7 @@ int main_run() {
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     int poll = 0;
     for (int i = rec->in_first; i <= last; ++i) {
-        if (++poll >= pollrate) {
-            poll = 0;
-            pump_gui_events();
+        if (break_poll(&poll)) {
             if (out_break) return out_break;
         }
         if (ifpgm_true(rec, i)) st.sel.push_back(i);

@@ -12,6 +12,7 @@
 #include "engine/data/storage_type.h"
 #include "engine/data/strcell_text.h"
 #include "engine/expr/expr_eval.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
@@ -75,10 +76,7 @@ bool read_obs(const TabSumTable &t, int obs, double *x, double *w, TabSumKey *k)
 }
 
 int poll_step(int *n) {
-    if (++*n >= pollrate) {
-        *n = 0;
-        pump_gui_events();
-    }
+    break_poll(n);
     return out_break;
 }
 
