@@ -4,7 +4,7 @@ _ufileconv latin1.txt utf8.txt latin1 utf-8
 display r(rc)
 type utf8.txt
 _ufileconv utf8.txt back.txt utf-8 ISO-8859-1
-display r(rc)
+display r(rc), fileread("back.txt") == fileread("latin1.txt"), fileread("back.txt") != fileread("utf8.txt")
 * Invalid input: stop reports the first bad byte, the others go on.
 _ufileconv latin1.txt bad.txt utf-8 utf-8 stop
 display r(rc)
@@ -30,6 +30,7 @@ _ufileconv utf8.txt bom.txt utf-8 utf-8 substitute substitute 1
 _ufileconv bom.txt bom2.txt utf-8 utf-8 substitute substitute 1
 _ufileconv bom.txt nobom.txt utf-8 utf-8 substitute substitute -1
 _ufileconv utf8.txt utf16.txt utf-8 UTF-16 substitute substitute 1
+display length(fileread("bom.txt")) - length(fileread("utf8.txt")), fileread("bom2.txt") == fileread("bom.txt"), fileread("nobom.txt") == fileread("utf8.txt")
 * Into itself, also under another name: the file is converted, not lost.
 _ufileconv inplace.txt ./inplace.txt latin1 utf-8
 display r(rc)
