@@ -506,3 +506,67 @@ TEST(TaglRender, ManyUnmatchedBracesShownLiterally)
 }
 
 }  // namespace
+
+TEST(TaglHelpDirectives, CommandNamesAndOptionsCarryTheirClasses)
+{
+    Renderer r;
+    r << "{txt}{cmdab:su:mmarize:,}\n"
+      << "{opt ab:breviation(#)}\n"
+      << "{opth by(varlist)}\n"
+      << "{manlink R summarize}\n";
+    auto &l = r.cap.lines;
+    ASSERT_EQ(l.size(), 4u);
+    // Abbreviation and tail in the command class, the rest in the class in force.
+    EXPECT_EQ(l[0].text, "summarize,");
+    EXPECT_EQ(r.style_at(0, 0) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+    EXPECT_FALSE(r.style_at(0, 0) & TAGL_UNDERLINE);
+    EXPECT_EQ(r.style_at(0, 2) & TAGL_CLASS_MASK, TAGL_CLASS_TEXT);
+    EXPECT_EQ(r.style_at(0, 9) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+
+    EXPECT_EQ(l[1].text, "abbreviation(#)");
+    EXPECT_EQ(r.style_at(1, 12) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);  // (
+    EXPECT_EQ(r.style_at(1, 13) & TAGL_FONT_MASK, TAGL_ITALIC);         // #
+    EXPECT_EQ(r.style_at(1, 14) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);  // )
+    EXPECT_EQ(r.style_at(1, 14) & TAGL_FONT_MASK, 0);
+
+    EXPECT_EQ(l[2].text, "by(varlist)");
+    ASSERT_EQ(l[2].links.size(), 1u);
+    EXPECT_EQ(l[2].links[0].kind, 12);
+    EXPECT_EQ(l[2].links[0].target, "varlist");
+    EXPECT_EQ(l[2].links[0].start, 3);
+    EXPECT_EQ(l[2].links[0].end, 10);
+    EXPECT_EQ(r.style_at(2, 3) & TAGL_FONT_MASK, TAGL_ITALIC);
+
+    EXPECT_EQ(l[3].text, "[R] summarize");
+    ASSERT_EQ(l[3].links.size(), 1u);
+    EXPECT_EQ(l[3].links[0].kind, 29);
+    EXPECT_EQ(l[3].links[0].target, "R summarize");
+    EXPECT_TRUE(r.style_at(3, 0) & TAGL_BOLD);
+}
+
+TEST(TaglHelpDirectives, PlainStreamUnderlinesTheAbbreviation)
+{
+    Renderer r;
+    ostream_set_geometry(r.s, 79, 1);
+    r << "{txt}{cmdab:su:mmarize}\n";
+    ASSERT_EQ(r.cap.lines.size(), 1u);
+    EXPECT_TRUE(r.style_at(0, 0) & TAGL_UNDERLINE);
+    EXPECT_FALSE(r.style_at(0, 2) & TAGL_UNDERLINE);
+    EXPECT_EQ(r.style_at(0, 2) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+}
+
+TEST(TaglHelpDirectives, TableFramesAreLineDrawing)
+{
+    Renderer r;
+    r << "{dlgtab:Main}\n"
+      << "{synoptset 20}{synoptline}\n";
+    auto &l = r.cap.lines;
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].text, "        +------+");
+    EXPECT_TRUE(r.style_at(0, 8) & TAGL_LINEDRAW);
+    EXPECT_EQ(l[1].text.substr(0, 15), "    ----+ Main ");
+    EXPECT_FALSE(r.style_at(1, 10) & TAGL_LINEDRAW);
+    EXPECT_EQ(l[1].text.size(), 77u);
+    EXPECT_EQ(l[2].text, "    " + std::string(73, '-'));
+    EXPECT_TRUE(r.style_at(2, 4) & TAGL_LINEDRAW);
+}
