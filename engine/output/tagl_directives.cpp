@@ -380,6 +380,7 @@ constexpr Directive kDirectives[] = {
     {"err", dir_error, 0},
     {"error", dir_error, 0},
     {"findalias", tagl_dir_findalias, 0},
+    {"fontface", tagl_dir_face, 0},
     {"gr", dir_text, 0},
     {"green", dir_text, 0},
     {"help", tagl_dir_link, 0},
@@ -395,6 +396,10 @@ constexpr Directive kDirectives[] = {
     {"it", dir_italic, 0},
     {"k6hlp", dir_oldhelp, kTopOnly},
     {"kelvo", tagl_dir_link, 0},
+    {"kvMono", tagl_dir_face, 0},
+    {"kvSans", tagl_dir_face, 0},
+    {"kvSerif", tagl_dir_face, 0},
+    {"kvSymbol", tagl_dir_face, 0},
     {"lalign", tagl_dir_lalign, 0},
     {"manhelp", tagl_dir_manhelp, 0},
     {"manhelpi", tagl_dir_manhelp, 0},
@@ -448,6 +453,11 @@ constexpr Directive kDirectives[] = {
     {"search_d", tagl_dir_link, 0},
     {"sf", dir_upright, 0},
     {"space", tagl_dir_space, 0},
+    {"sub", tagl_dir_script, 0},
+    {"subscript", tagl_dir_script, 0},
+    {"sup", tagl_dir_script, 0},
+    {"super", tagl_dir_script, 0},
+    {"superscript", tagl_dir_script, 0},
     {"synopt", tagl_dir_p2col, kTopOnly},
     {"synopthdr", tagl_dir_synopthdr, kTopOnly},
     {"synoptline", tagl_dir_p2linedent, 0},
@@ -535,6 +545,7 @@ int tagl_render_directive(OutputStream *s, const char *start, const char *end)
         if ((d.flags & kTopOnly) && s->r.depth != 1) return TAGL_NOT_RECOGNISED;
         return d.handler(&c);
     }
+    if (key[0] == '&' && tagl_dir_entity(&c) == TAGL_DONE) return TAGL_DONE;
     if (!optional) return TAGL_NOT_RECOGNISED;
     // An unknown optional directive leaves only its text.
     for (;;) {
