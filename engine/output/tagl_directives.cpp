@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/output/old_help.h"
 #include "engine/output/ostream.h"
 #include "engine/output/tagl_chars.h"
 #include "engine/output/tagl_help.h"
@@ -136,10 +137,11 @@ void render_asis(OutputStream *s, const char *text, int len)
     }
 }
 
-// Old-format help: whole lines only, each put as it stands.
+// Old-format help: whole lines only.
 void oldhelp_line(OutputStream *s, const char *line, int n)
 {
-    tagl_append(s, line, line + n);
+    if (n > 0 && line[n - 1] == '\n') n--;
+    old_help_render_line(s, line, line + n);
     tagl_line_emit(s);
     tagl_line_start(s, false);
 }

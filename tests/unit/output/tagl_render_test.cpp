@@ -618,3 +618,36 @@ TEST(TaglGraphicsText, MappedSymbolsUseTheSymbolFace)
     r << "{&alpha}{kvMono:x}{sup:2}\n";
     EXPECT_EQ(r.cap.lines.at(0).text, "{&alpha}{kvMono:x}{sup:2}");
 }
+
+TEST(TaglOldHelp, MarksBecomeLinksAndHighlights)
+{
+    Renderer r;
+    r << "{k6hlp}\n"
+      << "@summarize@ @back:!Back@ @http:x.org!site@ ^hi^ @a@@b@ @search:two words!find@\n"
+      << "@net:pkg!a ^b^@\n";
+    auto &l = r.cap.lines;
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].text, "summarize Back site hi a@b find");
+    struct Want {
+        int start, end, kind;
+        const char *target;
+    };
+    const Want want[] = {{0, 9, 12, "summarize"}, {10, 14, 11, ""},     {15, 19, 9, "http:x.org"},
+                         {23, 26, 12, "a@b"},     {27, 31, 14, "two words"}};
+    ASSERT_EQ(l[0].links.size(), 5u);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(l[0].links[i].start, want[i].start) << i;
+        EXPECT_EQ(l[0].links[i].end, want[i].end) << i;
+        EXPECT_EQ(l[0].links[i].kind, want[i].kind) << i;
+        EXPECT_EQ(l[0].links[i].target, want[i].target) << i;
+    }
+    EXPECT_EQ(r.style_at(0, 0) & TAGL_CLASS_MASK, TAGL_CLASS_LINK);
+    EXPECT_EQ(r.style_at(0, 20) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+    EXPECT_EQ(r.style_at(0, 22) & TAGL_CLASS_MASK, r.style_at(0, 9) & TAGL_CLASS_MASK);
+
+    // A highlight inside a link's text, and the link's class back after it.
+    EXPECT_EQ(l[1].text, "a b");
+    ASSERT_EQ(l[1].links.size(), 1u);
+    EXPECT_EQ(l[1].links[0].kind, 15);
+    EXPECT_EQ(r.style_at(1, 2) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+}
