@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/utf16.h>
 
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -153,7 +155,8 @@ struct Job {
     int n;
     std::vector<char> inbuf, outbuf;
     std::vector<UChar> ubuf;
-    std::vector<int32_t> offs;
+    std::vector<int32_t> offs;   // as ICU gives them, within one call
+    std::vector<long long> pos;  // file positions of the units; -1 an added mark
 };
 
 // Writes the UTF-16 text through the target converter.
@@ -177,7 +180,7 @@ int emit(Job &j, int ulen, bool flush)
             ucnv_getInvalidUChars(j.dst, bad, &blen, &e2);
             if (U_FAILURE(e2)) blen = 0;
             long idx = static_cast<long>(u - j.ubuf.data()) - blen;
-            long long pos = idx >= 0 && idx < ulen ? j.offs[idx] : -1;
+            long long pos = idx >= 0 && idx < ulen ? j.pos[idx] : -1;
             unsigned cps[kInvalidBufMax];
             int ncp = 0;
             for (int i = 0; i < blen;) {
@@ -212,12 +215,19 @@ int convert(Job &j)
             const char *call_start = src;
             UChar *t = j.ubuf.data() + 1;  // one unit of room for an added mark
             UErrorCode err = U_ZERO_ERROR;
+            // Bytes of a character begun in the previous chunk.
+            UErrorCode perr = U_ZERO_ERROR;
+            const int pending = std::max(0, static_cast<int>(ucnv_toUCountPending(j.src, &perr)));
             ucnv_toUnicode(j.src, &t, j.ubuf.data() + 1 + j.n, &src, end, j.offs.data() + 1, last,
                            &err);
             int produced = static_cast<int>(t - (j.ubuf.data() + 1));
             const long long call_base = base + (call_start - j.inbuf.data());
             for (int i = 1; i <= produced; i++)
-                if (j.offs[i] >= 0) j.offs[i] = static_cast<int32_t>(j.offs[i] + call_base);
+                j.pos[i] = j.offs[i] >= 0 ? j.offs[i] + call_base : -1;
+            if (pending > 0 && produced > 0) {
+                int units = (produced > 1 && U16_IS_LEAD(j.ubuf[1])) ? 2 : 1;
+                for (int i = 1; i <= units; i++) j.pos[i] = call_base - pending;
+            }
             const bool overflow = err == U_BUFFER_OVERFLOW_ERROR;
             const bool bad = U_FAILURE(err) && !overflow;
 
@@ -231,10 +241,10 @@ int convert(Job &j)
             }
             if (from == 2) {
                 std::memmove(j.ubuf.data(), j.ubuf.data() + 2, produced * sizeof(UChar));
-                std::memmove(j.offs.data(), j.offs.data() + 2, produced * sizeof(int32_t));
+                std::memmove(j.pos.data(), j.pos.data() + 2, produced * sizeof(long long));
             } else {
                 std::memmove(j.ubuf.data(), j.ubuf.data() + 1, produced * sizeof(UChar));
-                std::memmove(j.offs.data(), j.offs.data() + 1, produced * sizeof(int32_t));
+                std::memmove(j.pos.data(), j.pos.data() + 1, produced * sizeof(long long));
             }
 
             if (bad) {
@@ -299,10 +309,14 @@ int fileconv_run(const char *in_name, const char *from_enc, const char *from_cb,
     }
     // Writing over the input would empty it before it is read: such a job
     // writes a temporary file beside it and renames it at the end.
-    std::string tmp_name;
+    std::string tmp_name, real_out;
     FilePtr out;
     if (same_file(in.get(), out_name)) {
-        tmp_name = std::string(out_name) + ".XXXXXX";
+        // The real path: renaming over a link would leave the file as it was.
+        char *rp = realpath(out_name, nullptr);
+        real_out = rp ? rp : out_name;
+        std::free(rp);
+        tmp_name = real_out + ".XXXXXX";
         int fd = mkstemp(tmp_name.data());
         struct stat st;
         if (fd >= 0 && fstat(fileno(in.get()), &st) == 0) fchmod(fd, st.st_mode & 07777);
@@ -351,11 +365,12 @@ int fileconv_run(const char *in_name, const char *from_enc, const char *from_cb,
 
     if (bom_mode != 1 && bom_mode != -1) bom_mode = 0;
     Job j{in.get(), out.get(), in_name, src.get(), dst.get(), bom_mode,
-          chunk > 0 ? chunk : FILECONV_CHUNK_DEFAULT, {}, {}, {}, {}};
+          chunk > 0 ? chunk : FILECONV_CHUNK_DEFAULT, {}, {}, {}, {}, {}};
     j.inbuf.resize(j.n);
     j.outbuf.resize(j.n);
     j.ubuf.resize(j.n + 2);
     j.offs.resize(j.n + 2);
+    j.pos.resize(j.n + 2);
     if (bom_mode == 1) j.bom_mode = bom_wanted(to_enc) ? 1 : 0;
 
     int rc = 0;
@@ -377,7 +392,7 @@ int fileconv_run(const char *in_name, const char *from_enc, const char *from_cb,
         }
         if (!has) {
             j.ubuf[0] = kBom;
-            j.offs[0] = -1;
+            j.pos[0] = -1;
             rc = emit(j, 1, false);
         }
     }
@@ -390,7 +405,7 @@ int fileconv_run(const char *in_name, const char *from_enc, const char *from_cb,
     if (!tmp_name.empty()) {
         out.reset();
         if (rc == 0) {
-            if (std::rename(tmp_name.c_str(), out_name) != 0) {
+            if (std::rename(tmp_name.c_str(), real_out.c_str()) != 0) {
                 say_cannot_open(out_name);
                 return kRcCannotOpen;
             }
