@@ -45,7 +45,7 @@ quietly set obs 1
 quietly generate x = 1
 quietly save "a{bf}b"
 display "{ccl filename}|"
-display "{findalias no_such_alias}"
+display "{findalias regress}|{findalias no_such_alias}|{findalias regress x}"
 * The tables follow the line size.
 set linesize 50
 display "{synoptset 16}{synopthdr}"
