@@ -7,7 +7,7 @@
 // shows with its marks.
 //
 // Needs: the layout engine and the link records of the line (tagl_layout.h),
-// the rule pieces (tagl_position.h).
+// the rules (tagl_position.h).
 #pragma once
 
 struct OutputStream;

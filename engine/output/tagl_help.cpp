@@ -96,14 +96,14 @@ int table_line(OutputStream *s, int left, int right)
     return TAGL_DONE;
 }
 
-// The argument of {opt} pieced into markup: names in italics, the syntax
+// The argument of {opt} as markup: names in italics, the syntax
 // characters in the command class.
 std::string opt_list(const std::string &list)
 {
-    std::string out, piece;
+    std::string out, word;
     auto flush = [&] {
-        if (!piece.empty()) out += "{it:" + piece + "}";
-        piece.clear();
+        if (!word.empty()) out += "{it:" + word + "}";
+        word.clear();
     };
     for (char ch : list) {
         if (std::strchr("%()*,:=", ch)) {
@@ -115,7 +115,7 @@ std::string opt_list(const std::string &list)
             flush();
             out += ch;
         } else {
-            piece += ch;
+            word += ch;
         }
     }
     flush();

@@ -177,24 +177,24 @@ bool format_one(const std::string &conv, va_list *ap, std::string &out)
     }
     if (i >= conv.size()) return false;
     char c = conv[i];
-    std::string spec = conv.substr(0, i + 1);
+    std::string one = conv.substr(0, i + 1);
     std::vector<char> buf(UI_MSG_PART_MAX + 1);
     int n = 0;
     if (std::strchr("di", c)) {
-        if (longs >= 2 || size_t_arg) n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, long long));
-        else if (longs == 1) n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, long));
-        else n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, int));
+        if (longs >= 2 || size_t_arg) n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, long long));
+        else if (longs == 1) n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, long));
+        else n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, int));
     } else if (std::strchr("uxXoc", c)) {
-        if (longs >= 2 || size_t_arg) n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, unsigned long long));
-        else if (longs == 1) n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, unsigned long));
-        else n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, unsigned));
+        if (longs >= 2 || size_t_arg) n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, unsigned long long));
+        else if (longs == 1) n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, unsigned long));
+        else n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, unsigned));
     } else if (std::strchr("feEgGaA", c)) {
-        n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, double));
+        n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, double));
     } else if (c == 's') {
         const char *s = va_arg(*ap, const char *);
-        n = std::snprintf(buf.data(), buf.size(), spec.c_str(), s ? s : "");
+        n = std::snprintf(buf.data(), buf.size(), one.c_str(), s ? s : "");
     } else if (c == 'p') {
-        n = std::snprintf(buf.data(), buf.size(), spec.c_str(), va_arg(*ap, void *));
+        n = std::snprintf(buf.data(), buf.size(), one.c_str(), va_arg(*ap, void *));
     } else {
         return false;
     }

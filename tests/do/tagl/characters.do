@@ -7,7 +7,7 @@ display "{c BLC}{c BT}{c TT}{c BRC}"
 display "[{c 128}][{c 0xe9}][{char a'}][{c e^}][{c o:}][{c ss}]"
 display "[{c 0x9f}][{c 169}]"
 display "{&alpha} {&Omega} {kvMono:x} {sup:2} {sub:i}"
-* A table frame drawn with the pieces.
+* A table frame drawn with the line-drawing characters.
 display "{c TLC}{hline 6}{c TT}{hline 4}{c TRC}"
 display "{c |} name {c |} {ralign 2:7} {c |}"
 display "{c BLC}{hline 6}{c BT}{hline 4}{c BRC}"
