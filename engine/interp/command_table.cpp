@@ -73,6 +73,7 @@
 #include "engine/system/bell_commands.h"
 #include "engine/system/program_cmd.h"
 #include "engine/system/creturn_list.h"
+#include "engine/system/file_convert.h"
 #include "engine/system/query_cmd.h"
 #include "engine/system/set_cmd.h"
 #include "engine/data/input_cmd.h"
@@ -174,6 +175,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},
     {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

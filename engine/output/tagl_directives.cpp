@@ -5,8 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/output/old_help.h"
 #include "engine/output/ostream.h"
 #include "engine/output/tagl_chars.h"
+#include "engine/output/tagl_help.h"
 #include "engine/output/tagl_layout.h"
 #include "engine/output/tagl_links.h"
 #include "engine/output/tagl_position.h"
@@ -135,10 +137,11 @@ void render_asis(OutputStream *s, const char *text, int len)
     }
 }
 
-// Old-format help: whole lines only, each put as it stands.
+// Old-format help: whole lines only.
 void oldhelp_line(OutputStream *s, const char *line, int n)
 {
-    tagl_append(s, line, line + n);
+    if (n > 0 && line[n - 1] == '\n') n--;
+    old_help_render_line(s, line, line + n);
     tagl_line_emit(s);
     tagl_line_start(s, false);
 }
@@ -345,8 +348,8 @@ struct Directive {
 // Compared in this order; the first exact match runs.
 constexpr Directive kDirectives[] = {
     {"*", dir_comment, 0},
-    {"...", tagl_dir_join, 0},
     {".-", tagl_dir_rule_line, 0},
+    {"...", tagl_dir_join, 0},
     {"ado", tagl_dir_link, 0},
     {"ado_d", tagl_dir_link, 0},
     {"adorm", tagl_dir_link, 0},
@@ -358,19 +361,28 @@ constexpr Directive kDirectives[] = {
     {"break", tagl_dir_break, kTopOnly},
     {"browse", tagl_dir_link, 0},
     {"c", tagl_dir_char, 0},
+    {"ccl", tagl_dir_ccl, 0},
     {"cdialog", tagl_dir_link, 0},
     {"center", tagl_dir_center, 0},
     {"centre", tagl_dir_center, 0},
     {"char", tagl_dir_char, 0},
     {"clearmore", tagl_dir_link, 0},
     {"cmd", dir_hilite, 0},
+    {"cmdab", tagl_dir_cmdab, 0},
     {"col", tagl_dir_col, 0},
     {"com", dir_input, 0},
     {"command", dir_input, 0},
+    {"depvar", tagl_dir_placeholder, 0},
+    {"depvarlist", tagl_dir_placeholder, 0},
+    {"depvars", tagl_dir_placeholder, 0},
     {"dialog", tagl_dir_link, 0},
+    {"dlgtab", tagl_dir_dlgtab, 0},
+    {"dtype", tagl_dir_placeholder, 0},
     {"dup", tagl_dir_dup, 0},
     {"err", dir_error, 0},
     {"error", dir_error, 0},
+    {"findalias", tagl_dir_findalias, 0},
+    {"fontface", tagl_dir_face, 0},
     {"gr", dir_text, 0},
     {"green", dir_text, 0},
     {"help", tagl_dir_link, 0},
@@ -379,23 +391,42 @@ constexpr Directive kDirectives[] = {
     {"hi", dir_hilite, 0},
     {"hilite", dir_hilite, 0},
     {"hline", tagl_dir_hline, 0},
+    {"ifin", tagl_dir_placeholder, 0},
+    {"indepvars", tagl_dir_placeholder, 0},
     {"inp", dir_input, 0},
     {"input", dir_input, 0},
     {"it", dir_italic, 0},
     {"k6hlp", dir_oldhelp, kTopOnly},
     {"kelvo", tagl_dir_link, 0},
+    {"kvMono", tagl_dir_face, 0},
+    {"kvSans", tagl_dir_face, 0},
+    {"kvSerif", tagl_dir_face, 0},
+    {"kvSymbol", tagl_dir_face, 0},
     {"lalign", tagl_dir_lalign, 0},
+    {"manhelp", tagl_dir_manhelp, 0},
+    {"manhelpi", tagl_dir_manhelp, 0},
+    {"manlink", tagl_dir_manlink, 0},
+    {"manlinki", tagl_dir_manlink, 0},
     {"manpage", tagl_dir_link, 0},
     {"mansection", tagl_dir_link, 0},
     {"marker", tagl_dir_marker, 0},
     {"net", tagl_dir_link, 0},
     {"net_d", tagl_dir_link, 0},
     {"netfrom_d", tagl_dir_link, 0},
-    {"news", tagl_dir_link, 0},
     {"newpage", tagl_dir_newpage, 0},
+    {"news", tagl_dir_link, 0},
+    {"newvar", tagl_dir_placeholder, 0},
     {"nfdialog", tagl_dir_link, 0},
     {"nsdialog", tagl_dir_link, 0},
+    {"opt", tagl_dir_opt, 0},
+    {"opth", tagl_dir_opt, 0},
     {"p", tagl_dir_p, kTopOnly},
+    {"p2col", tagl_dir_p2col, kTopOnly},
+    {"p2coldent", tagl_dir_p2coldent, kTopOnly},
+    {"p2colreset", tagl_dir_p2colreset, 0},
+    {"p2colset", tagl_dir_p2colset, 0},
+    {"p2line", tagl_dir_p2line, 0},
+    {"p2linedent", tagl_dir_p2linedent, 0},
     {"p_end", tagl_dir_p_end, kTopOnly},
     {"phang", tagl_dir_preset, kTopOnly},
     {"phang2", tagl_dir_preset, kTopOnly},
@@ -424,6 +455,16 @@ constexpr Directive kDirectives[] = {
     {"search_d", tagl_dir_link, 0},
     {"sf", dir_upright, 0},
     {"space", tagl_dir_space, 0},
+    {"sub", tagl_dir_script, 0},
+    {"subscript", tagl_dir_script, 0},
+    {"sup", tagl_dir_script, 0},
+    {"super", tagl_dir_script, 0},
+    {"superscript", tagl_dir_script, 0},
+    {"synopt", tagl_dir_p2col, kTopOnly},
+    {"synopthdr", tagl_dir_synopthdr, kTopOnly},
+    {"synoptline", tagl_dir_p2linedent, 0},
+    {"synoptset", tagl_dir_synoptset, 0},
+    {"syntab", tagl_dir_syntab, kTopOnly},
     {"tab", tagl_dir_tab, 0},
     {"text", dir_text, 0},
     {"title", tagl_dir_title, 0},
@@ -433,12 +474,17 @@ constexpr Directive kDirectives[] = {
     {"ul", dir_ul, 0},
     {"update", tagl_dir_link, 0},
     {"update_d", tagl_dir_link, 0},
+    {"var", tagl_dir_placeholder, 0},
+    {"varlist", tagl_dir_placeholder, 0},
+    {"varname", tagl_dir_placeholder, 0},
+    {"vars", tagl_dir_placeholder, 0},
     {"vdialog", tagl_dir_link, 0},
     {"view", tagl_dir_link, 0},
     {"view_d", tagl_dir_link, 0},
     {"vieweralsosee", tagl_dir_viewer, 0},
     {"viewerdialog", tagl_dir_viewer, 0},
     {"viewerjumpto", tagl_dir_viewer, 0},
+    {"weight", tagl_dir_placeholder, 0},
     {"wh", dir_input, 0},
     {"white", dir_input, 0},
     {"ye", dir_result, 0},
@@ -501,6 +547,7 @@ int tagl_render_directive(OutputStream *s, const char *start, const char *end)
         if ((d.flags & kTopOnly) && s->r.depth != 1) return TAGL_NOT_RECOGNISED;
         return d.handler(&c);
     }
+    if (key[0] == '&' && tagl_dir_entity(&c) == TAGL_DONE) return TAGL_DONE;
     if (!optional) return TAGL_NOT_RECOGNISED;
     // An unknown optional directive leaves only its text.
     for (;;) {

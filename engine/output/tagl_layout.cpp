@@ -32,11 +32,31 @@ int width_of(const char *p, int n)
 
 // Copies bytes onto the line with a style word; the caller has made sure
 // they fit. Indentation and the continuation mark keep the line empty.
+// A face change takes effect with the next bytes: the face joins the line's
+// list and the toggle bit flips, so a reader can follow the faces by runs.
+void note_face(OutputStream *s, uint16_t *style)
+{
+    TaglState &r = s->r;
+    r.face_changed = 0;
+    if (std::strcmp(r.face, r.face_last) == 0) return;
+    int len = static_cast<int>(std::strlen(r.face));
+    if (r.faces_len + len + 1 <= TAGL_FACE_LIST_MAX) {
+        std::memcpy(r.faces + r.faces_len, r.face, len);
+        r.faces_len += len;
+        r.faces[r.faces_len++] = '\0';
+        r.faces[r.faces_len] = '\0';
+    }
+    std::memcpy(r.face_last, r.face, sizeof r.face_last);
+    s->style ^= TAGL_FACE_TOGGLE;
+    *style ^= TAGL_FACE_TOGGLE;
+}
+
 void put_bytes(OutputStream *s, const char *p, int n, uint16_t style, bool counts)
 {
     TaglState &r = s->r;
     n = std::min(n, TAGL_LINE_TEXT_MAX - r.len);
     if (n <= 0) return;
+    if (r.face_changed) note_face(s, &style);
     TaglRun &last = r.runs[r.nruns - 1];
     if (last.style != style) {
         if (last.start == r.len)

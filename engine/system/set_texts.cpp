@@ -19,6 +19,7 @@
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 #include "engine/system/sort_tiebreak.h"
+#include "engine/system/ui_resources.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ int set_locale_ui() {
     if (rc != 0) return rc;
     if (!locale_valid(t)) return invalid_locale(t);
     std::snprintf(locale_ui, sizeof locale_ui, "%s", t.c_str());
+    ui_locale_set(locale_ui);
     if (perm) {
         pref_set(pref_current, "localization", "locale_ui", asked_default ? "" : t.c_str());
         out_class = OUT_TEXT;

@@ -9,6 +9,7 @@
 
 #include "engine/output/ostream.h"
 #include "engine/output/tagl_layout.h"
+#include "engine/system/settings.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct Line {
     std::vector<Run> runs;
     std::vector<Link> links;
     std::vector<std::string> markers;
+    std::vector<std::string> faces;
     bool continues;
     int size;
 };
@@ -61,6 +63,7 @@ int capture_sink(void *user, RenderedLine *line, int code)
         rec += 4 + rec[3];
     }
     for (const char *m = rline_markers(line); *m; m += std::strlen(m) + 1) l.markers.push_back(m);
+    for (const char *f = rline_faces(line); *f; f += std::strlen(f) + 1) l.faces.push_back(f);
     l.continues = rline_continues(line);
     cap->lines.push_back(l);
     return 0;
@@ -70,9 +73,9 @@ int capture_sink(void *user, RenderedLine *line, int code)
 struct Renderer {
     Capture cap;
     OutputStream *s;
-    explicit Renderer(int width = 79)
+    explicit Renderer(int width = 79, uint8_t graph_mode = 0)
     {
-        s = ostream_new(0);
+        s = ostream_new(graph_mode);
         ostream_set_sink(s, capture_sink, &cap);
         ostream_set_width(s, width);
     }
@@ -506,3 +509,145 @@ TEST(TaglRender, ManyUnmatchedBracesShownLiterally)
 }
 
 }  // namespace
+
+TEST(TaglHelpDirectives, CommandNamesAndOptionsCarryTheirClasses)
+{
+    Renderer r;
+    r << "{txt}{cmdab:su:mmarize:,}\n"
+      << "{opt ab:breviation(#)}\n"
+      << "{opth by(varlist)}\n"
+      << "{manlink R summarize}\n";
+    auto &l = r.cap.lines;
+    ASSERT_EQ(l.size(), 4u);
+    // Abbreviation and tail in the command class, the rest in the class in force.
+    EXPECT_EQ(l[0].text, "summarize,");
+    EXPECT_EQ(r.style_at(0, 0) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+    EXPECT_FALSE(r.style_at(0, 0) & TAGL_UNDERLINE);
+    EXPECT_EQ(r.style_at(0, 2) & TAGL_CLASS_MASK, TAGL_CLASS_TEXT);
+    EXPECT_EQ(r.style_at(0, 9) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+
+    EXPECT_EQ(l[1].text, "abbreviation(#)");
+    EXPECT_EQ(r.style_at(1, 12) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);  // (
+    EXPECT_EQ(r.style_at(1, 13) & TAGL_FONT_MASK, TAGL_ITALIC);         // #
+    EXPECT_EQ(r.style_at(1, 14) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);  // )
+    EXPECT_EQ(r.style_at(1, 14) & TAGL_FONT_MASK, 0);
+
+    EXPECT_EQ(l[2].text, "by(varlist)");
+    ASSERT_EQ(l[2].links.size(), 1u);
+    EXPECT_EQ(l[2].links[0].kind, 12);
+    EXPECT_EQ(l[2].links[0].target, "varlist");
+    EXPECT_EQ(l[2].links[0].start, 3);
+    EXPECT_EQ(l[2].links[0].end, 10);
+    EXPECT_EQ(r.style_at(2, 3) & TAGL_FONT_MASK, TAGL_ITALIC);
+
+    EXPECT_EQ(l[3].text, "[R] summarize");
+    ASSERT_EQ(l[3].links.size(), 1u);
+    EXPECT_EQ(l[3].links[0].kind, 29);
+    EXPECT_EQ(l[3].links[0].target, "R summarize");
+    EXPECT_TRUE(r.style_at(3, 0) & TAGL_BOLD);
+}
+
+TEST(TaglHelpDirectives, PlainStreamUnderlinesTheAbbreviation)
+{
+    Renderer r;
+    ostream_set_geometry(r.s, 79, 1);
+    r << "{txt}{cmdab:su:mmarize}\n";
+    ASSERT_EQ(r.cap.lines.size(), 1u);
+    EXPECT_TRUE(r.style_at(0, 0) & TAGL_UNDERLINE);
+    EXPECT_FALSE(r.style_at(0, 2) & TAGL_UNDERLINE);
+    EXPECT_EQ(r.style_at(0, 2) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+}
+
+TEST(TaglHelpDirectives, TableFramesAreLineDrawing)
+{
+    Renderer r;
+    r << "{dlgtab:Main}\n"
+      << "{synoptset 20}{synoptline}\n";
+    auto &l = r.cap.lines;
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].text, "        +------+");
+    EXPECT_TRUE(r.style_at(0, 8) & TAGL_LINEDRAW);
+    EXPECT_EQ(l[1].text.substr(0, 15), "    ----+ Main ");
+    EXPECT_FALSE(r.style_at(1, 10) & TAGL_LINEDRAW);
+    EXPECT_EQ(l[1].text.size(), 77u);
+    EXPECT_EQ(l[2].text, "    " + std::string(73, '-'));
+    EXPECT_TRUE(r.style_at(2, 4) & TAGL_LINEDRAW);
+}
+
+TEST(TaglGraphicsText, EntitiesFacesAndScripts)
+{
+    Renderer g(79, 1);
+    g << "{&alpha}{&Omega}{&degree}{&there4}|{&nosuch}|{&alpha x}\n"
+      << "{kvMono:x}y{kvMono:{kvSans:z}}\n"
+      << "a{fontface \"Dingbats\"}b{fontface}\n"
+      << "{sup:2}3{sub}i{sup off}n{super on}m{sup x}\n";
+    auto &l = g.cap.lines;
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].text, "\u03b1\u03a9\u00b0\u2234|{&nosuch}|{&alpha x}");
+
+    // Each face change flips the toggle bit; the faces are listed in order.
+    EXPECT_EQ(l[1].text, "xy{kvSans:z}");
+    EXPECT_EQ(l[1].faces, (std::vector<std::string>{"kvMono", "default", "kvMono"}));
+    EXPECT_NE(g.style_at(1, 0) & TAGL_FACE_TOGGLE, g.style_at(1, 1) & TAGL_FACE_TOGGLE);
+    EXPECT_NE(g.style_at(1, 1) & TAGL_FACE_TOGGLE, g.style_at(1, 2) & TAGL_FACE_TOGGLE);
+
+    // A face without text lasts to the end of its line only.
+    EXPECT_EQ(l[2].text, "ab{fontface}");
+    EXPECT_EQ(l[2].faces, (std::vector<std::string>{"Dingbats"}));
+
+    EXPECT_EQ(l[3].text, "23inm{sup x}");
+    const uint16_t both = TAGL_SUPER | TAGL_SUB;
+    const uint16_t expect[] = {TAGL_SUPER, 0, TAGL_SUB, 0, TAGL_SUPER};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(g.style_at(3, i) & both, expect[i]) << i;
+}
+
+TEST(TaglGraphicsText, MappedSymbolsUseTheSymbolFace)
+{
+    uint8_t saved = mapsymbols;
+    mapsymbols = 1;
+    Renderer g(79, 1);
+    g << "x{&alpha}{&forall}y\n";
+    mapsymbols = saved;
+    auto &l = g.cap.lines;
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].text, "xa\"y");
+    EXPECT_EQ(l[0].faces, (std::vector<std::string>{"kvSymbol", "default"}));
+
+    // Outside graphics the same markup is shown as it stands.
+    Renderer r;
+    r << "{&alpha}{kvMono:x}{sup:2}\n";
+    EXPECT_EQ(r.cap.lines.at(0).text, "{&alpha}{kvMono:x}{sup:2}");
+}
+
+TEST(TaglOldHelp, MarksBecomeLinksAndHighlights)
+{
+    Renderer r;
+    r << "{k6hlp}\n"
+      << "@summarize@ @back:!Back@ @http:x.org!site@ ^hi^ @a@@b@ @search:two words!find@\n"
+      << "@net:pkg!a ^b^@\n";
+    auto &l = r.cap.lines;
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].text, "summarize Back site hi a@b find");
+    struct Want {
+        int start, end, kind;
+        const char *target;
+    };
+    const Want want[] = {{0, 9, 12, "summarize"}, {10, 14, 11, ""},     {15, 19, 9, "http:x.org"},
+                         {23, 26, 12, "a@b"},     {27, 31, 14, "two words"}};
+    ASSERT_EQ(l[0].links.size(), 5u);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(l[0].links[i].start, want[i].start) << i;
+        EXPECT_EQ(l[0].links[i].end, want[i].end) << i;
+        EXPECT_EQ(l[0].links[i].kind, want[i].kind) << i;
+        EXPECT_EQ(l[0].links[i].target, want[i].target) << i;
+    }
+    EXPECT_EQ(r.style_at(0, 0) & TAGL_CLASS_MASK, TAGL_CLASS_LINK);
+    EXPECT_EQ(r.style_at(0, 20) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+    EXPECT_EQ(r.style_at(0, 22) & TAGL_CLASS_MASK, r.style_at(0, 9) & TAGL_CLASS_MASK);
+
+    // A highlight inside a link's text, and the link's class back after it.
+    EXPECT_EQ(l[1].text, "a b");
+    ASSERT_EQ(l[1].links.size(), 1u);
+    EXPECT_EQ(l[1].links[0].kind, 15);
+    EXPECT_EQ(r.style_at(1, 2) & TAGL_CLASS_MASK, TAGL_CLASS_HILITE);
+}

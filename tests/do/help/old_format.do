@@ -1,0 +1,3 @@
+* Old-format help files: highlights, links, rules and empty lines.
+set loghelp on
+help oldmarks

@@ -1,0 +1,27 @@
+* Positioning and rules: columns, fields, centring, rules and titles.
+display "{col 10}x"
+display "123456789012{col 10}x"
+display "abcde{col 20:.}|"
+display "{col 0}a{col -3}b{col 256}c{col 5:}d"
+display "[{ralign 8:12.5}][{lalign 8:12.5}][{ralign 3:12.5}]"
+display "[{center 9:abcd}][{rcenter 9:abcd}][{centre 4:abcd}][{center 9:{bf:ab}cd}]"
+display "{center:centred title}"
+display "{rcenter:abc}"
+display "{right:at the right}"
+display "{hline}"
+display "{hline 10}|{hline -70}|{hline +3}|{hline 0}|"
+display "{hline 300}|{hline x}|{hline 3 4}"
+display "abc{tab}d{tab}e"
+display "12345678{tab}x"
+display "[{dup 3:ab}][{dup 0:x}][{dup 1000:x}][{space 3}][{space 256}]"
+display "{title:Results}"
+display "abc {title:Summary of x}"
+display "{title:}|{title x}"
+* Outside line mode fields fall back to their text; {col} is not recognised.
+display "{p 0 0 0}{ralign 8:a} {center 9:b} {right:c} {col 5}d{p_end}"
+* At another line size the line-relative forms follow it.
+set linesize 60
+display "{hline}"
+display "{center:middle}"
+display "{right:end}"
+display "{title:Narrow}"
