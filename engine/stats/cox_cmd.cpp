@@ -1,0 +1,610 @@
+#include "engine/stats/cox_cmd.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/data/dsa_cells.h"
+#include "engine/data/dsa_store.h"
+#include "engine/data/storage_type.h"
+#include "engine/expr/math_kernels.h"
+#include "engine/expr/num_gamma_dist.h"
+#include "engine/expr/num_normal.h"
+#include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/names.h"
+#include "engine/interp/options.h"
+#include "engine/interp/output_prims.h"
+#include "engine/interp/tokenizer.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/matrix/estimation_header.h"
+#include "engine/matrix/inversion.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/stored_results.h"
+#include "engine/output/number_format.h"
+#include "engine/stats/cox_state.h"
+#include "engine/stats/weighted_sums.h"
+#include "engine/syntax/parse_record.h"
+#include "engine/system/condition_tests.h"
+#include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
+
+namespace {
+
+constexpr int STRATA_MAX = 5;
+constexpr int EST_KIND_COX = 5;
+constexpr int NAME_TEXT = 4000;
+constexpr int ITERATE_DEFAULT = 300;
+constexpr double TOL_COEF = 1e-6;
+constexpr double TOL_LL = 1e-7;
+constexpr double TOL_NR = 1e-5;
+// The refinement runs Newton steps until the scaled gradient is at the
+// level of rounding, so that reported estimates do not carry the main
+// iteration's tolerance.
+constexpr double TOL_NR_REFINE = 1e-20;
+constexpr int REFINE_STEPS_MAX = 10;
+constexpr double TOL_COEF_REFINE = 1e-14;
+constexpr int BACKUP_MAX = 30;
+constexpr int LABEL_WIDTH = 12;
+constexpr char SAMPLE_VAR[] = "__cox_sample";
+constexpr char B_NAME[] = "__cox_b";
+constexpr char V_NAME[] = "__cox_V";
+
+bool is_string_var(int v) {
+    const int t = cur_tables.typ[v - 1];
+    return t <= ST_STR_MAX || t == ST_STRL;
+}
+
+int err_msg(const char *text, int rc) {
+    const OutputState saved = out_state_save();
+    out_class = OUT_ERROR;
+    out_text(text);
+    out_state_restore(saved);
+    return rc;
+}
+
+void text_line(const char *text) {
+    out_class = OUT_TEXT;
+    out_text(text);
+}
+
+// A term of the covariate list written with factor-variable notation
+// ("i.", "c.", "#", level prefixes).
+bool is_fv_term(const std::string &w) {
+    if (w.find('#') != std::string::npos) return true;
+    const size_t dot = w.find('.');
+    if (dot == std::string::npos) return false;
+    const std::string pre = w.substr(0, dot);
+    if (pre.empty()) return false;
+    const char c = static_cast<char>(pre[0] | 0x20);
+    if (c == 'i' || c == 'c' || c == 'b' || c == 'o') return true;
+    return pre[0] >= '0' && pre[0] <= '9';
+}
+
+struct NewVars {
+    std::vector<std::string> names;
+};
+
+// The names of a residual option: "stub*" or exactly k new names.
+int residual_names(const char *text, int k, const char *opt, NewVars *out) {
+    std::vector<std::string> words;
+    Tokenizer t;
+    tok_init(&t, text);
+    for (std::string w = tok_get(&t, " "); !w.empty(); w = tok_get(&t, " ")) words.push_back(w);
+    out->names.clear();
+    if (words.size() == 1 && words[0].size() > 1 && words[0].back() == '*') {
+        const std::string stub = words[0].substr(0, words[0].size() - 1);
+        for (int i = 1; i <= k; ++i) out->names.push_back(stub + std::to_string(i));
+    } else if (static_cast<int>(words.size()) == k) {
+        out->names = words;
+    } else {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%s() incorrectly specified\n", opt);
+        return err_msg(buf, 198);
+    }
+    for (const std::string &n : out->names) {
+        if (int rc = name_check(n.c_str(), true)) return rc;
+        if (var_find(n.c_str())) return err_msg(("variable " + n + " already defined\n").c_str(), 110);
+    }
+    return 0;
+}
+
+// Creates a double variable filled with missing; its number, or -rc.
+int make_var(const std::string &name) {
+    if (int rc = var_add(name.c_str(), ST_DOUBLE)) return -rc;
+    const int v = cur_K;
+    for (int i = 1; i <= cur_N; ++i) dsa_set_num(dsa_current, v, i, system_missing);
+    return v;
+}
+
+void iteration_line(int it, double ll) {
+    char buf[FMT_RESULT_MAX + 1];
+    std::string v = format_number_to(buf, "%10.0g", ll);
+    v.erase(0, v.find_first_not_of(' '));
+    char line[120];
+    std::snprintf(line, sizeof line, "Iteration %d:   log likelihood = %s\n", it, v.c_str());
+    text_line(line);
+}
+
+// Newton-Raphson on the information matrix; V receives its generalized
+// inverse at the estimates. 0, 430 (no convergence), the Break code.
+int maximize(CoxState *cs, std::vector<double> &b, std::vector<double> &V, double *ll_out, double *ll0,
+             int *iters, bool log, int iterate, bool *converged, bool refine = false) {
+    const int p = cs->p;
+    std::vector<double> g(static_cast<size_t>(p)), info(static_cast<size_t>(p) * p), bn(static_cast<size_t>(p));
+    double ll = 0;
+    if (int rc = cox_loglik(cs, b.data(), &ll, g.data(), info.data())) return rc;
+    *ll0 = ll;
+    if (log) iteration_line(0, ll);
+    *converged = p == 0;
+    int it = 0;
+    while (!*converged && it < iterate) {
+        V = info;
+        if (int rc = sweep_invert_ld(V.data(), p, 0, p - 1, nullptr, -1)) return rc;
+        double nr = 0;
+        for (int i = 0; i < p; ++i) {
+            double step = 0;
+            for (int j = 0; j < p; ++j) step += V[static_cast<size_t>(i) * p + j] * g[j];
+            bn[i] = b[i] + step;
+            nr += g[i] * step;
+        }
+        double lln = 0;
+        if (int rc = cox_loglik(cs, bn.data(), &lln, nullptr, nullptr)) return rc;
+        int backups = 0;
+        auto worse = [&] { return !(lln < system_missing) || lln < ll - 1e-12 * std::fabs(ll); };
+        while (worse() && backups < BACKUP_MAX) {
+            for (int i = 0; i < p; ++i) bn[i] = (b[i] + bn[i]) / 2;
+            if (int rc = cox_loglik(cs, bn.data(), &lln, nullptr, nullptr)) return rc;
+            ++backups;
+        }
+        if (worse()) break;  // no step improves: leave it to the convergence status
+        double dmax = 0;
+        for (int i = 0; i < p; ++i) dmax = std::fmax(dmax, std::fabs(bn[i] - b[i]) / (std::fabs(b[i]) + 1));
+        const double dll = std::fabs(lln - ll) / (std::fabs(ll) + 1);
+        b = bn;
+        ++it;
+        if (int rc = cox_loglik(cs, b.data(), &ll, g.data(), info.data())) return rc;
+        if (log) iteration_line(it, ll);
+        if (refine ? nr < TOL_NR_REFINE || dmax < TOL_COEF_REFINE : (dmax < TOL_COEF || dll < TOL_LL) && nr < TOL_NR)
+            *converged = true;
+    }
+    V = info;
+    if (p > 0)
+        if (int rc = sweep_invert_ld(V.data(), p, 0, p - 1, nullptr, -1)) return rc;
+    *ll_out = ll;
+    *iters = it;
+    return 0;
+}
+
+// The coefficient table of the current cox results.
+void show_table(bool hr) {
+    matrix_namespace = MATNS_ESTIMATION;
+    MatrixView bv, vv;
+    if (!matrix_find("_b", &bv) || !matrix_find("VCE", &vv)) return;
+    Stripe names;
+    stripe_get("colnames", STRIPE_COEF_KIND, &names);
+    const double z = inv_normal_cdf((100 + level_in_force) / 200);
+    char buf[200], num[FMT_RESULT_MAX + 1];
+    out_class = OUT_TEXT;
+    out_tagl("{hline 13}{c TT}{hline 64}");
+    out_newline();
+    std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(eresult_get_macro("depvar", num, sizeof num), LABEL_WIDTH));
+    out_text(buf);
+    out_tagl("{c |}");
+    char lev[32];
+    std::snprintf(lev, sizeof lev, "[%g%% Conf. Interval]", level_in_force);
+    std::snprintf(buf, sizeof buf, " %10s   Std. Err.      z    P>|z|     %s", hr ? "Haz. Ratio" : "Coef.", lev);
+    out_text(buf);
+    out_newline();
+    out_tagl("{hline 13}{c +}{hline 64}");
+    out_newline();
+    for (int j = 0; j < bv.cols; ++j) {
+        const double coef = matrix_elem(&bv, 0, j);
+        const double se = safe_sqrt(matrix_elem(&vv, j, j));
+        const std::string name = j < static_cast<int>(names.size()) ? names[static_cast<size_t>(j)].name : "";
+        out_class = OUT_TEXT;
+        std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(name.c_str(), LABEL_WIDTH));
+        out_text(buf);
+        out_tagl("{c |}");
+        out_class = OUT_RESULT;
+        auto cell = [&](const char *fmt, double x, int pad) {
+            out_spaces(pad);
+            out_text(format_number_to(num, fmt, x));
+        };
+        const double zst = se > 0 ? coef / se : system_missing;
+        const double pv = se > 0 ? 2 * normal_cdf(-std::fabs(zst)) : system_missing;
+        const double lo = coef - z * se, hi = coef + z * se;
+        cell("%9.0g", hr ? std::exp(coef) : coef, 2);
+        cell("%9.0g", hr ? std::exp(coef) * se : se, 2);
+        cell("%7.2f", zst, 1);
+        cell("%5.3f", pv, 3);
+        cell("%9.0g", hr ? std::exp(lo) : lo, 4);
+        cell("%9.0g", hr ? std::exp(hi) : hi, 3);
+        out_newline();
+    }
+    out_class = OUT_TEXT;
+    out_tagl("{hline 13}{c BT}{hline 64}");
+    out_newline();
+}
+
+int display(bool coef, bool hr, bool header) {
+    if (est_kind != EST_KIND_COX) return error(301);
+    if (out_quiet_level >= QUIET_QUIETLY || !coef) return 0;
+    const OutputState saved = out_state_save();
+    char strata[700], t0[200], ties[40];
+    eresult_get_macro("strata", strata, sizeof strata);
+    eresult_get_macro("t0", t0, sizeof t0);
+    eresult_get_macro("ties", ties, sizeof ties);
+    if (header) {
+        std::string title = strata[0] ? "Stratified Cox regr." : "Cox regression";
+        const std::string t = ties;
+        title += t == "none"       ? " -- no ties"
+                 : t == "breslow"  ? " -- Breslow method for ties"
+                 : t == "efron"    ? " -- Efron method for ties"
+                 : t == "partial"  ? " -- exact partial likelihood"
+                 : t == "marginal" ? " -- exact marginal likelihood"
+                                   : "";
+        out_newline();
+        text_line(title.c_str());
+        EstHeaderState st{};
+        st.log_likelihood = eresult_get_scalar("ll");
+        st.nobs = static_cast<int32_t>(eresult_get_scalar("N"));
+        st.status = eresult_get_scalar("converged") == 1 ? EST_STATUS_CONVERGED_LL : EST_STATUS_ITER_LIMIT;
+        st.iterations = static_cast<int32_t>(eresult_get_scalar("ic"));
+        st.criterion = "log likelihood";
+        const std::string left = std::string("Entry time ") + (t0[0] ? t0 : "0");
+        esthdr_nobs_line(st, left.c_str());
+        esthdr_model_test(st);
+    }
+    show_table(hr);
+    if (strata[0]) {
+        const int pad = 64 - static_cast<int>(std::strlen(strata));
+        out_class = OUT_TEXT;
+        if (pad > 0) out_spaces(pad);
+        out_text("Stratified by ");
+        out_text(strata);
+        out_newline();
+    }
+    out_state_restore(saved);
+    return out_break;
+}
+
+struct CoxOptions {
+    std::string dead, t0;
+    std::vector<int> strata;
+    std::string mgale, basesurv, basehc, basechazard;
+    std::string esr_text, sch_text, scaled_text;
+    bool log = true;
+    int iterate = ITERATE_DEFAULT;
+    bool testb = false;
+};
+
+// Stores a per-record result into a new variable; others stay missing.
+void put_var(int v, const CoxState &cs, const std::vector<double> &vals, int stride, int col) {
+    for (int r = 0; r < cs.n; ++r) dsa_set_num(dsa_current, v, cs.obs[r], vals[static_cast<size_t>(r) * stride + col]);
+}
+
+int post_results(const CoxState &cs, const std::vector<std::string> &names, const std::vector<double> &b,
+                 const std::vector<double> &V, double N, double ll, double ll0, int iters, bool converged,
+                 const CoxOptions &o, const ParseRecord *rec, const char *timename) {
+    const int p = cs.p;
+    if (var_find(SAMPLE_VAR)) exec_command_text((std::string("drop ") + SAMPLE_VAR).c_str());
+    if (int rc = var_add(SAMPLE_VAR, ST_BYTE)) return rc;
+    const int sv = cur_K;
+    for (int i = 1; i <= cur_N; ++i) dsa_set_num(dsa_current, sv, i, 0);
+    for (int r = 0; r < cs.n; ++r) dsa_set_num(dsa_current, sv, cs.obs[r], 1);
+    matrix_namespace = MATNS_PLAIN;
+    std::string cmd = "ereturn post";
+    if (p > 0) {
+        Stripe s(static_cast<size_t>(p));
+        for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
+        if (!matrix_put_dense(B_NAME, b.data(), 1, p) || !matrix_put_dense(V_NAME, V.data(), p, p)) return 950;
+        if (stripe_put(B_NAME, 10, stripe_default("y", 1)) || stripe_put(B_NAME, 11, s) || stripe_put(V_NAME, 10, s) ||
+            stripe_put(V_NAME, 11, s))
+            return 950;
+        cmd += std::string(" ") + B_NAME + " " + V_NAME;
+    }
+    char buf[200];
+    std::snprintf(buf, sizeof buf, ", esample(%s) obs(%.0f) properties(b V)", SAMPLE_VAR, N);
+    cmd += buf;
+    if (int rc = exec_command_text(cmd.c_str())) return rc;
+    eresult_set_scalar("ll", ll, STAMP_VISIBLE);
+    eresult_set_scalar("ll_0", ll0, STAMP_VISIBLE);
+    eresult_set_scalar("df_m", p, STAMP_VISIBLE);
+    eresult_set_scalar("chi2", 2 * (ll - ll0), STAMP_VISIBLE);
+    eresult_set_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
+    eresult_set_scalar("ic", iters, STAMP_VISIBLE);
+    eresult_set_macro("chi2type", "LR", STAMP_VISIBLE);
+    eresult_set_macro("crittype", "log likelihood", STAMP_VISIBLE);
+    const char *method = cs.ties == COX_EFRON ? "efron" : cs.ties == COX_EXACTP ? "partial" : cs.ties == COX_EXACTM ? "marginal" : "breslow";
+    eresult_set_macro("method", method, STAMP_VISIBLE);
+    eresult_set_macro("ties", cs.has_ties ? method : "none", STAMP_VISIBLE);
+    if (!o.t0.empty()) eresult_set_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
+    if (!o.strata.empty()) {
+        std::string s;
+        for (int v : o.strata) s += (s.empty() ? "" : " ") + std::string(dsa_var_name(dsa_current, v));
+        eresult_set_macro("strata", s.c_str(), STAMP_VISIBLE);
+    }
+    if (rec->has_weight) {
+        const char *wt = rec->weight_kind == WEIGHT_FW ? "fweight" : rec->weight_kind == WEIGHT_IW ? "iweight" : rec->weight_kind == WEIGHT_PW ? "pweight" : "aweight";
+        eresult_set_macro("wtype", wt, STAMP_VISIBLE);
+    }
+    eresult_set_macro("predict", "cox_p", STAMP_VISIBLE);
+    eresult_set_macro("depvar", timename, STAMP_VISIBLE);
+    eresult_set_macro("cmd", "cox", STAMP_VISIBLE);
+    est_kind = EST_KIND_COX;
+    return 0;
+}
+
+int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
+    const bool efron = opt_switch(&cmd_tok, rec, "efron", 3, 0) != 0;
+    const bool breslow = opt_switch(&cmd_tok, rec, "breslow", 3, 0) != 0;
+    const bool exactp = opt_switch(&cmd_tok, rec, "exactp", 6, 0) != 0;
+    const bool exactm = opt_switch(&cmd_tok, rec, "exactm", 6, 0) != 0;
+    if (efron + breslow + exactp + exactm > 1)
+        return err_msg("must choose only one of: breslow, efron, exactp, exactm\n", 198);
+    CoxState cs;
+    cs.ties = efron ? COX_EFRON : exactp ? COX_EXACTP : exactm ? COX_EXACTM : COX_BRESLOW;
+    CoxOptions o;
+    o.iterate = opt_int(&cmd_tok, rec, "iterate", 4, ITERATE_DEFAULT);
+    o.log = opt_switch(&cmd_tok, rec, "log", 2, 1) != 0;
+    char text[NAME_TEXT];
+    int32_t vars[STRATA_MAX + 1];
+    opt_words(&cmd_tok, rec, "mgale", 2, text, sizeof text, 1);
+    o.mgale = text;
+    opt_words(&cmd_tok, rec, "dead", 1, text, sizeof text, 1);
+    int dead_var = 0;
+    if (text[0]) {
+        dead_var = var_index(text, true);
+        if (dead_var <= 0) return dead_var < 0 ? -dead_var : 111;
+        o.dead = dsa_var_name(dsa_current, dead_var);
+    }
+    opt_words(&cmd_tok, rec, "t0", 2, text, sizeof text, 1);
+    int t0_var = 0;
+    if (text[0]) {
+        t0_var = var_index(text, true);
+        if (t0_var <= 0) return t0_var < 0 ? -t0_var : 111;
+        o.t0 = dsa_var_name(dsa_current, t0_var);
+    }
+    const int ns = opt_varlist(&cmd_tok, rec, "strata", 2, vars, STRATA_MAX + 1);
+    if (ns > STRATA_MAX) return err_msg("too many variables in strata()\n", 103);
+    o.strata.assign(vars, vars + ns);
+    opt_words(&cmd_tok, rec, "basesurv", 5, text, sizeof text, 1);
+    o.basesurv = text;
+    opt_words(&cmd_tok, rec, "basehc", 6, text, sizeof text, 1);
+    o.basehc = text;
+    opt_words(&cmd_tok, rec, "basechazard", 5, text, sizeof text, 1);
+    o.basechazard = text;
+    const int p = rec->nvars - 1;
+    if (p > 0) {
+        opt_words(&cmd_tok, rec, "esr", 3, text, sizeof text, p);
+        o.esr_text = text;
+        opt_words(&cmd_tok, rec, "schoenfeld", 3, text, sizeof text, p);
+        o.sch_text = text;
+        opt_words(&cmd_tok, rec, "scaledsch", 3, text, sizeof text, p);
+        o.scaled_text = text;
+    }
+    o.testb = opt_switch_nocase(&cmd_tok, "TESTB", 5, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    weight_assume_note(rec, WEIGHT_FW);
+    if (rec->has_weight && (exactp || efron))
+        return err_msg(exactp ? "weights not allowed with exactp option\n" : "weights not allowed with efron option\n", 101);
+    if ((exactp || exactm) && (!o.sch_text.empty() || !o.scaled_text.empty()))
+        return err_msg("schoenfeld residuals not available with exact options\n", 101);
+    if (rec->has_weight && rec->weight_kind == WEIGHT_PW)
+        return err_msg("pweights not allowed\n", 101);
+
+    const int tvar = rec->vl_vr[0];
+    if (is_string_var(tvar)) return error(109);
+    for (int i = 1; i <= p; ++i)
+        if (is_string_var(rec->vl_vr[i])) return error(109);
+    if (dead_var && is_string_var(dead_var)) return error(109);
+    if (t0_var && is_string_var(t0_var)) return error(109);
+
+    // New variables are checked before any data are touched.
+    NewVars esr, sch, scaled;
+    if (!o.esr_text.empty())
+        if (int rc = residual_names(o.esr_text.c_str(), p, "esr", &esr)) return rc;
+    if (!o.sch_text.empty())
+        if (int rc = residual_names(o.sch_text.c_str(), p, "schoenfeld", &sch)) return rc;
+    if (!o.scaled_text.empty())
+        if (int rc = residual_names(o.scaled_text.c_str(), p, "scaledsch", &scaled)) return rc;
+    for (const std::string *n : {&o.mgale, &o.basesurv, &o.basehc, &o.basechazard}) {
+        if (n->empty()) continue;
+        if (int rc = name_check(n->c_str(), true)) return rc;
+        if (var_find(n->c_str())) return err_msg(("variable " + *n + " already defined\n").c_str(), 110);
+    }
+
+    // The sample.
+    cs.p = p;
+    cs.weighted = rec->has_weight;
+    std::map<std::string, int32_t> strata_ids;
+    const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
+    char sbuf[2100];
+    double sum_w = 0;
+    for (int i = rec->in_first; i <= last; ++i) {
+        if (rec->has_if && !ifpgm_true(rec, i)) continue;
+        const double t = dsa_get_num(dsa_current, tvar, i);
+        if (!(t < system_missing)) continue;
+        bool ok = true;
+        std::vector<double> row(static_cast<size_t>(p));
+        for (int j = 0; j < p && ok; ++j) {
+            row[j] = dsa_get_num(dsa_current, rec->vl_vr[j + 1], i);
+            ok = row[j] < system_missing;
+        }
+        std::string key;
+        for (int v : o.strata) {
+            if (!ok) break;
+            if (is_string_var(v)) {
+                dsa_get_str_n(dsa_current, v, i, sbuf, sizeof sbuf);
+                ok = sbuf[0] != '\0';
+                key += std::string("s") + sbuf + '\x1f';
+            } else {
+                const double x = dsa_get_num(dsa_current, v, i);
+                ok = x < system_missing;
+                std::snprintf(sbuf, sizeof sbuf, "n%.17g\x1f", x);
+                key += sbuf;
+            }
+        }
+        double d = 1;
+        if (ok && dead_var) {
+            d = dsa_get_num(dsa_current, dead_var, i);
+            ok = d < system_missing;
+        }
+        double t0 = 0;
+        if (ok && t0_var) {
+            t0 = dsa_get_num(dsa_current, t0_var, i);
+            ok = t0 < system_missing;
+        }
+        if (!ok) continue;
+        if (t0_var && t0 >= t) {
+            std::string m = "t0(" + o.t0 + ") >= " + dsa_var_name(dsa_current, tvar) + " in some obs.\n";
+            return err_msg(m.c_str(), 498);
+        }
+        double w = 1;
+        if (rec->has_weight) {
+            const int rc = weight_value_check(rec, &w, i);
+            if (rc < 0) continue;
+            if (rc > 0) return rc;
+        }
+        auto it = strata_ids.emplace(key, static_cast<int32_t>(strata_ids.size())).first;
+        cs.obs.push_back(i);
+        cs.time.push_back(t);
+        cs.t0.push_back(t0);
+        cs.fail.push_back(d != 0 ? 1 : 0);
+        cs.w.push_back(w);
+        cs.stratum.push_back(it->second);
+        cs.x.insert(cs.x.end(), row.begin(), row.end());
+        sum_w += w;
+    }
+    if (int rc = cond_eval_take()) return error(rc);
+    cs.n = static_cast<int>(cs.obs.size());
+    eresult_clear(false);
+    est_kind = 0;
+    if (cs.n < 2) {
+        error(cs.n == 0 ? 2000 : 2001);
+        return 2000;
+    }
+    if (p > matsize) return error(908);
+    cox_sort_events(&cs);
+
+    std::vector<double> b(static_cast<size_t>(p), 0.0), V(static_cast<size_t>(p) * p, 0.0);
+    double ll = 0, ll0 = 0;
+    int iters = 0;
+    bool converged = false;
+    const bool log = o.log && out_quiet_level < QUIET_QUIETLY;
+    if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged)) return rc;
+    if (p > 0 && converged) {
+        if (log) text_line("Refining estimates:\n");
+        double ll_start = 0;
+        int refine_iters = 0;
+        bool refined = false;
+        if (int rc = maximize(&cs, b, V, &ll, &ll_start, &refine_iters, log, REFINE_STEPS_MAX, &refined, true)) return rc;
+    }
+
+    CoxOutputs out;
+    out.want_mgale = !o.mgale.empty();
+    out.want_base = !o.basesurv.empty() || !o.basehc.empty() || !o.basechazard.empty();
+    out.want_schoenfeld = !sch.names.empty() || !scaled.names.empty();
+    out.want_esr = !esr.names.empty();
+    out.testb = o.testb;
+    if (out.want_mgale || out.want_base || out.want_schoenfeld || out.want_esr)
+        if (int rc = cox_residuals(&cs, b.data(), &out)) return rc;
+    // Scaled Schoenfeld residuals: b + d V s for each failure.
+    std::vector<double> scaled_vals;
+    if (!scaled.names.empty()) {
+        double nfail = 0;
+        for (int r = 0; r < cs.n; ++r) nfail += cs.fail[r];
+        scaled_vals.assign(static_cast<size_t>(cs.n) * p, system_missing);
+        for (int r = 0; r < cs.n; ++r) {
+            if (!cs.fail[r]) continue;
+            for (int j = 0; j < p; ++j) {
+                double s = 0;
+                for (int l = 0; l < p; ++l) s += V[static_cast<size_t>(l) * p + j] * out.schoenfeld[static_cast<size_t>(r) * p + l];
+                scaled_vals[static_cast<size_t>(r) * p + j] = b[j] + nfail * s;
+            }
+        }
+    }
+    struct Made {
+        const std::string *name;
+        const std::vector<double> *vals;
+    };
+    for (Made m : {Made{&o.mgale, &out.mgale}, Made{&o.basesurv, &out.basesurv}, Made{&o.basehc, &out.basehc},
+                   Made{&o.basechazard, &out.basechazard}}) {
+        if (m.name->empty()) continue;
+        const int v = make_var(*m.name);
+        if (v < 0) return -v;
+        put_var(v, cs, *m.vals, 1, 0);
+    }
+    for (auto [names, vals] : {std::pair{&esr.names, &out.esr}, std::pair{&sch.names, &out.schoenfeld},
+                               std::pair{&scaled.names, &scaled_vals}})
+        for (int j = 0; j < static_cast<int>(names->size()); ++j) {
+            const int v = make_var((*names)[static_cast<size_t>(j)]);
+            if (v < 0) return -v;
+            put_var(v, cs, *vals, p, j);
+        }
+
+    double N = cs.n;
+    if (rec->has_weight && (rec->weight_kind == WEIGHT_FW || rec->weight_kind == WEIGHT_IW)) {
+        const double r = std::floor(sum_w + 0.5);
+        if (r > 0 && r < 2147483647.0) N = r;
+    }
+    std::vector<std::string> names;
+    for (int i = 1; i <= p; ++i) names.emplace_back(dsa_var_name(dsa_current, rec->vl_vr[i]));
+    if (int rc = post_results(cs, names, b, V, N, ll, ll0, iters, converged, o, rec, dsa_var_name(dsa_current, tvar)))
+        return rc;
+    return display(coef, hr, header);
+}
+
+}  // namespace
+
+int cox_cmd(int) {
+    bool replay = false;
+    // Factor-variable notation is not available here: say so rather than
+    // let a term be read as something else.
+    {
+        Tokenizer t = cmd_tok;
+        const char *first = tok_peek_nonblank(&t);
+        replay = *first == '\0' || *first == ',';
+        for (std::string w = tok_get(&t, " "); !w.empty(); w = tok_get(&t, " ")) {
+            if (w == "," || w[0] == ',' || w == "if" || w == "in" || w[0] == '[') break;
+            if (is_fv_term(w)) return err_msg("factor variables not allowed with cox\n", 101);
+        }
+    }
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_OPTIONAL;
+    rec->vl_existing = 1;
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->by_spec = CLAUSE_OPTIONAL;
+    rec->weight_spec = CLAUSE_OPTIONAL;
+    rec->weight_mask = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    rec->using_spec = CLAUSE_NOT_ALLOWED;
+    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    opt_clear_marks(rec);
+    if (replay) rec->nvars = 0;
+    if (by_state != 0 && rec->nvars == 0) return error(190);
+    const bool hr = opt_switch(&cmd_tok, rec, "hr", 2, 0) != 0;
+    const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) != 0;
+    const bool header = opt_switch(&cmd_tok, rec, "header", 4, 1) != 0;
+    if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    if (rec->nvars == 0) {
+        if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+        return display(coef, hr, header);
+    }
+    const OutputState saved = out_state_save();
+    const int rc = cox_fit(rec, coef, hr, header);
+    out_state_restore(saved);
+    if (rc) {
+        if (est_kind != EST_KIND_COX) eresult_clear(false);
+        return by_ignore_noobs_rc(rc);
+    }
+    return 0;
+}
