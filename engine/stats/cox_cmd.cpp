@@ -18,6 +18,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/estimation_header.h"
@@ -311,31 +312,45 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     char buf[200];
     std::snprintf(buf, sizeof buf, ", esample(%s) obs(%.0f) properties(b V)", SAMPLE_VAR, N);
     cmd += buf;
-    if (int rc = exec_command_text(cmd.c_str())) return rc;
-    eresult_set_scalar("ll", ll, STAMP_VISIBLE);
-    eresult_set_scalar("ll_0", ll0, STAMP_VISIBLE);
-    eresult_set_scalar("df_m", p, STAMP_VISIBLE);
-    eresult_set_scalar("chi2", 2 * (ll - ll0), STAMP_VISIBLE);
-    eresult_set_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
-    eresult_set_scalar("ic", iters, STAMP_VISIBLE);
-    eresult_set_macro("chi2type", "LR", STAMP_VISIBLE);
-    eresult_set_macro("crittype", "log likelihood", STAMP_VISIBLE);
+    {
+        // Posting is part of this command, not a command of its own under
+        // the by prefix.
+        // The nested command reuses the line buffer, which the by prefix
+        // reads again for the next group.
+        const int by_saved = by_state;
+        std::vector<char> line(line_buf, line_buf + line_buf_size);
+        auto restore = on_scope_exit([&] {
+            by_state = by_saved;
+            std::copy(line.begin(), line.end(), line_buf);
+        });
+        by_state = 0;
+        if (int rc = exec_command_text(cmd.c_str())) return rc;
+    }
+    eresult_put_scalar("N", N, STAMP_VISIBLE);
+    eresult_put_scalar("ll", ll, STAMP_VISIBLE);
+    eresult_put_scalar("ll_0", ll0, STAMP_VISIBLE);
+    eresult_put_scalar("df_m", p, STAMP_VISIBLE);
+    eresult_put_scalar("chi2", 2 * (ll - ll0), STAMP_VISIBLE);
+    eresult_put_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
+    eresult_put_scalar("ic", iters, STAMP_VISIBLE);
+    eresult_put_macro("chi2type", "LR", STAMP_VISIBLE);
+    eresult_put_macro("crittype", "log likelihood", STAMP_VISIBLE);
     const char *method = cs.ties == COX_EFRON ? "efron" : cs.ties == COX_EXACTP ? "partial" : cs.ties == COX_EXACTM ? "marginal" : "breslow";
-    eresult_set_macro("method", method, STAMP_VISIBLE);
-    eresult_set_macro("ties", cs.has_ties ? method : "none", STAMP_VISIBLE);
-    if (!o.t0.empty()) eresult_set_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
+    eresult_put_macro("method", method, STAMP_VISIBLE);
+    eresult_put_macro("ties", cs.has_ties ? method : "none", STAMP_VISIBLE);
+    if (!o.t0.empty()) eresult_put_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
     if (!o.strata.empty()) {
         std::string s;
         for (int v : o.strata) s += (s.empty() ? "" : " ") + std::string(dsa_var_name(dsa_current, v));
-        eresult_set_macro("strata", s.c_str(), STAMP_VISIBLE);
+        eresult_put_macro("strata", s.c_str(), STAMP_VISIBLE);
     }
     if (rec->has_weight) {
         const char *wt = rec->weight_kind == WEIGHT_FW ? "fweight" : rec->weight_kind == WEIGHT_IW ? "iweight" : rec->weight_kind == WEIGHT_PW ? "pweight" : "aweight";
-        eresult_set_macro("wtype", wt, STAMP_VISIBLE);
+        eresult_put_macro("wtype", wt, STAMP_VISIBLE);
     }
-    eresult_set_macro("predict", "cox_p", STAMP_VISIBLE);
-    eresult_set_macro("depvar", timename, STAMP_VISIBLE);
-    eresult_set_macro("cmd", "cox", STAMP_VISIBLE);
+    eresult_put_macro("predict", "cox_p", STAMP_VISIBLE);
+    eresult_put_macro("depvar", timename, STAMP_VISIBLE);
+    eresult_put_macro("cmd", "cox", STAMP_VISIBLE);
     est_kind = EST_KIND_COX;
     return 0;
 }
@@ -567,9 +582,11 @@ int cox_cmd(int) {
     // Factor-variable notation is not available here: say so rather than
     // let a term be read as something else.
     {
-        Tokenizer t = cmd_tok;
-        const char *first = tok_peek_nonblank(&t);
+        const char *first = tok_peek_nonblank(&cmd_tok);
         replay = *first == '\0' || *first == ',';
+        std::string line = first;
+        Tokenizer t;
+        tok_init(&t, line.data());
         for (std::string w = tok_get(&t, " "); !w.empty(); w = tok_get(&t, " ")) {
             if (w == "," || w[0] == ',' || w == "if" || w == "in" || w[0] == '[') break;
             if (is_fv_term(w)) return err_msg("factor variables not allowed with cox\n", 101);

@@ -23,9 +23,10 @@ cox t x z, dead(d) exactm nolog
 cox t x z, dead(d) strata(g) nolog mgale(mg) basesurv(s0) basechazard(h0) basehc(hc) schoenfeld(sc*) esr(e1 e2) scaledsch(ss*)
 list mg s0 hc h0 sc1 sc2 ss1 ss2, sep(0)
 * martingale residuals sum to zero in each stratum
-by g, sort: summarize mg, meanonly
-summarize mg if g == 1, meanonly
-assert abs(r(sum)) < 1e-12
+forvalues s = 1/2 {
+    summarize mg if g == `s', meanonly
+    assert abs(r(sum)) < 1e-12
+}
 drop mg s0 hc h0 sc1 sc2 e1 e2 ss1 ss2
 * fweights count records: e(N) is the weight total
 cox t x [fw=w], dead(d) nolog
@@ -33,6 +34,10 @@ assert e(N) == 15
 * entry times
 gen t0 = t / 2
 cox t x, dead(d) t0(t0) nolog
+* one fit per by-group; a replay is not possible under by
+by g, sort: cox t x, dead(d) nolog
+capture noisily by g: cox
+assert _rc == 190
 * without covariates
 cox t, dead(d)
 * errors
