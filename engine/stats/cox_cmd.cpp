@@ -282,6 +282,7 @@ struct CoxOptions {
     bool log = true;
     int iterate = ITERATE_DEFAULT;
     bool testb = false;
+    bool refine = true;
 };
 
 // Stores a per-record result into a new variable; others stay missing.
@@ -403,6 +404,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         opt_words(&cmd_tok, rec, "scaledsch", 3, text, sizeof text, p);
         o.scaled_text = text;
     }
+    o.refine = opt_switch(&cmd_tok, rec, "refine", 3, 1) != 0;
     o.testb = opt_switch_nocase(&cmd_tok, "TESTB", 5, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     weight_assume_note(rec, WEIGHT_FW);
@@ -513,7 +515,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     bool converged = false;
     const bool log = o.log && out_quiet_level < QUIET_QUIETLY;
     if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged)) return rc;
-    if (p > 0 && converged) {
+    if (p > 0 && converged && o.refine) {
         if (log) text_line("Refining estimates:\n");
         double ll_start = 0;
         int refine_iters = 0;

@@ -14,6 +14,8 @@ input t d x z g w
 end
 cox t x z, dead(d)
 ereturn list
+* without the refining steps the main iterations' estimates are kept
+cox t x z, dead(d) norefine noheader
 * replay with hazard ratios
 cox, hr
 cox t x z, dead(d) efron nolog noheader

@@ -15,6 +15,9 @@ end
 quietly do fixtures/ovarian.do
 cox futime age ecog, dead(fustat) nolog
 check_fit ov_br
+* the baseline survivor at covariates zero (Kalbfleisch-Prentice)
+quietly cox futime age ecog, dead(fustat) nolog basesurv(S)
+assert reldif(S, S_kp) < 1e-9
 cox futime age ecog, dead(fustat) nolog efron
 check_fit ov_ef
 cox futime age ecog, dead(fustat) nolog exactp
