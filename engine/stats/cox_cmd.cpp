@@ -51,6 +51,7 @@ constexpr int REFINE_STEPS_MAX = 10;
 constexpr double TOL_COEF_REFINE = 1e-14;
 constexpr int BACKUP_MAX = 30;
 constexpr int LABEL_WIDTH = 12;
+constexpr int TABLE_WIDTH = 78;
 constexpr char SAMPLE_VAR[] = "__cox_sample";
 constexpr char B_NAME[] = "__cox_b";
 constexpr char V_NAME[] = "__cox_V";
@@ -122,12 +123,14 @@ int make_var(const std::string &name) {
     return v;
 }
 
+const char *criterion_name = "log likelihood";
+
 void iteration_line(int it, double ll) {
     char buf[FMT_RESULT_MAX + 1];
     std::string v = format_number_to(buf, "%10.0g", ll);
     v.erase(0, v.find_first_not_of(' '));
     char line[120];
-    std::snprintf(line, sizeof line, "Iteration %d:   log likelihood = %s\n", it, v.c_str());
+    std::snprintf(line, sizeof line, "Iteration %d:   %s = %s\n", it, criterion_name, v.c_str());
     text_line(line);
 }
 
@@ -182,7 +185,7 @@ int maximize(CoxState *cs, std::vector<double> &b, std::vector<double> &V, doubl
 }
 
 // The coefficient table of the current cox results.
-void show_table(bool hr) {
+void show_table(bool hr, const char *vcetype) {
     matrix_namespace = MATNS_ESTIMATION;
     MatrixView bv, vv;
     if (!matrix_find("_b", &bv) || !matrix_find("VCE", &vv)) return;
@@ -193,6 +196,13 @@ void show_table(bool hr) {
     out_class = OUT_TEXT;
     out_tagl("{hline 13}{c TT}{hline 64}");
     out_newline();
+    if (vcetype[0]) {
+        out_spaces(13);
+        out_tagl("{c |}");
+        std::snprintf(buf, sizeof buf, "%*s", 15 + static_cast<int>(std::strlen(vcetype)) / 2 + 3, vcetype);
+        out_text(buf);
+        out_newline();
+    }
     std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(eresult_get_macro("depvar", num, sizeof num), LABEL_WIDTH));
     out_text(buf);
     out_tagl("{c |}");
@@ -256,12 +266,26 @@ int display(bool coef, bool hr, bool header) {
         st.nobs = static_cast<int32_t>(eresult_get_scalar("N"));
         st.status = eresult_get_scalar("converged") == 1 ? EST_STATUS_CONVERGED_LL : EST_STATUS_ITER_LIMIT;
         st.iterations = static_cast<int32_t>(eresult_get_scalar("ic"));
-        st.criterion = "log likelihood";
+        char crit[100];
+        eresult_get_macro("crittype", crit, sizeof crit);
+        st.criterion = crit[0] ? crit : "log likelihood";
         const std::string left = std::string("Entry time ") + (t0[0] ? t0 : "0");
         esthdr_nobs_line(st, left.c_str());
         esthdr_model_test(st);
     }
-    show_table(hr);
+    char vcetype[40], clustvar[200];
+    eresult_get_macro("vcetype", vcetype, sizeof vcetype);
+    eresult_get_macro("clustvar", clustvar, sizeof clustvar);
+    if (clustvar[0]) {
+        char note[300];
+        std::snprintf(note, sizeof note, "(Std. Err. adjusted for %.0f clusters in %s)", eresult_get_scalar("N_clust"), clustvar);
+        out_class = OUT_TEXT;
+        const int pad = TABLE_WIDTH - static_cast<int>(std::strlen(note));
+        if (pad > 0) out_spaces(pad);
+        out_text(note);
+        out_newline();
+    }
+    show_table(hr, vcetype);
     if (strata[0]) {
         const int pad = 64 - static_cast<int>(std::strlen(strata));
         out_class = OUT_TEXT;
@@ -283,6 +307,9 @@ struct CoxOptions {
     int iterate = ITERATE_DEFAULT;
     bool testb = false;
     bool refine = true;
+    bool robust = false;
+    bool adjust = true;
+    int cluster = 0;
 };
 
 // Stores a per-record result into a new variable; others stay missing.
@@ -356,6 +383,81 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     return 0;
 }
 
+// The sandwich V M V with M the outer products of the score residuals
+// (summed within clusters), times n/(n-1) over records or clusters unless
+// noadjust. fweighted records stand for w identical records each.
+int robust_variance(const CoxState &cs, const std::vector<double> &scores, const std::vector<int> &cluster_of,
+                    int n_clusters, const CoxOptions &o, const ParseRecord *rec, std::vector<double> &V, int *n_clust) {
+    const int p = cs.p;
+    const bool fw = rec->has_weight && rec->weight_kind == WEIGHT_FW;
+    std::vector<double> M(static_cast<size_t>(p) * p, 0.0);
+    double units = 0;
+    if (o.cluster) {
+        std::vector<double> sum(static_cast<size_t>(n_clusters) * p, 0.0);
+        for (int r = 0; r < cs.n; ++r)
+            for (int j = 0; j < p; ++j) sum[static_cast<size_t>(cluster_of[r]) * p + j] += scores[static_cast<size_t>(r) * p + j];
+        for (int c = 0; c < n_clusters; ++c)
+            for (int i = 0; i < p; ++i)
+                for (int j = 0; j < p; ++j) M[static_cast<size_t>(i) * p + j] += sum[static_cast<size_t>(c) * p + i] * sum[static_cast<size_t>(c) * p + j];
+        units = n_clusters;
+        *n_clust = n_clusters;
+    } else {
+        for (int r = 0; r < cs.n; ++r) {
+            const double *s = &scores[static_cast<size_t>(r) * p];
+            const double div = fw ? cs.w[r] : 1.0;
+            for (int i = 0; i < p; ++i)
+                for (int j = 0; j < p; ++j) M[static_cast<size_t>(i) * p + j] += s[i] * s[j] / div;
+            units += fw ? cs.w[r] : 1.0;
+        }
+    }
+    const double adj = o.adjust && units > 1 ? units / (units - 1) : 1.0;
+    std::vector<double> VM(static_cast<size_t>(p) * p, 0.0), R(static_cast<size_t>(p) * p, 0.0);
+    for (int i = 0; i < p; ++i)
+        for (int k = 0; k < p; ++k)
+            for (int j = 0; j < p; ++j) VM[static_cast<size_t>(i) * p + j] += V[static_cast<size_t>(i) * p + k] * M[static_cast<size_t>(k) * p + j];
+    for (int i = 0; i < p; ++i)
+        for (int k = 0; k < p; ++k)
+            for (int j = 0; j < p; ++j) R[static_cast<size_t>(i) * p + j] += VM[static_cast<size_t>(i) * p + k] * V[static_cast<size_t>(k) * p + j];
+    for (int i = 0; i < p; ++i)
+        for (int j = 0; j < p; ++j) {
+            // Symmetric by construction; average away the rounding.
+            const double x = (R[static_cast<size_t>(i) * p + j] + R[static_cast<size_t>(j) * p + i]) / 2;
+            V[static_cast<size_t>(i) * p + j] = adj * x;
+        }
+    return out_break;
+}
+
+int post_robust(const std::vector<std::string> &names, const std::vector<double> &b, const std::vector<double> &V,
+                const std::vector<double> &V_model, const CoxOptions &o, int n_clust) {
+    const int p = static_cast<int>(b.size());
+    std::vector<double> Vi = V;
+    if (int rc = sweep_invert_ld(Vi.data(), p, 0, p - 1, nullptr, -1)) return rc;
+    double w = 0;
+    int df = 0;
+    for (int i = 0; i < p; ++i) {
+        if (Vi[static_cast<size_t>(i) * p + i] != 0) ++df;
+        for (int j = 0; j < p; ++j) w += b[i] * Vi[static_cast<size_t>(i) * p + j] * b[j];
+    }
+    eresult_put_scalar("chi2", w, STAMP_VISIBLE);
+    eresult_put_scalar("df_m", df, STAMP_VISIBLE);
+    eresult_put_macro("chi2type", "Wald", STAMP_VISIBLE);
+    eresult_put_macro("crittype", "log pseudolikelihood", STAMP_VISIBLE);
+    eresult_put_macro("vcetype", "Robust", STAMP_VISIBLE);
+    eresult_put_macro("vce", o.cluster ? "cluster" : "robust", STAMP_VISIBLE);
+    if (o.cluster) {
+        eresult_put_macro("clustvar", dsa_var_name(dsa_current, o.cluster), STAMP_VISIBLE);
+        eresult_put_scalar("N_clust", n_clust, STAMP_VISIBLE);
+    }
+    Stripe s(static_cast<size_t>(p));
+    for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
+    matrix_namespace = MATNS_E;
+    if (!matrix_put_dense("V_modelbased", V_model.data(), p, p)) return 950;
+    if (stripe_put("V_modelbased", matrix_rowstripe_type(MATNS_E), s) ||
+        stripe_put("V_modelbased", matrix_colstripe_type(MATNS_E), s))
+        return 950;
+    return 0;
+}
+
 int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     const bool efron = opt_switch(&cmd_tok, rec, "efron", 3, 0) != 0;
     const bool breslow = opt_switch(&cmd_tok, rec, "breslow", 3, 0) != 0;
@@ -370,6 +472,13 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     o.log = opt_switch(&cmd_tok, rec, "log", 2, 1) != 0;
     char text[NAME_TEXT];
     int32_t vars[STRATA_MAX + 1];
+    o.robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) != 0;
+    opt_words(&cmd_tok, rec, "cluster", 2, text, sizeof text, 1);
+    if (text[0]) {
+        o.cluster = var_index(text, true);
+        if (o.cluster <= 0) return o.cluster < 0 ? -o.cluster : 111;
+        o.robust = true;
+    }
     opt_words(&cmd_tok, rec, "mgale", 2, text, sizeof text, 1);
     o.mgale = text;
     opt_words(&cmd_tok, rec, "dead", 1, text, sizeof text, 1);
@@ -405,15 +514,21 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         o.scaled_text = text;
     }
     o.refine = opt_switch(&cmd_tok, rec, "refine", 3, 1) != 0;
+    o.adjust = opt_switch(&cmd_tok, rec, "adjust", 3, 1) != 0;
     o.testb = opt_switch_nocase(&cmd_tok, "TESTB", 5, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     weight_assume_note(rec, WEIGHT_FW);
     if (rec->has_weight && (exactp || efron))
         return err_msg(exactp ? "weights not allowed with exactp option\n" : "weights not allowed with efron option\n", 101);
+    if (rec->has_weight && rec->weight_kind == WEIGHT_PW) o.robust = true;
+    if ((exactp || exactm) && o.robust) {
+        std::string m = std::string("may not specify both exact") + (exactp ? "p" : "m") +
+                        (rec->has_weight && rec->weight_kind == WEIGHT_PW ? " option and pweights\n" : " and robust options\n");
+        return err_msg(m.c_str(), 101);
+    }
     if ((exactp || exactm) && (!o.sch_text.empty() || !o.scaled_text.empty()))
         return err_msg("schoenfeld residuals not available with exact options\n", 101);
-    if (rec->has_weight && rec->weight_kind == WEIGHT_PW)
-        return err_msg("pweights not allowed\n", 101);
+    if (o.robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
     const int tvar = rec->vl_vr[0];
     if (is_string_var(tvar)) return error(109);
@@ -440,6 +555,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     cs.p = p;
     cs.weighted = rec->has_weight;
     std::map<std::string, int32_t> strata_ids;
+    std::map<std::string, int> cluster_ids;
+    std::vector<int> cluster_of;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     char sbuf[2100];
     double sum_w = 0;
@@ -453,7 +570,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             row[j] = dsa_get_num(dsa_current, rec->vl_vr[j + 1], i);
             ok = row[j] < system_missing;
         }
-        std::string key;
+        std::string key, cluster_key;
         for (int v : o.strata) {
             if (!ok) break;
             if (is_string_var(v)) {
@@ -465,6 +582,18 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
                 ok = x < system_missing;
                 std::snprintf(sbuf, sizeof sbuf, "n%.17g\x1f", x);
                 key += sbuf;
+            }
+        }
+        if (ok && o.cluster) {
+            if (is_string_var(o.cluster)) {
+                dsa_get_str_n(dsa_current, o.cluster, i, sbuf, sizeof sbuf);
+                ok = sbuf[0] != '\0';
+                cluster_key = std::string("s") + sbuf;
+            } else {
+                const double c = dsa_get_num(dsa_current, o.cluster, i);
+                ok = c < system_missing;
+                std::snprintf(sbuf, sizeof sbuf, "n%.17g", c);
+                cluster_key = sbuf;
             }
         }
         double d = 1;
@@ -489,6 +618,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             if (rc > 0) return rc;
         }
         auto it = strata_ids.emplace(key, static_cast<int32_t>(strata_ids.size())).first;
+        if (o.cluster) cluster_of.push_back(cluster_ids.emplace(cluster_key, static_cast<int>(cluster_ids.size())).first->second);
         cs.obs.push_back(i);
         cs.time.push_back(t);
         cs.t0.push_back(t0);
@@ -514,6 +644,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     int iters = 0;
     bool converged = false;
     const bool log = o.log && out_quiet_level < QUIET_QUIETLY;
+    criterion_name = o.robust ? "log pseudolikelihood" : "log likelihood";
     if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged)) return rc;
     if (p > 0 && converged && o.refine) {
         if (log) text_line("Refining estimates:\n");
@@ -527,10 +658,17 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     out.want_mgale = !o.mgale.empty();
     out.want_base = !o.basesurv.empty() || !o.basehc.empty() || !o.basechazard.empty();
     out.want_schoenfeld = !sch.names.empty() || !scaled.names.empty();
-    out.want_esr = !esr.names.empty();
+    out.want_esr = !esr.names.empty() || o.robust;
     out.testb = o.testb;
     if (out.want_mgale || out.want_base || out.want_schoenfeld || out.want_esr)
         if (int rc = cox_residuals(&cs, b.data(), &out)) return rc;
+    std::vector<double> V_model;
+    int n_clust = 0;
+    if (o.robust && p > 0) {
+        V_model = V;
+        if (int rc = robust_variance(cs, out.esr, cluster_of, static_cast<int>(cluster_ids.size()), o, rec, V, &n_clust))
+            return rc;
+    }
     // Scaled Schoenfeld residuals: b + d V s for each failure.
     std::vector<double> scaled_vals;
     if (!scaled.names.empty()) {
@@ -557,6 +695,9 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         if (v < 0) return -v;
         put_var(v, cs, *m.vals, 1, 0);
     }
+    if (cs.weighted && !esr.names.empty())
+        for (int r = 0; r < cs.n; ++r)
+            for (int j = 0; j < p; ++j) out.esr[static_cast<size_t>(r) * p + j] /= cs.w[r];
     for (auto [names, vals] : {std::pair{&esr.names, &out.esr}, std::pair{&sch.names, &out.schoenfeld},
                                std::pair{&scaled.names, &scaled_vals}})
         for (int j = 0; j < static_cast<int>(names->size()); ++j) {
@@ -574,6 +715,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     for (int i = 1; i <= p; ++i) names.emplace_back(dsa_var_name(dsa_current, rec->vl_vr[i]));
     if (int rc = post_results(cs, names, b, V, N, ll, ll0, iters, converged, o, rec, dsa_var_name(dsa_current, tvar)))
         return rc;
+    if (o.robust && p > 0)
+        if (int rc = post_robust(names, b, V, V_model, o, n_clust)) return rc;
     return display(coef, hr, header);
 }
 

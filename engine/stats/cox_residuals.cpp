@@ -260,8 +260,5 @@ int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out) {
         for (int r = 0; r < n; ++r)
             if (!cs->fail[r])
                 for (int i = 0; i < p; ++i) out->schoenfeld[static_cast<size_t>(r) * p + i] = miss;
-    if (out->want_esr && cs->weighted)
-        for (int r = 0; r < n; ++r)
-            for (int i = 0; i < p; ++i) out->esr[static_cast<size_t>(r) * p + i] /= cs->w[r];
     return 0;
 }

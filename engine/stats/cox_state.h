@@ -57,7 +57,8 @@ size_t cox_group_end(const CoxState &cs, size_t q);
 int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *info);
 
 // Post-estimation passes at b. Each output array has n entries (or n rows
-// of p) in sample-record order; missing entries are system missing.
+// of p) in sample-record order; missing entries are system missing. Score
+// residuals are those of the weighted records (w times a unit record's).
 struct CoxOutputs {
     std::vector<double> mgale, basesurv, basehc, basechazard, schoenfeld, esr;
     bool want_mgale = false, want_base = false, want_schoenfeld = false, want_esr = false;

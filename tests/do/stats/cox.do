@@ -49,6 +49,12 @@ capture noisily cox t x [fw=w], dead(d) efron
 assert _rc == 101
 capture noisily cox t x [fw=w], dead(d) exactp
 assert _rc == 101
+capture noisily cox t x [pw=w], dead(d) exactm
+assert _rc == 101
+capture noisily cox t x, dead(d) exactp robust
+assert _rc == 101
+capture noisily cox t x [iw=w], dead(d) robust
+assert _rc == 101
 capture noisily cox t x, dead(d) exactp schoenfeld(q1)
 assert _rc == 101
 capture noisily cox t i.g x, dead(d)

@@ -37,6 +37,14 @@ check_fit sst_ef
 cox t x1 x2, dead(d) nolog strata(grp) exactp
 check_fit sst_ex
 
+* robust and clustered variances (the reference has no finite-sample factor)
+cox t x1 x2, dead(d) robust noadjust nolog
+display as text "reference se:  " %9.0g $rob_se1 "  " %9.0g $rob_se2
+cox t x1 x2, dead(d) efron cluster(cid) noadjust nolog
+display as text "reference se:  " %9.0g $clu_se1 "  " %9.0g $clu_se2
+assert reldif(e(chi2), $clu_wald) < 1e-8
+assert e(N_clust) == 50 & "`e(vce)'" == "cluster"
+
 * residuals and baseline cumulative hazard, both ways of handling ties
 foreach m in br ef {
     local opt = cond("`m'" == "ef", "efron", "breslow")
