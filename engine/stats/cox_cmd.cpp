@@ -218,7 +218,7 @@ void show_table(bool hr, const char *vcetype) {
         const double se = safe_sqrt(matrix_elem(&vv, j, j));
         const std::string name = j < static_cast<int>(names.size()) ? names[static_cast<size_t>(j)].name : "";
         out_class = OUT_TEXT;
-        std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(name.c_str(), LABEL_WIDTH));
+        std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(name.compare(0, 2, "o.") == 0 ? name.c_str() + 2 : name.c_str(), LABEL_WIDTH));
         out_text(buf);
         out_tagl("{c |}");
         out_class = OUT_RESULT;
@@ -226,6 +226,13 @@ void show_table(bool hr, const char *vcetype) {
             out_spaces(pad);
             out_text(format_number_to(num, fmt, x));
         };
+        if (name.compare(0, 2, "o.") == 0) {
+            cell("%9.0g", hr ? 1.0 : 0.0, 2);
+            out_class = OUT_TEXT;
+            out_text("  (omitted)");
+            out_newline();
+            continue;
+        }
         const double zst = se > 0 ? coef / se : system_missing;
         const double pv = se > 0 ? 2 * normal_cdf(-std::fabs(zst)) : system_missing;
         const double lo = coef - z * se, hi = coef + z * se;
@@ -357,7 +364,9 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_scalar("N", N, STAMP_VISIBLE);
     eresult_put_scalar("ll", ll, STAMP_VISIBLE);
     eresult_put_scalar("ll_0", ll0, STAMP_VISIBLE);
-    eresult_put_scalar("df_m", p, STAMP_VISIBLE);
+    int df = 0;
+    for (const std::string &n : names) df += n.compare(0, 2, "o.") != 0;
+    eresult_put_scalar("df_m", df, STAMP_VISIBLE);
     eresult_put_scalar("chi2", 2 * (ll - ll0), STAMP_VISIBLE);
     eresult_put_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
     eresult_put_scalar("ic", iters, STAMP_VISIBLE);
@@ -380,6 +389,46 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_macro("depvar", timename, STAMP_VISIBLE);
     eresult_put_macro("cmd", "cox", STAMP_VISIBLE);
     est_kind = EST_KIND_COX;
+    return 0;
+}
+
+// Covariates that are constant or linear combinations of earlier ones in
+// the sample are omitted with a note: their values are set to zero, so
+// their coefficients stay 0 and carry no variance.
+int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omitted) {
+    const int p = cs->p;
+    omitted->assign(static_cast<size_t>(p), false);
+    if (p == 0) return 0;
+    std::vector<double> mean(static_cast<size_t>(p), 0.0), xx(static_cast<size_t>(p) * p, 0.0);
+    double sw = 0;
+    for (int r = 0; r < cs->n; ++r) {
+        sw += cs->w[r];
+        for (int i = 0; i < p; ++i) mean[i] += cs->w[r] * cs->row(r)[i];
+    }
+    for (double &m : mean) m /= sw;
+    for (int r = 0; r < cs->n; ++r) {
+        const double *z = cs->row(r);
+        for (int i = 0; i < p; ++i)
+            for (int j = 0; j <= i; ++j) xx[static_cast<size_t>(i) * p + j] += cs->w[r] * (z[i] - mean[i]) * (z[j] - mean[j]);
+    }
+    for (int i = 0; i < p; ++i)
+        for (int j = 0; j < i; ++j) xx[static_cast<size_t>(j) * p + i] = xx[static_cast<size_t>(i) * p + j];
+    std::vector<double> diag(static_cast<size_t>(p));
+    for (int i = 0; i < p; ++i) diag[i] = xx[static_cast<size_t>(i) * p + i];
+    {
+        // Sweeping in list order keeps the earlier of collinear covariates.
+        const int order_saved = sweep_order_mode;
+        auto restore = on_scope_exit([&] { sweep_order_mode = order_saved; });
+        sweep_order_mode = 0;
+        if (int rc = sweep_invert_ld(xx.data(), p, 0, p - 1, nullptr, -1)) return rc;
+    }
+    for (int i = 0; i < p; ++i) {
+        if (diag[i] > 0 && xx[static_cast<size_t>(i) * p + i] != 0) continue;
+        (*omitted)[static_cast<size_t>(i)] = true;
+        for (int r = 0; r < cs->n; ++r) cs->x[static_cast<size_t>(r) * p + i] = 0;
+        std::string note = std::string("note: ") + dsa_var_name(dsa_current, rec->vl_vr[i + 1]) + " omitted because of collinearity\n";
+        text_line(note.c_str());
+    }
     return 0;
 }
 
@@ -637,6 +686,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         return 2000;
     }
     if (p > matsize) return error(908);
+    std::vector<bool> omitted;
+    if (int rc = drop_collinear(&cs, rec, &omitted)) return rc;
     cox_sort_events(&cs);
 
     std::vector<double> b(static_cast<size_t>(p), 0.0), V(static_cast<size_t>(p) * p, 0.0);
@@ -712,7 +763,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         if (r > 0 && r < 2147483647.0) N = r;
     }
     std::vector<std::string> names;
-    for (int i = 1; i <= p; ++i) names.emplace_back(dsa_var_name(dsa_current, rec->vl_vr[i]));
+    for (int i = 1; i <= p; ++i)
+        names.emplace_back(std::string(omitted[static_cast<size_t>(i - 1)] ? "o." : "") + dsa_var_name(dsa_current, rec->vl_vr[i]));
     if (int rc = post_results(cs, names, b, V, N, ll, ll0, iters, converged, o, rec, dsa_var_name(dsa_current, tvar)))
         return rc;
     if (o.robust && p > 0)

@@ -40,6 +40,11 @@ cox t x, dead(d) t0(t0) nolog
 by g, sort: cox t x, dead(d) nolog
 capture noisily by g: cox
 assert _rc == 190
+* a covariate that repeats an earlier one is omitted with a note
+gen x2 = 2 * x
+cox t x x2, dead(d) nolog
+assert e(df_m) == 1
+drop x2
 * without covariates
 cox t, dead(d)
 * errors
