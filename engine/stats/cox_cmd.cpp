@@ -11,7 +11,6 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/math_kernels.h"
-#include "engine/expr/num_gamma_dist.h"
 #include "engine/expr/num_normal.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -328,8 +327,17 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
                  const std::vector<double> &V, double N, double ll, double ll0, int iters, bool converged,
                  const CoxOptions &o, const ParseRecord *rec, const char *timename) {
     const int p = cs.p;
-    if (var_find(SAMPLE_VAR)) exec_command_text((std::string("drop ") + SAMPLE_VAR).c_str());
-    if (int rc = var_add(SAMPLE_VAR, ST_BYTE)) return rc;
+    // Names for the posting hand-over that no variable or matrix of the
+    // user's holds.
+    matrix_namespace = MATNS_PLAIN;
+    std::string sample_name = SAMPLE_VAR, b_name = B_NAME, v_name = V_NAME;
+    for (int k = 1; var_find(sample_name.c_str()); ++k) sample_name = SAMPLE_VAR + std::to_string(k);
+    MatrixView probe;
+    for (int k = 1; matrix_find(b_name.c_str(), &probe) || matrix_find(v_name.c_str(), &probe); ++k) {
+        b_name = B_NAME + std::to_string(k);
+        v_name = V_NAME + std::to_string(k);
+    }
+    if (int rc = var_add(sample_name.c_str(), ST_BYTE)) return rc;
     const int sv = cur_K;
     for (int i = 1; i <= cur_N; ++i) dsa_set_num(dsa_current, sv, i, 0);
     for (int r = 0; r < cs.n; ++r) dsa_set_num(dsa_current, sv, cs.obs[r], 1);
@@ -338,20 +346,19 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     if (p > 0) {
         Stripe s(static_cast<size_t>(p));
         for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
-        if (!matrix_put_dense(B_NAME, b.data(), 1, p) || !matrix_put_dense(V_NAME, V.data(), p, p)) return 950;
-        if (stripe_put(B_NAME, 10, stripe_default("y", 1)) || stripe_put(B_NAME, 11, s) || stripe_put(V_NAME, 10, s) ||
-            stripe_put(V_NAME, 11, s))
+        if (!matrix_put_dense(b_name.c_str(), b.data(), 1, p) || !matrix_put_dense(v_name.c_str(), V.data(), p, p)) return 950;
+        if (stripe_put(b_name.c_str(), 10, stripe_default("y", 1)) || stripe_put(b_name.c_str(), 11, s) || stripe_put(v_name.c_str(), 10, s) ||
+            stripe_put(v_name.c_str(), 11, s))
             return 950;
-        cmd += std::string(" ") + B_NAME + " " + V_NAME;
+        cmd += " " + b_name + " " + v_name;
     }
     char buf[200];
-    std::snprintf(buf, sizeof buf, ", esample(%s) obs(%.0f) properties(b V)", SAMPLE_VAR, N);
+    std::snprintf(buf, sizeof buf, ", esample(%s) obs(%.0f) properties(b V)", sample_name.c_str(), N);
     cmd += buf;
     {
         // Posting is part of this command, not a command of its own under
-        // the by prefix.
-        // The nested command reuses the line buffer, which the by prefix
-        // reads again for the next group.
+        // the by prefix; the nested command reuses the line buffer, which
+        // the by prefix reads again for the next group.
         const int by_saved = by_state;
         std::vector<char> line(line_buf, line_buf + line_buf_size);
         auto restore = on_scope_exit([&] {
@@ -359,7 +366,14 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
             std::copy(line.begin(), line.end(), line_buf);
         });
         by_state = 0;
-        if (int rc = exec_command_text(cmd.c_str())) return rc;
+        if (int rc = exec_command_text(cmd.c_str())) {
+            // Nothing of the hand-over is left behind.
+            matrix_namespace = MATNS_PLAIN;
+            matrix_drop_name(b_name.c_str());
+            matrix_drop_name(v_name.c_str());
+            if (var_find(sample_name.c_str())) exec_command_text(("drop " + sample_name).c_str());
+            return rc;
+        }
     }
     eresult_put_scalar("N", N, STAMP_VISIBLE);
     eresult_put_scalar("ll", ll, STAMP_VISIBLE);
