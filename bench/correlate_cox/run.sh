@@ -20,14 +20,14 @@ trap 'rm -rf "$work"' EXIT
 {
     echo "set obs $NC"
     echo "set seed 12345"
-    for k in $(seq 1 20); do echo "generate double v$k = rnormal() + _n / $NC * $k"; done
+    for k in $(seq 1 20); do echo "generate double v$k = invnormal(runiform()) + _n / $NC * $k"; done
     echo "timer clear"
     echo "timer on 1"
     echo "quietly correlate v1-v20"
     echo "timer off 1"
     echo "clear"
     echo "set obs $NX"
-    echo "generate double x1 = rnormal()"
+    echo "generate double x1 = invnormal(runiform())"
     echo "generate double x2 = runiform() < .4"
     echo "generate double t = ceil(-ln(runiform()) * exp(-.5 * x1 + .7 * x2) * 50)"
     echo "generate double d = runiform() < .8"

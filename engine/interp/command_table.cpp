@@ -85,6 +85,8 @@
 #include "engine/output/list_cmd.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
+#include "engine/stats/correlate_cmd.h"
+#include "engine/stats/cox_cmd.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
@@ -264,8 +266,8 @@ constexpr CmdRow chain_c[] = {
     {"copy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"cp", 2, 600, VER_ANY_BELOW, nullptr, 0, false},
     {"count", 3, VER_ANY_MIN, VER_ANY_BELOW, count_cmd, 0, false},
-    {"cox", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"cox", 3, VER_ANY_MIN, VER_ANY_BELOW, cox_cmd, 0, false},
+    {"correlate", 3, VER_ANY_MIN, VER_ANY_BELOW, correlate_cmd, 0, false},
     {"cmdlog", 6, VER_ANY_MIN, VER_ANY_BELOW, log_cmd, 1, false},
     {"creturn", 4, VER_ANY_MIN, VER_ANY_BELOW, creturn_cmd, 0, false},
     {"clist", 2, VER_ANY_MIN, VER_ANY_BELOW, clist_cmd, 0, false},

@@ -22,6 +22,11 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/expr/math_kernels.h"
+#include "engine/output/format_width.h"
+#include "engine/output/number_format.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/stats/weighted_sums.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -30,17 +35,203 @@
 namespace {
 
 
-struct CompSum {
-    double sum = 0, err = 0;
-    void add(double x) {
-        const double old = sum;
-        sum = old + x;
-        fast2sum_err_add(&err, sum, old, x);
+constexpr int ACCUM_LABEL_WIDTH = 12;
+constexpr int ACCUM_TABLE_RULE = 52;
+// Inner loops poll the GUI this many times less often than record loops.
+constexpr int ACCUM_COARSE_POLL = 10;
+
+// The message of 2000 alone does not make the code a failure.
+int accum_no_obs() {
+    error(2000);
+    return 2000;
+}
+
+struct AccumPoll {
+    int n = 0;
+    int limit = 1;
+    int step() {
+        if (++n >= limit) {
+            n = 0;
+            pump_gui_events();
+        }
+        return out_break;
     }
-    double value() const { return sum + err; }
 };
 
+// Row of observation obs: x[0..k-1], *w its weight (1 unweighted). 1 when
+// the observation is in the sample, 0 when not, negative rc on a weight
+// error.
+int accum_fetch(ParseRecord *rec, int obs, double *x, double *w) {
+    if (rec->has_if && !ifpgm_true(rec, obs)) return 0;
+    for (int j = 0; j < rec->nvars; ++j) {
+        x[j] = dsa_get_num(dsa_current, rec->vl_vr[j], obs);
+        if (!(x[j] < system_missing)) return 0;
+    }
+    *w = 1;
+    if (rec->has_weight) {
+        const int rc = weight_value_check(rec, w, obs);
+        if (rc < 0) return 0;
+        if (rc > 0) return -rc;
+    }
+    return 1;
+}
+
+void accum_means_table(ParseRecord *rec, const AccumOpts *o, const double *m, int ld,
+                       const std::vector<double> &mn, const std::vector<double> &mx) {
+    const OutputState saved = out_state_save();
+    out_class = OUT_TEXT;
+    out_newline();
+    char buf[FMT_RESULT_MAX + 1];
+    out_tagl("    Variable {c |}");
+    std::snprintf(buf, sizeof buf, "%13s%13s%13s%13s", "Mean", "Std. Dev.", "Min", "Max");
+    out_text(buf);
+    out_newline();
+    std::snprintf(buf, sizeof buf, "{hline 13}{c +}{hline %d}", ACCUM_TABLE_RULE);
+    out_tagl(buf);
+    out_newline();
+    const double N = m[0];
+    for (int i = 1; i <= rec->nvars; ++i) {
+        const int var = rec->vl_vr[i - 1];
+        const double mean = m[i] / N;
+        double v = o->deviations ? m[static_cast<size_t>(i) * ld + i] / (N - 1)
+                                 : m[static_cast<size_t>(i) * ld + i] / (N - 1) - mean * mean * N / (N - 1);
+        const double sd = v < 0 ? system_missing : safe_sqrt(v);
+        char fmt[FMT_SLOT_SIZE] = "%9.0g";
+        if (o->use_formats) fmt_with_width("%9.0g", dsa_var_format(dsa_current, var), fmt);
+        out_class = OUT_TEXT;
+        const char *ab = abbrev_varname(dsa_var_name(dsa_current, var), ACCUM_LABEL_WIDTH);
+        std::snprintf(buf, sizeof buf, "%12s ", ab);
+        out_text(buf);
+        out_tagl("{c |} ");
+        out_class = OUT_RESULT;
+        const double cells[4] = {mean, sd, mn[static_cast<size_t>(i)], mx[static_cast<size_t>(i)]};
+        for (int c = 0; c < 4; ++c) {
+            out_spaces(c == 0 ? 3 : 4);
+            out_text(format_number_to(buf, fmt, cells[c]));
+        }
+        out_newline();
+        if (out_break) break;
+    }
+    out_state_restore(saved);
+}
+
 }  // namespace
+
+void accum_opts_init(AccumOpts *o) { *o = AccumOpts{}; }
+
+int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
+    const int k = rec->nvars;
+    if (k > matsize - o->reserved - 1) return error(908);
+    auto M = [&](int i, int j) -> double & { return m[static_cast<size_t>(i) * ld + j]; };
+    for (int i = 0; i <= k; ++i)
+        for (int j = 0; j <= k; ++j) M(i, j) = 0;
+    const bool aw = rec->has_weight && rec->weight_kind == WEIGHT_AW;
+    const bool iw = rec->has_weight && rec->weight_kind == WEIGHT_IW;
+    const bool count_obs = !rec->has_weight || aw;
+    const int first = rec->in_first, last = rec->in_last < cur_N ? rec->in_last : cur_N;
+    std::vector<double> x(static_cast<size_t>(k) + 1), mean(static_cast<size_t>(k) + 1, 0.0);
+    // Minima and maxima are kept in double precision so that the table
+    // shows the stored values.
+    std::vector<double> mn(static_cast<size_t>(k) + 1, system_missing), mx(static_cast<size_t>(k) + 1, -system_missing);
+    AccumPoll poll;
+    poll.limit = pollrate;
+
+    // aweights are used relative to their mean over the sample.
+    double wscale = 1;
+    if (aw) {
+        CompSum sw;
+        long n = 0;
+        for (int i = first; i <= last; ++i) {
+            if (poll.step()) return out_break;
+            double w;
+            const int in = accum_fetch(rec, i, x.data(), &w);
+            if (in < 0) return -in;
+            if (in) {
+                sw.add(w);
+                ++n;
+            }
+        }
+        if (int rc = cond_eval_take()) return error(rc);
+        const double sum = sw.value();
+        if (!o->no_sumwgt_line && out_quiet_level < QUIET_QUIETLY) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "(sum of wgt is %12.4e)\n", sum);
+            const OutputState saved = out_state_save();
+            out_class = OUT_TEXT;
+            out_text(buf);
+            out_state_restore(saved);
+        }
+        if (sum == 0) return accum_no_obs();
+        wscale = static_cast<double>(n) / sum;
+    }
+
+    // First pass: total weight and column sums, compensated.
+    CompSum total;
+    std::vector<CompSum> colsum(static_cast<size_t>(k) + 1);
+    long nobs = 0;
+    for (int i = first; i <= last; ++i) {
+        if (poll.step()) return out_break;
+        double w;
+        const int in = accum_fetch(rec, i, x.data() + 1, &w);
+        if (in < 0) return -in;
+        if (!in) continue;
+        w *= wscale;
+        ++nobs;
+        total.add(count_obs ? 1.0 : w);
+        for (int j = 1; j <= k; ++j) {
+            colsum[static_cast<size_t>(j)].add(w * x[static_cast<size_t>(j)]);
+            if (o->means_table) {
+                if (x[static_cast<size_t>(j)] < mn[static_cast<size_t>(j)]) mn[static_cast<size_t>(j)] = x[static_cast<size_t>(j)];
+                if (x[static_cast<size_t>(j)] > mx[static_cast<size_t>(j)]) mx[static_cast<size_t>(j)] = x[static_cast<size_t>(j)];
+            }
+        }
+    }
+    if (int rc = cond_eval_take()) return error(rc);
+    M(0, 0) = total.value();
+    for (int j = 1; j <= k; ++j) M(j, 0) = colsum[static_cast<size_t>(j)].value();
+    if (iw ? !(M(0, 0) > 0) : !(M(0, 0) > 1)) return accum_no_obs();
+    if (o->deviations)
+        for (int j = 1; j <= k; ++j) mean[static_cast<size_t>(j)] = M(j, 0) / M(0, 0);
+
+    // Second pass: the lower triangle of the cross-products.
+    poll.limit = pollrate * ACCUM_COARSE_POLL;
+    for (int i = first; i <= last; ++i) {
+        if (poll.step()) return out_break;
+        double w;
+        const int in = accum_fetch(rec, i, x.data() + 1, &w);
+        if (in <= 0) continue;
+        w *= wscale;
+        for (int a = 1; a <= k; ++a) {
+            x[static_cast<size_t>(a)] -= mean[static_cast<size_t>(a)];
+            const double wx = w * x[static_cast<size_t>(a)];
+            if (wx == 0) continue;
+            double *row = &M(a, 0);
+            for (int b = 1; b <= a; ++b) row[b] += wx * x[static_cast<size_t>(b)];
+        }
+    }
+    if (int rc = cond_eval_take()) return error(rc);
+    for (int i = 1; i <= k; ++i)
+        for (int j = 0; j < i; ++j) M(j, i) = M(i, j);
+
+    if ((o->show_obs || o->means_table) && out_quiet_level < QUIET_QUIETLY) {
+        const OutputState saved = out_state_save();
+        out_class = OUT_TEXT;
+        char buf[64], num[40];
+        if (iw) {
+            std::string t = format_number_to(num, "%12.0g", M(0, 0));
+            t.erase(0, t.find_first_not_of(' '));
+            std::snprintf(buf, sizeof buf, "(obs=%s)\n", t.c_str());
+        } else {
+            if (M(0, 0) > 2147483647.0) return error(1400);
+            std::snprintf(buf, sizeof buf, "(obs=%s)\n", int_text_commas(num, 0, static_cast<int>(M(0, 0))));
+        }
+        out_text(buf);
+        out_state_restore(saved);
+        if (o->means_table && !iw) accum_means_table(rec, o, m, ld, mn, mx);
+    }
+    (void)nobs;
+    return out_break;
+}
 
 void fast2sum_err_add(double *err, double sum_new, double sum_old, double x) {
     int e_old = 0, e_x = 0;

@@ -9,8 +9,32 @@
 // The result is stored as a packed symmetric plain matrix named by the
 // variables and _cons, and r(N) is posted.
 //
+// accum_crossprod is the shared accumulator behind correlate: over the
+// sample of a parsed variable list it fills a (k+1) x (k+1) matrix (row
+// stride ld) with the constant as row and column 0: [0][0] the count
+// (unweighted, aweights) or the sum of the weights, [i][0] = [0][i] the
+// weighted column sums, [i][j] the weighted cross-products, or in
+// deviations mode the cross-products of deviations from the weighted means.
+// aweights are scaled to mean 1. It prints the "(obs=" line and, on
+// request, the means table. 2000 when fewer than two observations (or a
+// zero weight total under iweights) remain; 908 for too many columns.
+//
 // Needs: the parse record, the dataset, the matrix store and stripes.
 #pragma once
+#include <cstdint>
+
+struct ParseRecord;
+
+struct AccumOpts {
+    uint8_t show_obs;      // print "(obs=N)"
+    uint8_t use_formats;   // means table in the variables' display formats
+    uint8_t means_table;   // print means, standard deviations, minima, maxima
+    uint8_t deviations;    // cross-products about the weighted means
+    uint8_t no_sumwgt_line;
+    int32_t reserved;      // matsize rows the caller keeps for itself
+};
+void accum_opts_init(AccumOpts *o);
+int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld);
 
 // After sum_new = sum_old + x: adds the exact rounding error of that
 // addition to *err.

@@ -27,13 +27,13 @@ int read_target(std::string *name) {
 
 }  // namespace
 
-int sym_eigen(int n, double *a, int ld, double *values) {
+int sym_eigen(int n, double *a, int ld, double *values, EigenSign sign_rule) {
     std::vector<double> m(static_cast<size_t>(n) * n), v(static_cast<size_t>(n) * n, 0.0);
     auto M = [&](int i, int j) -> double & { return m[static_cast<size_t>(i) * n + j]; };
     auto V = [&](int i, int j) -> double & { return v[static_cast<size_t>(i) * n + j]; };
     for (int i = 0; i < n; ++i) {
         V(i, i) = 1.0;
-        for (int j = 0; j < n; ++j) M(i, j) = a[static_cast<size_t>(i) * ld + j];
+        for (int j = 0; j < n; ++j) M(i, j) = a[static_cast<size_t>(i >= j ? i : j) * ld + (i >= j ? j : i)];
     }
     bool converged = n < 2;
     for (int sweep = 0; sweep < JACOBI_SWEEPS_MAX && !converged; ++sweep) {
@@ -77,10 +77,17 @@ int sym_eigen(int n, double *a, int ld, double *values) {
     for (int j = 0; j < n; ++j) {
         const int src = order[static_cast<size_t>(j)];
         values[j] = M(src, src);
-        int big = 0;
-        for (int i = 1; i < n; ++i)
-            if (std::fabs(V(i, src)) > std::fabs(V(big, src))) big = i;
-        const double sign = V(big, src) < 0 ? -1.0 : 1.0;
+        double sign = 1.0;
+        if (sign_rule == EigenSign::SumNonNegative) {
+            double sum = 0;
+            for (int i = 0; i < n; ++i) sum += V(i, src);
+            if (sum < 0) sign = -1.0;
+        } else {
+            int big = 0;
+            for (int i = 1; i < n; ++i)
+                if (std::fabs(V(i, src)) > std::fabs(V(big, src))) big = i;
+            if (V(big, src) < 0) sign = -1.0;
+        }
         for (int i = 0; i < n; ++i) a[static_cast<size_t>(i) * ld + j] = sign * V(i, src) + 0.0;
     }
     return 0;

@@ -52,4 +52,25 @@ TEST(SymEigen, VectorsAreSignedByTheirLargestElement) {
     }
 }
 
+TEST(SymEigen, SumSignAndLowerTriangleOnly) {
+    // diag(1, 3, 2): values 3, 2, 1 and the columns e2, e3, e1, each summing
+    // to +1 whatever the rotations left; junk above the diagonal is not read.
+    std::vector<double> x = {1, 99, -99, 0, 3, 42, 0, 0, 2}, val(3);
+    ASSERT_EQ(sym_eigen(3, x.data(), 3, val.data(), EigenSign::SumNonNegative), 0);
+    EXPECT_EQ(val, (std::vector<double>{3, 2, 1}));
+    const std::vector<double> cols = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(x[i], cols[i], 1e-15) << i;
+    // A column with a negative sum is turned round.
+    std::vector<double> y = {2, 0, 1, 2}, v2(2);
+    ASSERT_EQ(sym_eigen(2, y.data(), 2, v2.data(), EigenSign::SumNonNegative), 0);
+    EXPECT_NEAR(v2[0], 3, 1e-14);
+    EXPECT_NEAR(y[0], 1 / std::sqrt(2.0), 1e-14);
+    EXPECT_NEAR(y[2], 1 / std::sqrt(2.0), 1e-14);
+    // One element: the value and a unit vector.
+    double one = -4, l = 0;
+    ASSERT_EQ(sym_eigen(1, &one, 1, &l, EigenSign::SumNonNegative), 0);
+    EXPECT_EQ(l, -4);
+    EXPECT_EQ(one, 1);
+}
+
 }  // namespace
