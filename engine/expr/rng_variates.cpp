@@ -99,6 +99,9 @@ double log_gamma_draw(double a, const Uniform &u) {
 // rare uniform that the rounded probabilities do not cover is drawn again.
 template <class Down, class Up>
 double chop_down(double mode, double pm, double lo, double hi, Down down, Up up, const Uniform &u) {
+    // A mode probability that is not a usable number would never cover a
+    // uniform: no draw rather than an endless loop.
+    if (!(pm > 0 && std::isfinite(pm))) return kDot;
     for (;;) {
         double r = u() - pm;
         if (r <= 0) return mode;
