@@ -65,6 +65,8 @@ int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
             st->failure = rc;
             break;
         }
+        // A function stopped by Break gives "."; that is no result to store.
+        if (out_break) break;
         if (num_is_missing(x)) ++nmiss;
         if (raw_double) std::memcpy(dsa_cell_ptr(s, v, i), &x, sizeof x);
         else dsa_set_num(s, v, i, x);
@@ -107,6 +109,10 @@ int loop_string(ParseRecord *rec, ExprProgram *prog, GenerateState *st, bool coa
         if (int rc = expr_eval_value(prog, i, &nv)) {
             strtemp_free(nv);
             st->failure = rc;
+            break;
+        }
+        if (out_break) {
+            strtemp_free(nv);
             break;
         }
         bool has_nul = false;

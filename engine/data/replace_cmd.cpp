@@ -61,6 +61,8 @@ void loop_numeric(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *pr
             st->failure = rc;
             return;
         }
+        // A function stopped by Break gives "."; that is no result to store.
+        if (out_break) return;
         const StorageType wt = vartype_modernize(st->working_type);
         if (wt == ST_DOUBLE) {
             // Raw cells: missing codes are distinct doubles, so == compares kinds.
@@ -134,6 +136,10 @@ int loop_str(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, int *promote
         if (int rc = expr_eval_value(prog, i, &nv)) {
             strtemp_free(nv);
             st->failure = rc;
+            return 0;
+        }
+        if (out_break) {
+            strtemp_free(nv);
             return 0;
         }
         if (!vartype_is_str(s->typ[v - 1])) {
@@ -210,6 +216,10 @@ int loop_strl(ParseRecord *rec, ExprProgram *prog, ReplaceState *st, bool coales
         if (int rc = expr_eval_value(prog, i, &nv)) {
             strtemp_free(nv);
             st->failure = rc;
+            break;
+        }
+        if (out_break) {
+            strtemp_free(nv);
             break;
         }
         int err = 0;
@@ -368,6 +378,8 @@ int replace_cmd(int /*mode*/) {
                 }
     }
 
+    // Break stops the command with its code; the values already replaced stay.
+    if (out_break && !st.failure && !loop_rc) return out_break;
     int failure = st.failure;
     if (!failure && if_failed(rec)) failure = rec->ifpgm->run_failed;
     if (int cond_rc = cond_eval_take(); !failure) failure = cond_rc;

@@ -22,6 +22,7 @@
 #include "engine/expr/num_hypergeom.h"
 #include "engine/expr/num_igaussian.h"
 #include "engine/expr/num_incbeta_old.h"
+#include "engine/expr/num_legacy_prob.h"
 #include "engine/expr/num_noncentral.h"
 #include "engine/expr/num_noncentral_bf.h"
 #include "engine/expr/num_poisson.h"
@@ -180,17 +181,27 @@ constexpr DistRow kRows[] = {
     {EXOP_FN_npnchi, 3, [](const double *v) { return npnchi_legacy(v[0], v[1], v[2]); }},
     {EXOP_FN__invnchi2_old, 3, [](const double *v) { return invnchi2_legacy(v[0], v[1], v[2]); }},
     // noncentral beta and F
-    {EXOP_FN_nbetaden, 4, [](const double *v) { return nbeta_density(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_nibeta, 4, [](const double *v) { return nbeta_cdf(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_invnibeta, 4, [](const double *v) { return nbeta_inv(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN__invnibeta_old, 4, [](const double *v) { return nbeta_inv_old(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_nFden, 4, [](const double *v) { return nF_density(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_nF, 4, [](const double *v) { return nF_cdf(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_nFtail, 4, [](const double *v) { return nF_tail(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_invnF, 4, [](const double *v) { return nF_inv(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_invnFtail, 4, [](const double *v) { return nF_tail_inv(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN__invnFtail_old, 4, [](const double *v) { return nF_tail_inv_old(v[0], v[1], v[2], v[3]); }},
-    {EXOP_FN_npnF, 4, [](const double *v) { return nF_noncentrality(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_nbetaden, 4, [](const double *v) { return ncbeta_density(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_nibeta, 4, [](const double *v) { return ncbeta_cdf(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_invnibeta, 4, [](const double *v) { return ncbeta_inv(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN__invnibeta_old, 4, [](const double *v) { return ncbeta_inv_old(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_nFden, 4, [](const double *v) { return ncf_density(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_nF, 4, [](const double *v) { return ncf_cdf(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_nFtail, 4, [](const double *v) { return ncf_tail(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_invnF, 4, [](const double *v) { return ncf_inv(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_invnFtail, 4, [](const double *v) { return ncf_tail_inv(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN__invnFtail_old, 4, [](const double *v) { return ncf_tail_inv_old(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_npnF, 4, [](const double *v) { return ncf_noncentrality(v[0], v[1], v[2], v[3]); }},
+    // legacy F, t and binomial probabilities and their searches
+    {EXOP_FN__F_old, 3, [](const double *v) { return any_missing(v, 3) ? kDot : f_old(v[0], v[1], v[2]); }},
+    {EXOP_FN__Ftail_old, 3, [](const double *v) { return any_missing(v, 3) ? kDot : ftail_old(v[0], v[1], v[2]); }},
+    {EXOP_FN__ttail_old, 2, [](const double *v) { return ttail_old(v[0], v[1]); }},
+    {EXOP_FN__Binomial_old, 3, [](const double *v) { return binomial_old(v[0], v[1], v[2]); }},
+    {EXOP_FN__invF_old, 3, [](const double *v) { return f_old_inverse(v[0], v[1], v[2]); }},
+    {EXOP_FN__invFtail_old, 3, [](const double *v) { return ftail_old_inverse(v[0], v[1], v[2]); }},
+    {EXOP_FN__invttail_old, 2, [](const double *v) { return ttail_old_inverse(v[0], v[1]); }},
+    {EXOP_FN__invibeta_old, 3, [](const double *v) { return incbeta_old_inverse(v[0], v[1], v[2]); }},
+    {EXOP_FN__invbinomial_old, 3, [](const double *v) { return invbinomial_old(v[0], v[1], v[2]); }},
     // Weibull, exponential and logistic (the location g defaults to 0)
     {EXOP_WEIBULL_3, 3, [](const double *v) { return weibull_cdf(v[0], v[1], 0, v[2]); }},
     {EXOP_WEIBULL_4, 4, [](const double *v) { return weibull_cdf(v[0], v[1], v[2], v[3]); }},

@@ -93,7 +93,7 @@ static bool t_bad(double df, double x) {
 
 double t_cdf(double df, double t) {
     if (t_bad(df, t) || std::fabs(t) > T_ARG_MAX) return kDot;
-    const double r = students_t_cdf(df, t);
+    const double r = bm_t_cdf(df, t);
     return r < 0 ? kDot : r;
 }
 

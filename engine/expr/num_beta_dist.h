@@ -9,7 +9,7 @@
 // take (f, df1, df2); t_tail, t_prob_two_tailed, t_tail_inv and
 // t_inv_two_tailed take (t or p, df); the rest the user's order.
 //
-// Needs: incomplete_beta_ratio (num_beta_ratio.h), students_t_cdf
+// Needs: incomplete_beta_ratio (num_beta_ratio.h), bm_t_cdf
 // (num_library_dist.h), num_bisect, safe_sqrt.
 #pragma once
 

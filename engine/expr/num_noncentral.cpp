@@ -101,31 +101,31 @@ double nonneg(double r) { return r < 0 ? kDot : r; }
 
 double nt_cdf(double df, double np, double t) {
     if (nt_bad(df, np, t, kNtDfMin, kNtDfMax) || !within(t, -kArgMax, kArgMax)) return kDot;
-    return nonneg(noncentral_t_cdf(df, np, t));
+    return nonneg(bm_nt_cdf(df, np, t));
 }
 
 double nt_tail(double df, double np, double t) {
     if (nt_bad(df, np, t, kNtDfMin, kNtDfMax) || !within(t, -kArgMax, kArgMax)) return kDot;
-    return nonneg(noncentral_t_tail(df, np, t));
+    return nonneg(bm_nt_cdf_upper(df, np, t));
 }
 
 double nt_den(double df, double np, double t) {
     if (nt_bad(df, np, t, kNtDfMin, kNtDfMax) || !within(t, -kArgMax, kArgMax)) return kDot;
     if (std::fabs(t) > kNtDenArgMax) return 0;
-    return nonneg(noncentral_t_pdf(df, np, t));
+    return nonneg(bm_nt_pdf(df, np, t));
 }
 
 double nt_inv(double df, double np, double p) {
     if (nt_bad(df, np, p, kNtInvDfMin, kNtInvDfMax)) return kDot;
     if (np == 0) return t_inv(df, p);
     if (!within(p, kNtPEdge, 1 - kNtPEdge)) return kDot;
-    return noncentral_t_quantile(df, np, p);
+    return bm_nt_quantile(df, np, p);
 }
 
 double nt_tail_inv(double df, double np, double p) {
     if (nt_bad(df, np, p, kNtInvDfMin, kNtInvDfMax)) return kDot;
     if (!within(p, kNtPEdge, 1 - kNtPEdge)) return kDot;
-    return noncentral_t_tail_quantile(df, np, p);
+    return bm_nt_quantile_upper(df, np, p);
 }
 
 double nt_noncentrality(double df, double t, double p) {
@@ -157,7 +157,7 @@ double nchi2_cdf(double df, double np, double x) {
     if (x <= 0) return 0;
     if (x > kNchi2XEdge) return 1;
     if (np == 0) return chi2_cdf(x, df);
-    return nonneg(noncentral_chi2_cdf(df, np, x));
+    return nonneg(bm_nchi2_cdf(df, np, x));
 }
 
 double nchi2_tail(double df, double np, double x) {
@@ -165,7 +165,7 @@ double nchi2_tail(double df, double np, double x) {
     if (x <= 0) return 1;
     if (x > kNchi2XEdge) return 0;
     if (np == 0) return chi2_tail(x, df);
-    return nonneg(noncentral_chi2_tail(df, np, x));
+    return nonneg(bm_nchi2_cdf_upper(df, np, x));
 }
 
 double nchi2_den(double df, double np, double x) {
@@ -176,7 +176,7 @@ double nchi2_den(double df, double np, double x) {
         if (df < 2) return kDot;
         return df == 2 ? safe_exp(-np / 2) / 2 : 0;
     }
-    return nonneg(noncentral_chi2_pdf(df, np, x));
+    return nonneg(bm_nchi2_pdf(df, np, x));
 }
 
 double nchi2_inv(double df, double np, double p) {
@@ -184,7 +184,7 @@ double nchi2_inv(double df, double np, double p) {
     if (np == 0) return chi2_inv(df, p);
     np = std::max(np, kNchi2Floor);
     p = std::max(p, kNchi2Floor);
-    const double r = noncentral_chi2_quantile(df, np, p);
+    const double r = bm_nchi2_quantile(df, np, p);
     return r == -1 ? kDot : r;
 }
 
@@ -194,7 +194,7 @@ double nchi2_tail_inv(double df, double np, double p) {
     if (np == 0) return chi2_tail_inv(df, p);
     np = std::max(np, kNchi2Floor);
     if (p < kTailInvPMin) return kDot;
-    return nonneg(noncentral_chi2_tail_quantile(df, np, p));
+    return nonneg(bm_nchi2_quantile_upper(df, np, p));
 }
 
 double nchi2_noncentrality(double df, double x, double p) {

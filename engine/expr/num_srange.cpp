@@ -1,13 +1,14 @@
 #include "engine/expr/num_srange.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/num_beta_dist.h"
 #include "engine/expr/num_gamma_dist.h"
-#include "engine/expr/num_gauss_legendre.h"
 #include "engine/expr/num_normal.h"
+#include "engine/expr/num_quadrature.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -52,11 +53,20 @@ struct Rules {
     int n_outer, n_inner;
 };
 
+// The n-point rule as nodes then weights; empty when it cannot be had.
+std::vector<double> legendre_rule(int n) {
+    double *block = gauss_legendre_nodes(n);
+    if (block == nullptr) return {};
+    std::vector<double> rule(block, block + 2 * static_cast<size_t>(n));
+    std::free(block);
+    return rule;
+}
+
 bool make_rules(int n_outer, int n_inner, Rules *r) {
     r->n_outer = n_outer < SRANGE_MIN_ORDER ? SRANGE_OUTER_ORDER : n_outer;
     r->n_inner = n_inner < SRANGE_MIN_ORDER ? SRANGE_INNER_ORDER : n_inner;
-    r->outer = gauss_legendre_nodes(r->n_outer);
-    r->inner = gauss_legendre_nodes(r->n_inner);
+    r->outer = legendre_rule(r->n_outer);
+    r->inner = legendre_rule(r->n_inner);
     return !r->outer.empty() && !r->inner.empty();
 }
 

@@ -10,7 +10,7 @@
 // q < 0 gives 0 and p = 0 gives 0. Nothing is cached between calls.
 //
 // Needs: normal_cdf, normal_density, inv_normal_cdf, gamma_density,
-// t_tail_inv, safe_ln, the Gauss-Legendre rules of num_gauss_legendre.h.
+// t_tail_inv, safe_ln, the Gauss-Legendre rules of num_quadrature.h.
 #pragma once
 
 // Quadrature orders of the expression functions; an order below

@@ -6,6 +6,7 @@
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/opcodes.h"
 #include "engine/expr/rng_kiss32.h"
+#include "engine/expr/rng_variates.h"
 #include "engine/system/mt64.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -94,7 +95,7 @@ int rng_expr_arity(int op) {
     case EXOP_FN___sys_rndobs: case EXOP_FN___sys_kiss64:
         return 2;
     default:
-        return -1;
+        return rv_expr_arity(op);
     }
 }
 
@@ -111,6 +112,6 @@ double rng_expr_value(int op, const double *args) {
     case EXOP_FN_runiformint_mt64: return rng_runiformint(args[0], args[1], RNG_USE_MT64);
     case EXOP_FN___sys_rndobs: return rng_sys_rndobs(args[0], args[1]);
     case EXOP_FN___sys_kiss64: return rng_sys_kiss64(args[0], args[1]);
-    default: return dot();
+    default: return rv_expr_value(op, args);
     }
 }

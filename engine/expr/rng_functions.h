@@ -7,6 +7,8 @@
 // default KISS32 below user version 14, MT64 from 14 on), 1 KISS32, 2 MT64.
 // The kernels never fail: bad arguments give system missing ".".
 //
+// Random variates are answered through rng_variates.h.
+//
 // Needs: KISS32 (rng_kiss32.h), MT64 and the sort tie-break generator
 // (engine/system), the old congruential generator `lcg_uniform`
 // (math_kernels.h), the settings `rng_setting`, `userversion` and

@@ -17,3 +17,11 @@ display %20.16g nibeta(2, 3, 1, 0.4) %20.16g nbetaden(2, 3, 1, 0.4) %20.16g invn
 display %20.16g nF(3, 10, 2, 1.5) %20.16g nFtail(3, 10, 2, 1.5) %20.16g nFden(3, 10, 2, 1.5)
 display %20.16g invnF(3, 10, 2, 0.5) %20.16g invnFtail(3, 10, 2, 0.5) %20.16g npnF(3, 10, 1.5, 0.5)
 display nibeta(0, 3, 1, 0.4), nF(3, 10, -1, 1), nFden(3, 10, 2, -1), nF(3, 10, 2, .)
+* Noncentralities above 1000 only from version 13 on; the tail, the densities
+* and the inverses keep 1000, except invnF, which asks the library beyond it.
+display nibeta(2, 3, 1500, 0.5) < ., nF(3, 10, 1500, 600) < ., nibeta(2, 3, 10001, 0.5), nFtail(3, 10, 1001, 2)
+version 12: display nibeta(2, 3, 1500, 0.5), nF(3, 10, 1500, 600), %20.12g nibeta(2, 3, 1, 0.4)
+display invnibeta(2, 3, 1001, 0.5), %20.16g invnF(3, 10, 2000, 0.5), invnF(3, 10, 5, 0.9998), invnF(3, 10, 5, 1e-9)
+display abs(nFtail(3, 10, 5, invnFtail(3, 10, 5, 0.05)) - 0.05) < 5e-8, invnFtail(3, 10, 5, 1e-15), invnFtail(3, 10, 5, 1)
+display npnF(3, 10, 0, 0.5), npnF(3, 10, 2, F(3, 10, 2)), npnF(3, 10, 50000, 0.5)
+display _invnibeta_old(2, 3, 1, 0), invnibeta(2, 3, 1, 0), %20.16g _invnibeta_old(2, 3, 1, 0.5) %20.16g _invnFtail_old(3, 10, 2, 0.5)

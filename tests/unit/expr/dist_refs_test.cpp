@@ -55,7 +55,9 @@ constexpr SpecialForm kForms[] = {
 // Tolerances where the method cannot give 1e-13: densities and point
 // probabilities formed from differences of ln Gamma at large arguments
 // (whose absolute error grows with their size), differences of two tails,
-// and the derivatives in a, formed from the convergents' differences.
+// the derivatives in a, formed from the convergents' differences, and the
+// noncentral densities, whose sums stop at a Poisson weight of 1 - 1e-10,
+// and the long Poisson sums of the noncentral beta at large noncentrality.
 const std::map<std::string, double> kTolerance = {
     {"E1overkBin", 1e-12},      {"E1overkHyp", 3e-12},  {"Fden", 1e-10},
     {"tden", 1e-10},            {"chi2den", 2e-9},      {"betaden", 2e-11},
@@ -63,6 +65,7 @@ const std::map<std::string, double> kTolerance = {
     {"gammaptail", 1e-12},      {"dgammapda", 5e-12},   {"dgammapdada", 1e-9},
     {"dgammapdadx", 5e-12},     {"dgammapdxdx", 5e-12}, {"hypergeometric", 2e-10},
     {"hypergeometricp", 2e-10}, {"poissonp", 3e-11},    {"_tribk", 5e-13},
+    {"nbetaden", 2e-10},        {"nFden", 2e-10},       {"nibeta", 1e-12},
 };
 constexpr double kDefaultTolerance = 1e-13;
 

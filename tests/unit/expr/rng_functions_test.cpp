@@ -160,7 +160,8 @@ TEST_F(RngFunctions, InternalFunctions) {
     EXPECT_EQ(rng_expr_arity(EXOP_UNIFORM), 0);
     EXPECT_EQ(rng_expr_arity(98), 0);
     EXPECT_EQ(rng_expr_arity(EXOP_RUNIFORM_MT64_2), 2);
-    EXPECT_EQ(rng_expr_arity(EXOP_RNORMAL_0), -1);
+    EXPECT_EQ(rng_expr_arity(EXOP_RNORMAL_0), 0);
+    EXPECT_EQ(rng_expr_arity(EXOP_FN_rhypergeometric_mt64), 3);
     EXPECT_EQ(rng_expr_arity(EXOP_ADD), -1);
 }
 

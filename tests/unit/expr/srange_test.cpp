@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine/expr/num_gauss_legendre.h"
 #include "engine/expr/num_srange.h"
 #include "engine/system/numeric_limits.h"
 
@@ -72,20 +71,6 @@ TEST(SrangeTest, Inverse) {
     EXPECT_EQ(srange_invprob(3, 1, 10, -0.1), kDot);
     EXPECT_EQ(srange_invprob(3.5, 1, 10, 0.5), kDot);
     EXPECT_EQ(tukey_invprob(3, 10, 0.5), srange_invprob(3, 1, 10, 0.5));
-}
-
-TEST(SrangeTest, GaussLegendreIntegratesPolynomialsExactly) {
-    for (int n : {3, 12, 16}) {
-        std::vector<double> r = gauss_legendre_nodes(n);
-        ASSERT_EQ(r.size(), 2u * n);
-        // Exact for degree 2n - 1: the integral of x^k over [-1, 1].
-        for (int k = 0; k <= 2 * n - 1; ++k) {
-            double s = 0;
-            for (int j = 0; j < n; ++j) s += r[n + j] * std::pow(r[j], k);
-            EXPECT_NEAR(s, k % 2 ? 0.0 : 2.0 / (k + 1), 1e-13) << n << " " << k;
-        }
-    }
-    EXPECT_TRUE(gauss_legendre_nodes(0).empty());
 }
 
 }  // namespace
