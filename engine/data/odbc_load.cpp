@@ -161,16 +161,16 @@ void text_note(const std::string &s) {
 
 // Creates the column's variable and binds its buffer (unless values are
 // fetched one by one).
-int setup_column(SQLHANDLE stmt, const Request &req, Column *col, SQLULEN size) {
+int setup_column(SQLHANDLE stmt, const Request &req, Column *col) {
     SQLLEN bytes = 0;
     if (col->kind == K_UNSUPPORTED) {
         col->indicator = SQL_NULL_DATA;
         text_note("note: " + col->var_name + " is of a type not supported in Kelvo; stored as missing");
     } else if (col->kind == K_TEXT || col->kind == K_LONG) {
-        // Drivers report 0 or absurd sizes for unbounded text: the bound
-        // buffer stays within what a str# can take, longer values are
+        // Drivers report sizes that values exceed (SQLite does not enforce
+        // them): the bound buffer takes any str# value, longer values are
         // fetched again in full.
-        const SQLULEN s = req.long_data ? LONG_PIECE : std::min<SQLULEN>(size, ST_STR_MAX);
+        const SQLULEN s = req.long_data ? LONG_PIECE : ST_STR_MAX;
         bytes = static_cast<SQLLEN>(s) + (col->kind == K_TEXT ? TEXT_PAD : 0) + (col->c_type == SQL_C_BINARY ? 0 : 1);
         col->text.assign(static_cast<size_t>(bytes), 0);
     }
@@ -241,7 +241,7 @@ int map_all_columns(SQLHANDLE stmt, const Request &req, SQLSMALLINT n, std::vect
             continue;
         }
         cols->push_back(std::move(col));
-        if (int rc = setup_column(stmt, req, &cols->back(), d.size)) return rc;
+        if (int rc = setup_column(stmt, req, &cols->back())) return rc;
     }
     return 0;
 }
@@ -260,7 +260,7 @@ int map_named_columns(SQLHANDLE stmt, const Request &req, SQLSMALLINT n, std::ve
         if (int rc = name_check(col.var_name.c_str(), true)) return rc;
         map_type(req, all[k].type, all[k].size, &col);
         cols->push_back(std::move(col));
-        if (int rc = setup_column(stmt, req, &cols->back(), all[k].size)) return rc;
+        if (int rc = setup_column(stmt, req, &cols->back())) return rc;
     }
     return 0;
 }
@@ -328,15 +328,18 @@ int get_column_data(SQLHANDLE stmt, Column *col) {
 int refetch_if_cut(SQLHANDLE stmt, Column *col) {
     const SQLLEN room = static_cast<SQLLEN>(col->text.size()) - (col->c_type == SQL_C_BINARY ? 0 : 1);
     if (col->indicator != SQL_NO_TOTAL && col->indicator <= room) return 0;
-    std::string value(col->text.data(), static_cast<size_t>(room));
-    Column rest = *col;
+    // A bound column read again starts from its first byte.
+    std::string value;
     std::vector<char> piece(static_cast<size_t>(LONG_PIECE) + 1);
     for (;;) {
         SQLLEN ind = 0;
         const SQLRETURN r = odbc_api.SQLGetData(stmt, col->column, col->c_type, piece.data(),
                                                 static_cast<SQLLEN>(piece.size()), &ind);
         // Drivers that cannot read a bound column again leave the cut value.
-        if (!odbc_ok(r)) break;
+        if (!odbc_ok(r)) {
+            if (value.empty()) return 0;
+            break;
+        }
         const SQLLEN prm = static_cast<SQLLEN>(piece.size()) - (col->c_type == SQL_C_BINARY ? 0 : 1);
         const SQLLEN got = (ind == SQL_NO_TOTAL || ind > prm) ? prm : std::max<SQLLEN>(ind, 0);
         value.append(piece.data(), static_cast<size_t>(got));
