@@ -18,13 +18,15 @@ odbc exec(`"INSERT INTO lv VALUES ('short'), (printf('%.3000c', 'y'))"'), dsn(ke
 odbc load, table(lv) dsn(kelvotest) clear
 describe s
 display strlen(s[1]) " " strlen(s[2]) " " substr(s[2], 2999, 2)
-* More columns than a fixed table would hold.
+* As many columns as the dataset can take; one more is refused cleanly.
 local sql "SELECT 1 AS c1"
-forvalues k = 2/130 {
+forvalues k = 2/120 {
   local sql "`sql', `k' AS c`k'"
 }
 odbc load, exec("`sql'") dsn(kelvotest) clear
-display c(k) " " c1[1] " " c130[1]
+display c(k) " " c1[1] " " c120[1]
+odbc load, exec("`sql', 121 AS c121") dsn(kelvotest) clear
+display c(k)
 odbc load, table(w) dsn(kelvotest) clear
 * Data in memory.
 odbc load, table(w) dsn(kelvotest)

@@ -20,4 +20,13 @@ list
 odbc load in 2/3, table(people) dsn(kelvotest) clear
 list id name
 odbc describe people, dsn(kelvotest)
+* Loaded variables survive the command, a prefix and the program that ran it.
+program define getpeople
+  odbc load id name, table(people) dsn(kelvotest) clear
+end
+getpeople
+describe, short
+quietly odbc load score, table(people) dsn(kelvotest) clear
+capture noisily odbc load born, table(people) dsn(kelvotest) clear
+describe
 erase kelvo.db

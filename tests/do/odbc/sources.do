@@ -1,4 +1,7 @@
 * The data sources, the tables of one and the columns of one table.
+* A driver manager that is not there is looked for again next time.
+set odbcmgr iodbc
+odbc list
 set odbcmgr unixodbc
 odbc list
 odbc list extra
