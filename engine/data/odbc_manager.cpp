@@ -112,7 +112,9 @@ int bind_manager() {
     if (lib) return ready ? 0 : RC_ODBC_MISSING;
     const char *lib_name = odbcmgr == ODBC_MGR_IODBC ? "libiodbc.so" : "libodbc.so";
     std::string path;
-    if (find_library(lib_name, &path)) return not_found(lib_name);
+    // Without the development package only the versioned file is there.
+    if (find_library(lib_name, &path) && find_library((std::string(lib_name) + ".2").c_str(), &path))
+        return not_found(lib_name);
     lib = dlopen(path.c_str(), RTLD_NOW);
     if (!lib) return not_found(lib_name);
     void **slots = reinterpret_cast<void **>(&odbc_api);
