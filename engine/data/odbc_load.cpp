@@ -18,6 +18,7 @@
 #include "engine/data/type_fit.h"
 #include "engine/data/vars_brought_in.h"
 #include "engine/expr/date_calendar.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -28,6 +29,7 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
@@ -75,7 +77,8 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> names;  // variable, column
     bool lowercase = false, noquote = false, sqlshow = false, allstring = false, datestring = false;
     bool multistatement = false, bigint_as_double = false, long_data = false;
-    bool has_in = false;
+    bool has_in = false, has_if = false;
+    Tokenizer after_names{};  // where if, in and the options start
     int in_first = 1, in_last = PARSE_OBS_MAX;
 };
 
@@ -456,6 +459,11 @@ int fetch_rows(SQLHANDLE stmt, const Request &req, std::vector<Column> *cols) {
             if (int rc = store_cell(next, static_cast<int>(k) + 1, &col)) return finish(rc);
             st = dsa_current;
         }
+        // A row the condition rejects leaves its observation to the next.
+        if (req.has_if && !std_ifpgm_true(next)) {
+            if (int rc = cond_eval_take()) return finish(expr_report_failure(rc));
+            continue;
+        }
         ++next;
     }
     return finish(0);
@@ -512,14 +520,18 @@ int parse_request(Request *req, std::string *table, std::string *exec) {
         }
         req->names.emplace_back(name, column);
     }
+    tok_save(&cmd_tok, &req->after_names);
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_NOT_ALLOWED;
+    // The condition may name the variables being loaded: it is compiled
+    // once they exist.
+    rec->if_spec = CLAUSE_LOCATE_ONLY;
     rec->in_spec = CLAUSE_SPECIAL;
     rec->options_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     req->has_in = rec->has_in != 0;
+    req->has_if = rec->has_if != 0;
     if (req->has_in) {
         req->in_first = rec->in_first;
         req->in_last = rec->in_last;
@@ -560,6 +572,17 @@ int load_result(SQLHANDLE stmt, Request *req) {
     std::vector<Column> cols;
     cols.reserve(static_cast<size_t>(std::max<SQLSMALLINT>(n, 0)));
     int rc = req->names.empty() ? map_all_columns(stmt, *req, n, &cols) : map_named_columns(stmt, *req, n, &cols);
+    if (!rc && req->has_if) {
+        ParseRecord *rec = &cmd_parse;
+        tok_restore(&cmd_tok, &req->after_names);
+        parse_record_reset_specs(rec);
+        rec->varlist_spec = CLAUSE_NOT_ALLOWED;
+        rec->if_spec = CLAUSE_OPTIONAL;
+        rec->in_spec = CLAUSE_SPECIAL;
+        rec->options_spec = CLAUSE_OPTIONAL;
+        rc = parse_std_syntax(&cmd_tok, rec);
+        opt_clear_marks(rec);
+    }
     if (!rc) rc = fetch_rows(stmt, *req, &cols);
     odbc_api.SQLFreeStmt(stmt, SQL_UNBIND);
     return rc;

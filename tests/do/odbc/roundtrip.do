@@ -19,6 +19,14 @@ list
 * Rows 2 to 3 only.
 odbc load in 2/3, table(people) dsn(kelvotest) clear
 list id name
+* The condition may name the variables being loaded; rows failing it leave
+* no observation behind.
+odbc load if score < 0 | name == "Ann", table(people) dsn(kelvotest) clear
+list id name
+odbc load in 2/3 if id == ., table(people) dsn(kelvotest) clear
+list id name
+odbc load if nosuch > 1, table(people) dsn(kelvotest) clear
+describe, short
 odbc describe people, dsn(kelvotest)
 * Loaded variables survive the command, a prefix and the program that ran it.
 program define getpeople
