@@ -496,6 +496,8 @@ int exec_multistatement(SQLHANDLE stmt, const std::string &text) {
         if (!first) piece = trimmed(piece);
         if (piece.size() < 6) break;  // too short to be a statement
         first = false;
+        // A piece that returned rows would leave its cursor open.
+        odbc_api.SQLCloseCursor(stmt);
         const SQLRETURN r = run_sql(stmt, piece);
         if (!odbc_ok_or_nodata(r)) return RC_ODBC_CALL;
     }
