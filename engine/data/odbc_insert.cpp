@@ -39,6 +39,10 @@ constexpr SQLSMALLINT SQL_ROLLBACK = 1;
 constexpr SQLSMALLINT SQL_PARAM_INPUT = 1;
 constexpr SQLSMALLINT SQL_C_SHORT_T = SQL_C_SSHORT;
 constexpr int GSO_BINARY = 129;
+constexpr size_t BLOCK_ROWS = 1000;
+constexpr SQLINTEGER SQL_ATTR_PARAM_BIND_TYPE = 18;
+constexpr SQLINTEGER SQL_ATTR_PARAMSET_SIZE = 22;
+constexpr uintptr_t SQL_PARAM_BIND_BY_COLUMN = 0;
 
 struct InsertRequest {
     bool create = false, overwrite = false, quoted = false, sqlshow = false, block = false;
@@ -210,8 +214,21 @@ int fill_params(std::vector<Param> *params, int i) {
     return 0;
 }
 
+int insert_blocks(SQLHANDLE stmt, const std::vector<Param> &params, const std::vector<int> &rows);
+
 int insert_prepared(SQLHANDLE dbc, SQLHANDLE stmt, const InsertRequest &req, const std::string &table,
                     std::vector<Param> *params, const std::vector<int> &rows) {
+    bool block = req.block;
+    for (const Param &p : *params)
+        if (block && vartype_is_strl(p.type)) {
+            const uint8_t cls = out_class;
+            out_class = OUT_TEXT;
+            out_tagl("{text}{cmd:block} option ignored.  ");
+            out_tagl("{cmd:block} cannot be used with strL data types.\n");
+            out_newline();
+            out_class = cls;
+            block = false;
+        }
     odbc_last_rc = odbc_api.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     if (!odbc_ok(odbc_last_rc)) return RC_ODBC_CALL;
     std::string sql = insert_head(req, table, *params) + " VALUES (";
@@ -219,9 +236,11 @@ int insert_prepared(SQLHANDLE dbc, SQLHANDLE stmt, const InsertRequest &req, con
     sql += ")";
     show_sql(req, sql);
     odbc_last_rc = odbc_api.SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS);
-    int rc = odbc_ok(odbc_last_rc) ? bind_params(stmt, params, rows) : RC_ODBC_CALL;
+    int rc = odbc_ok(odbc_last_rc) ? 0 : RC_ODBC_CALL;
+    if (!rc && block) rc = insert_blocks(stmt, *params, rows);
+    if (!rc && !block) rc = bind_params(stmt, params, rows);
     int poll = 0;
-    for (size_t r = 0; !rc && r < rows.size(); ++r) {
+    for (size_t r = 0; !rc && !block && r < rows.size(); ++r) {
         if (break_poll(&poll), out_break) rc = 1;
         else rc = fill_params(params, rows[r]);
         if (rc) break;
@@ -237,6 +256,85 @@ int insert_prepared(SQLHANDLE dbc, SQLHANDLE stmt, const InsertRequest &req, con
     }
     odbc_api.SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     return rc;
+}
+
+// Column-wise parameter arrays: one execution sends up to BLOCK_ROWS rows.
+struct BlockBuffer {
+    std::vector<SQLLEN> indicators;
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    std::vector<char> texts;
+    size_t width = 0;  // bytes of one text element
+};
+
+int insert_blocks(SQLHANDLE stmt, const std::vector<Param> &params, const std::vector<int> &rows) {
+    std::vector<BlockBuffer> bufs(params.size());
+    for (size_t k = 0; k < params.size(); ++k) {
+        const Param &p = params[k];
+        BlockBuffer &b = bufs[k];
+        b.indicators.assign(BLOCK_ROWS, 0);
+        SQLSMALLINT ctype = SQL_C_DOUBLE, sqltype = SQL_DOUBLE_T;
+        SQLULEN size = 0;
+        void *buf = nullptr;
+        SQLLEN len = 0;
+        if (vartype_is_str(p.type)) {
+            b.width = static_cast<size_t>(vartype_width(p.type)) + 1;
+            b.texts.assign(b.width * BLOCK_ROWS, 0);
+            ctype = SQL_C_CHAR, sqltype = SQL_CHAR_T, size = b.width - 1, buf = b.texts.data();
+            len = static_cast<SQLLEN>(b.width);
+        } else if (p.type == ST_DOUBLE || p.type == ST_FLOAT) {
+            b.doubles.assign(BLOCK_ROWS, 0);
+            buf = b.doubles.data();
+            len = sizeof(double);
+        } else {
+            b.ints.assign(BLOCK_ROWS, 0);
+            ctype = SQL_C_SLONG, sqltype = p.type == ST_LONG ? SQL_INTEGER_T : SQL_SMALLINT_T;
+            buf = b.ints.data();
+            len = sizeof(int32_t);
+        }
+        odbc_last_rc = odbc_api.SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, ctype,
+                                                 sqltype, size, 0, buf, len, b.indicators.data());
+        if (!odbc_ok(odbc_last_rc)) return RC_ODBC_CALL;
+    }
+    odbc_last_rc = odbc_api.SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE,
+                                           reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    if (!odbc_ok(odbc_last_rc)) return RC_ODBC_CALL;
+    uintptr_t set_size = 0;
+    int poll = 0;
+    for (size_t at = 0; at < rows.size();) {
+        const size_t n = std::min<size_t>(BLOCK_ROWS, rows.size() - at);
+        if (n != set_size) {
+            odbc_last_rc = odbc_api.SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
+            if (!odbc_ok(odbc_last_rc)) return RC_ODBC_CALL;
+            set_size = n;
+        }
+        for (size_t e = 0; e < n; ++e) {
+            const int i = rows[at + e];
+            for (size_t k = 0; k < params.size(); ++k) {
+                const Param &p = params[k];
+                BlockBuffer &b = bufs[k];
+                if (b.width) {
+                    char *dst = &b.texts[e * b.width];
+                    dsa_get_str_n(dsa_current, p.var, i, dst, static_cast<int>(b.width) - 1);
+                    b.indicators[e] = SQL_NTS;
+                    continue;
+                }
+                const double x = dsa_get_num(dsa_current, p.var, i);
+                if (num_is_missing(x)) {
+                    b.indicators[e] = SQL_NULL_DATA;
+                    continue;
+                }
+                b.indicators[e] = 0;
+                if (!b.doubles.empty()) b.doubles[e] = x;
+                else b.ints[e] = static_cast<int32_t>(std::trunc(x));
+            }
+        }
+        if (break_poll(&poll), out_break) return 1;
+        odbc_last_rc = odbc_api.SQLExecute(stmt);
+        if (!odbc_ok_or_nodata(odbc_last_rc)) return RC_ODBC_CALL;
+        at += n;
+    }
+    return 0;
 }
 
 std::string sql_string(const std::string &s) {

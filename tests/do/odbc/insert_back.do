@@ -34,6 +34,27 @@ odbc insert b, table(copy) dsn(kelvotest) create overwrite
 odbc insert b, dsn(kelvotest)
 odbc insert b, table("no such") dsn(kelvotest)
 display r(sqlerror)
+* Rows in blocks of 1000: 2500 rows, an if that holds for some, an in range.
+clear
+set obs 2500
+generate long k = _n
+generate double h = _n / 4
+generate str3 c = string(mod(_n, 7))
+replace h = . in 1000
+odbc insert, table(blocks) dsn(kelvotest) create block
+odbc insert if mod(k, 3) == 0 in 501/1500, table(blocks) dsn(kelvotest) block
+odbc exec("SELECT count(*) AS n, sum(k) AS sk, sum(h) AS sh, count(h) AS nh, sum(c = '6') AS n6 FROM blocks"), dsn(kelvotest)
+generate strL l = "long"
+odbc insert k l in 1/2, table(blocks2) dsn(kelvotest) create block
+* The literal form, for versions before 11.
+clear
+input double d long n str5 s
+0.5 7 "a'b"
+. . ""
+end
+version 10: odbc insert, table(lit) dsn(kelvotest) create sqlshow
+version 10: odbc insert, table(lit) dsn(kelvotest) quoted sqlshow
+odbc exec("SELECT * FROM lit"), dsn(kelvotest)
 clear
 odbc insert, table(copy) dsn(kelvotest)
 erase orig.dta
