@@ -220,11 +220,16 @@ void show_debug(const std::string &sql, bool line_end) {
 }  // namespace
 
 bool odbc_next_sql_statement(const std::string &text, size_t *pos, std::string *out) {
-    bool inside = false;
+    // Only the kind of quote that opened a string closes it: an apostrophe
+    // inside a double-quoted text must not end the string.
+    char open = 0;
     for (size_t i = *pos; i < text.size(); ++i) {
         const char c = text[i];
-        if ((c == '"' || c == '\'') && !(i > 0 && text[i - 1] == '\\')) inside = !inside;
-        if (c == ';' && !inside) {
+        if ((c == '"' || c == '\'') && !(i > 0 && text[i - 1] == '\\')) {
+            if (!open) open = c;
+            else if (open == c) open = 0;
+        }
+        if (c == ';' && !open) {
             out->assign(text, *pos, i + 1 - *pos);
             *pos = i + 1;
             return true;
@@ -264,7 +269,7 @@ int odbc_exec(SQLHANDLE /*env*/, SQLHANDLE dbc) {
         return rc;
     }
     show_rows(stmt, cols, w, &counter);
-    odbc_api.SQLFreeStmt(stmt, 2);  // SQL_UNBIND before the buffers go
+    odbc_unbind(stmt);
     rresult_set_scalar("r", counter, 0);
     odbc_release(dbc, &stmt);
     return 0;
@@ -307,7 +312,7 @@ int odbc_sqlfile(SQLHANDLE /*env*/, SQLHANDLE dbc) {
             return rc;
         }
         show_rows(stmt, cols, w, &counter);
-        odbc_api.SQLFreeStmt(stmt, 2);
+        odbc_unbind(stmt);
     }
     odbc_release(dbc, &stmt);
     return 0;

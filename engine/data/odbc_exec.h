@@ -17,7 +17,7 @@
 int odbc_exec(SQLHANDLE env, SQLHANDLE dbc);
 int odbc_sqlfile(SQLHANDLE env, SQLHANDLE dbc);
 
-// Splits SQL text into statements that end with ';' outside single or
-// double quotes (a quote after a backslash does not count). *pos advances;
+// Splits SQL text into statements that end with ';' outside single- or
+// double-quoted strings (a quote after a backslash does not count). *pos advances;
 // false when no complete statement is left.
 bool odbc_next_sql_statement(const std::string &text, size_t *pos, std::string *out);

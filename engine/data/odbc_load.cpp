@@ -46,7 +46,6 @@ constexpr SQLSMALLINT DESCRIBE_NAME_BUF = 129;
 constexpr SQLUSMALLINT SQL_DESC_LABEL = 18;
 constexpr SQLUSMALLINT SQL_DESC_CONCISE_TYPE = 2;
 constexpr SQLSMALLINT LABEL_BUF = 255;
-constexpr SQLUSMALLINT SQL_UNBIND = 2;
 constexpr int VERSION_CLOCK_TIMES = 1000;
 constexpr int GSO_BINARY = 129;
 constexpr int GSO_TEXT = 130;
@@ -586,7 +585,7 @@ int load_result(SQLHANDLE stmt, Request *req) {
         opt_clear_marks(rec);
     }
     if (!rc) rc = fetch_rows(stmt, *req, &cols);
-    odbc_api.SQLFreeStmt(stmt, SQL_UNBIND);
+    odbc_unbind(stmt);
     return rc;
 }
 

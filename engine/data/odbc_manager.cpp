@@ -295,6 +295,11 @@ int odbc_connect_stmt(SQLHANDLE dbc, SQLHANDLE *stmt) {
     return RC_ODBC_CALL;
 }
 
+void odbc_unbind(SQLHANDLE stmt) {
+    constexpr SQLUSMALLINT SQL_UNBIND = 2;
+    if (odbc_api.SQLFreeStmt) odbc_api.SQLFreeStmt(stmt, SQL_UNBIND);
+}
+
 void odbc_release(SQLHANDLE dbc, SQLHANDLE *stmt) {
     if (stmt && *stmt) {
         odbc_api.SQLFreeHandle(SQL_HANDLE_STMT, *stmt);

@@ -184,6 +184,8 @@ int odbc_connect(SQLHANDLE dbc);
 // Connects and allocates a statement handle: 0, or 682 after the diagnostics
 // with nothing held.
 int odbc_connect_stmt(SQLHANDLE dbc, SQLHANDLE *stmt);
+// Unbinds the result columns of stmt (a driver manager may lack the call).
+void odbc_unbind(SQLHANDLE stmt);
 // Frees stmt (when set) and disconnects dbc.
 void odbc_release(SQLHANDLE dbc, SQLHANDLE *stmt);
 // Shows and records the diagnostics of a failed call.
