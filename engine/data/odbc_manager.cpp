@@ -317,6 +317,14 @@ std::string odbc_get_info_text(SQLHANDLE dbc, SQLUSMALLINT what) {
     return buf.data();
 }
 
+bool odbc_driver_is_monetdb(SQLHANDLE dbc) {
+    constexpr SQLUSMALLINT SQL_DRIVER_NAME = 6;
+    std::string name = odbc_get_info_text(dbc, SQL_DRIVER_NAME);
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name == "monetdb";
+}
+
 std::string odbc_quote_identifier(const std::string &name) {
     std::string out = "\"";
     for (char c : name) {

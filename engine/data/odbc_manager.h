@@ -194,6 +194,9 @@ void odbc_report_diagnostics(SQLSMALLINT type, SQLHANDLE h);
 int odbc_error_text(const char *text, int rc);
 // SQLGetInfo text answer, "" when the call fails.
 std::string odbc_get_info_text(SQLHANDLE dbc, SQLUSMALLINT what);
+// The driver's name, lower-cased, is "monetdb": it wants empty strings, not
+// nulls, for the catalog arguments.
+bool odbc_driver_is_monetdb(SQLHANDLE dbc);
 // A name as an SQL delimited identifier: "a""b".
 std::string odbc_quote_identifier(const std::string &name);
 inline bool odbc_ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }

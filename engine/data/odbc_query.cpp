@@ -15,6 +15,7 @@ namespace {
 
 constexpr SQLUSMALLINT SQL_FETCH_NEXT = 1;
 constexpr SQLUSMALLINT SQL_DATABASE_NAME = 16;
+constexpr SQLUSMALLINT SQL_SERVER_NAME = 13;
 constexpr SQLSMALLINT DSN_BUF = 129;
 constexpr SQLSMALLINT DESC_BUF = 256;
 constexpr int DESC_SHOWN_MAX = 43;
@@ -110,7 +111,7 @@ int odbc_query(SQLHANDLE /*env*/, SQLHANDLE dbc) {
     if (int rc = parse_rest(rec)) return rc;
     Tokenizer *t = &cmd_tok;
     const bool verbose = opt_switch(t, rec, "verbose", 4, 0) == 1;
-    opt_switch(t, rec, "useemptystr", 7, 0);
+    const bool emptystr = opt_switch(t, rec, "useemptystr", 7, 0) == 1;
     const bool schema = opt_switch(t, rec, "schema", 4, 0) == 1;
     std::vector<char> conn(ODBC_CONNSTR_MAX + 1);
     opt_words(t, rec, "connectionstring", 4, conn.data(), ODBC_CONNSTR_MAX + 1, 1);
@@ -140,9 +141,17 @@ int odbc_query(SQLHANDLE /*env*/, SQLHANDLE dbc) {
         odbc_release(dbc, nullptr);
         return RC_ODBC_CALL;
     }
-    std::string types = verbose ? "'ALIAS','NICKNAME','TABLE','TYPED TABLE','TYPED VIEW','VIEW'" : "TABLE";
-    odbc_last_rc = odbc_api.SQLTables(stmt, nullptr, 0, nullptr, 0, nullptr, 0,
-                                      reinterpret_cast<SQLCHAR *>(types.data()), SQL_NTS);
+    const std::string server = odbc_get_info_text(dbc, SQL_SERVER_NAME);
+    if (server == "EXCEL" || server == "DBASE") {
+        // These sources list their sheets and files only by pattern.
+        SQLCHAR all[] = "%";
+        odbc_last_rc = odbc_api.SQLTables(stmt, nullptr, 0, nullptr, 0, all, SQL_NTS, nullptr, 0);
+    } else {
+        std::string types = verbose ? "'ALIAS','NICKNAME','TABLE','TYPED TABLE','TYPED VIEW','VIEW'" : "TABLE";
+        SQLCHAR empty[] = "";
+        SQLCHAR *e = emptystr || odbc_driver_is_monetdb(dbc) ? empty : nullptr;
+        odbc_last_rc = odbc_api.SQLTables(stmt, e, 0, e, 0, e, 0, reinterpret_cast<SQLCHAR *>(types.data()), SQL_NTS);
+    }
     if (!odbc_ok(odbc_last_rc)) {
         odbc_report_diagnostics(SQL_HANDLE_STMT, stmt);
         odbc_release(dbc, &stmt);
@@ -208,16 +217,18 @@ int odbc_describe(SQLHANDLE /*env*/, SQLHANDLE dbc) {
     ParseRecord *rec = &cmd_parse;
     if (int rc = parse_rest(rec)) return rc;
     Tokenizer *t = &cmd_tok;
-    opt_switch(t, rec, "useemptystr", 7, 0);
+    const bool emptystr = opt_switch(t, rec, "useemptystr", 7, 0) == 1;
     if (int rc = odbc_parse_source_options(t, rec, false)) return rc;
     if (int rc = opt_check_leftover(t, rec)) return rc;
     const bool connstr_given = !cs.connection_string.empty();
     odbc_exchange_credentials();
     SQLHANDLE stmt = nullptr;
     if (int rc = odbc_connect_stmt(dbc, &stmt)) return rc;
+    SQLCHAR empty[] = "";
+    SQLCHAR *e = emptystr || odbc_driver_is_monetdb(dbc) ? empty : nullptr;
     odbc_last_rc = odbc_api.SQLColumns(
-        stmt, nullptr, 0, schema.empty() ? nullptr : reinterpret_cast<SQLCHAR *>(schema.data()),
-        schema.empty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR *>(table.data()), SQL_NTS, nullptr, 0);
+        stmt, e, 0, schema.empty() ? e : reinterpret_cast<SQLCHAR *>(schema.data()), schema.empty() ? 0 : SQL_NTS,
+        reinterpret_cast<SQLCHAR *>(table.data()), SQL_NTS, e, 0);
     SQLCHAR col[ODBC_NAME_BUF] = {0}, type[ODBC_NAME_BUF] = {0};
     SQLLEN ind_c = 0, ind_t = 0;
     if (odbc_ok(odbc_last_rc)) {

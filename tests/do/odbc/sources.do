@@ -14,6 +14,8 @@ odbc query
 odbc describe alpha
 odbc query, connectionstring("DRIVER=KelvoSQLite;Database=kelvo.db")
 odbc query, verbose
+odbc query kelvotest, useemptystr
+odbc describe beta, useemptystr
 odbc query kelvotest, connectionstring("DRIVER=KelvoSQLite;Database=kelvo.db")
 odbc describe
 odbc describe alpha, connectionstring("DRIVER=KelvoSQLite;Database=kelvo.db")
