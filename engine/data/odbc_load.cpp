@@ -511,10 +511,13 @@ int parse_request(Request *req, std::string *table, std::string *exec) {
             tok_unget(&cmd_tok);
             break;
         }
+        if (std::strcmp(tok, "=") == 0) return error(198);
         std::string name = odbc_token_text(tok), column = name;
         const char *eq = tok_get(&cmd_tok, tok_delims);
         if (std::strcmp(eq, "=") == 0) {
-            column = odbc_token_text(tok_get(&cmd_tok, tok_delims));
+            const char *col = tok_get(&cmd_tok, tok_delims);
+            if (!*col || is_varlist_end(col)) return error(198);
+            column = odbc_token_text(col);
             if (column.size() > ODBC_TABLE_NAME_MAX) column.resize(ODBC_TABLE_NAME_MAX);
         } else {
             tok_unget(&cmd_tok);

@@ -103,9 +103,12 @@ int odbc_query(SQLHANDLE /*env*/, SQLHANDLE dbc) {
         if (cs.dsn.empty()) return odbc_error_text("no DataSourceName specified", 198);
     } else {
         const std::string name = odbc_token_text(tok);
+        if (name.empty() && cs.dsn.empty()) return odbc_error_text("no DataSourceName specified", 198);
         if (name.size() > ODBC_DSN_MAX) return odbc_error_text("DataSourceName too long", 198);
-        cs.dsn = name;
-        cs.connection_string.clear();
+        if (!name.empty()) {
+            cs.dsn = name;
+            cs.connection_string.clear();
+        }
     }
     ParseRecord *rec = &cmd_parse;
     if (int rc = parse_rest(rec)) return rc;
