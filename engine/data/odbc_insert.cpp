@@ -191,7 +191,12 @@ int bind_params(SQLHANDLE stmt, std::vector<Param> *params, const std::vector<in
 
 int fill_params(std::vector<Param> *params, int i) {
     for (Param &p : *params) {
-        if (vartype_is_string(p.type)) {
+        if (vartype_is_str(p.type)) {
+            dsa_get_str_n(dsa_current, p.var, i, p.bytes.data(), static_cast<int>(p.bytes.size()) - 1);
+            p.indicator = SQL_NTS;
+            continue;
+        }
+        if (vartype_is_strl(p.type)) {
             std::string s;
             bool bin = false;
             if (int rc = cell_bytes(p.var, i, &s, &bin)) return rc;

@@ -363,22 +363,21 @@ int store_text(int obs, int v, Column *col) {
     const size_t room = col->text.size() - (col->c_type == SQL_C_BINARY ? 0 : 1);
     const size_t n = col->indicator == SQL_NO_TOTAL ? strnlen(col->text.data(), room)
                                                     : std::min(static_cast<size_t>(col->indicator), room);
-    const char *p = col->text.data();
+    char *p = col->text.data();
     const bool binary = col->c_type == SQL_C_BINARY || std::memchr(p, 0, n) != nullptr;
+    if (!binary) p[n] = 0;  // within the buffer: text buffers keep a byte for it
     if (vartype_is_str(t) && (binary || n > ST_STR_MAX)) {
         if (int rc = var_recast(v, ST_STRL, cur_N)) return rc;
         t = ST_STRL;
     }
     if (vartype_is_strl(t)) {
         if (binary) return dsa_set_strl_bytes(st, v, obs, GSO_BINARY, static_cast<int>(n), p);
-        std::string s(p, n);
-        return dsa_set_strl_bytes(st, v, obs, GSO_TEXT, static_cast<int>(n + 1), s.c_str());
+        return dsa_set_strl_bytes(st, v, obs, GSO_TEXT, static_cast<int>(n + 1), p);
     }
     if (static_cast<int>(n) > vartype_width(t)) {
         if (int rc = var_widen_str(v, static_cast<int>(n), cur_N); rc > 0) return rc;
     }
-    std::string s(p, n);
-    dsa_set_str(st, v, obs, s.c_str());
+    dsa_set_str(st, v, obs, p);
     return 0;
 }
 
