@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libncurses-dev tmux libicu-dev libboost-dev clang libclang-rt-14-dev
-          liblapack-dev libblas-dev)
+          liblapack-dev libblas-dev unixodbc unixodbc-dev libsqliteodbc sqlite3
+          postgresql odbc-postgresql)
 
 install_missing() {
   local missing=()

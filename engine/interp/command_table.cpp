@@ -78,6 +78,7 @@
 #include "engine/system/set_cmd.h"
 #include "engine/data/input_cmd.h"
 #include "engine/data/insheet_cmd.h"
+#include "engine/data/odbc_manager.h"
 #include "engine/data/snapshot_cmd.h"
 #include "engine/data/infile_cmd.h"
 #include "engine/data/infix_cmd.h"
@@ -383,7 +384,7 @@ constexpr CmdRow chain_n[] = {
     {"novarabbrev", 11, VER_ANY_MIN, VER_ANY_BELOW, varabbrev_cmd, 1, false},
 };
 constexpr CmdRow chain_o[] = {
-    {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"odbc", 4, VER_ANY_MIN, VER_ANY_BELOW, odbc_cmd, 0, false},
     {"oldgprefs", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"oneway", 2, VER_ANY_MIN, VER_ANY_BELOW, tabulate_cmd, 1, false},
     {"outfile", 2, VER_ANY_MIN, VER_ANY_BELOW, outfile_cmd, 0, false},
