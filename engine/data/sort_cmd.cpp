@@ -198,14 +198,27 @@ void permute_fixed(DsaStore *s, int *idx, int first, int last) {
 constexpr size_t GATHER_ROW_MAX = 64;
 constexpr size_t GATHER_BYTES_MAX = size_t{1} << 30;
 
+// Copies rows first..last out into buf and writes row k from buf's entry
+// idx[k], walking each segment's rows by stride instead of a lookup per row.
 template <size_t L>
-void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned char *buf) {
-    for (int k = first; k <= last; ++k)
-        std::memcpy(buf + static_cast<size_t>(k - first) * L,
-                    dsa_row_ptr(s, static_cast<uint32_t>(k)), L);
-    for (int k = first; k <= last; ++k)
-        std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(k)),
-                    buf + static_cast<size_t>(idx[k] - first) * L, L);
+void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned char *buf,
+                    size_t row_len = L) {
+    // A fixed L lets the copies compile to plain moves.
+    const size_t len = L ? L : row_len;
+    const size_t width = s->width;
+    unsigned char *out = buf;
+    for (int k = first; k <= last;) {
+        const int n = dsa_row_run(s, k, last);
+        const unsigned char *row = dsa_row_ptr(s, static_cast<uint32_t>(k));
+        for (int m = 0; m < n; ++m, row += width, out += len) std::memcpy(out, row, len);
+        k += n;
+    }
+    for (int k = first; k <= last;) {
+        const int n = dsa_row_run(s, k, last);
+        unsigned char *row = dsa_row_ptr(s, static_cast<uint32_t>(k));
+        for (int m = 0; m < n; ++m, ++k, row += width)
+            std::memcpy(row, buf + static_cast<size_t>(idx[k] - first) * len, len);
+    }
 }
 
 bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len) {
@@ -216,14 +229,11 @@ bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len) {
     switch (len) {
     case 8: permute_gather<8>(s, idx, first, last, buf.get()); return true;
     case 16: permute_gather<16>(s, idx, first, last, buf.get()); return true;
+    case 24: permute_gather<24>(s, idx, first, last, buf.get()); return true;
+    case 32: permute_gather<32>(s, idx, first, last, buf.get()); return true;
     default: break;
     }
-    for (int k = first; k <= last; ++k)
-        std::memcpy(buf.get() + static_cast<size_t>(k - first) * len,
-                    dsa_row_ptr(s, static_cast<uint32_t>(k)), len);
-    for (int k = first; k <= last; ++k)
-        std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(k)),
-                    buf.get() + static_cast<size_t>(idx[k] - first) * len, len);
+    permute_gather<0>(s, idx, first, last, buf.get(), len);
     return true;
 }
 
@@ -356,9 +366,10 @@ struct KeyObsCompare {
 
 // Sorts e[first..last] (in observation order) by key, then observation, with
 // a least-significant-digit radix sort on the keys' bits, ordered as the
-// doubles are. tmp holds as many pairs. The result is in e.
+// doubles are. tmp holds as many pairs. The result is in e. One counting
+// pass serves all eight byte digits; a digit all keys share is skipped.
 void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
-    constexpr int BITS = 11, BUCKETS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
+    constexpr int BITS = 8, BUCKETS = 1 << BITS, DIGITS = 64 / BITS;
     const size_t n = static_cast<size_t>(last - first + 1);
     KeyObs *src = e + first, *dst = tmp + first;
     auto key = [](double x) {
@@ -367,20 +378,23 @@ void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
         std::memcpy(&u, &x, sizeof u);
         return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
     };
-    std::vector<size_t> count(BUCKETS);
-    for (int pass = 0; pass < PASSES; ++pass) {
-        const int shift = pass * BITS;
-        std::fill(count.begin(), count.end(), 0);
-        for (size_t k = 0; k < n; ++k) ++count[(key(src[k].x) >> shift) & (BUCKETS - 1)];
-        // A digit all keys share moves nothing.
-        if (count[(key(src[0].x) >> shift) & (BUCKETS - 1)] == n) continue;
+    std::vector<size_t> count(static_cast<size_t>(DIGITS) * BUCKETS);
+    for (size_t k = 0; k < n; ++k) {
+        uint64_t u = key(src[k].x);
+        for (int d = 0; d < DIGITS; ++d, u >>= BITS) ++count[d * BUCKETS + (u & (BUCKETS - 1))];
+    }
+    const uint64_t first_key = key(src[0].x);
+    for (int d = 0; d < DIGITS; ++d) {
+        const int shift = d * BITS;
+        size_t *c = count.data() + static_cast<size_t>(d) * BUCKETS;
+        if (c[(first_key >> shift) & (BUCKETS - 1)] == n) continue;
         size_t at = 0;
-        for (size_t &c : count) {
-            const size_t here = c;
-            c = at;
+        for (int b = 0; b < BUCKETS; ++b) {
+            const size_t here = c[b];
+            c[b] = at;
             at += here;
         }
-        for (size_t k = 0; k < n; ++k) dst[count[(key(src[k].x) >> shift) & (BUCKETS - 1)]++] = src[k];
+        for (size_t k = 0; k < n; ++k) dst[c[(key(src[k].x) >> shift) & (BUCKETS - 1)]++] = src[k];
         std::swap(src, dst);
     }
     if (src != e + first) std::memcpy(e + first, src, n * sizeof(KeyObs));
@@ -406,7 +420,7 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable) {
         }
     }
     sortseed_range(first, last);
-    for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
+    sortseed_skip(2 * static_cast<uint64_t>(n));
     return true;
 }
 
