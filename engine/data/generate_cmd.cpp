@@ -62,12 +62,19 @@ void loop_numeric_blocks(ParseRecord *rec, ExprBlockRunner &blocks, GenerateStat
     for (int i0 = rec->in_first; i0 <= rec->in_last; i0 += EXPR_BLOCK_OBS) {
         const int n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
         blocks.run(i0, n);
-        for (int k = 0; k < n; ++k) {
+        // The block's rows, walked segment by segment.
+        unsigned char *cell = nullptr;
+        int run = 0;
+        for (int k = 0; k < n; ++k, --run, cell += s->width) {
             break_poll(&poll_count);
             const int i = i0 + k;
+            if (run == 0) {
+                run = dsa_row_run(s, i, i0 + n - 1);
+                cell = dsa_cell_ptr(s, v, i);
+            }
             const double x = blocks.passes(k) ? blocks.value(k) : dot;
             if (num_is_missing(x)) ++nmiss;
-            if (raw_double) std::memcpy(dsa_cell_ptr(s, v, i), &x, sizeof x);
+            if (raw_double) std::memcpy(cell, &x, sizeof x);
             else dsa_set_num(s, v, i, x);
         }
     }

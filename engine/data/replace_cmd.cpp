@@ -57,14 +57,20 @@ void loop_numeric_blocks(ParseRecord *rec, ExprBlockRunner &blocks, ReplaceState
     for (int i0 = rec->in_first; i0 <= rec->in_last; i0 += EXPR_BLOCK_OBS) {
         const int n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
         blocks.run(i0, n);
-        for (int k = 0; k < n; ++k) {
+        // The block's rows, walked segment by segment.
+        unsigned char *cell = nullptr;
+        int run = 0;
+        for (int k = 0; k < n; ++k, --run, cell += s->width) {
             break_poll(&poll_count);
-            if (!blocks.passes(k)) continue;
             const int i = i0 + k;
+            if (run == 0) {
+                run = dsa_row_run(s, i, i0 + n - 1);
+                cell = dsa_cell_ptr(s, v, i);
+            }
+            if (!blocks.passes(k)) continue;
             const double x = blocks.value(k);
             if (is_double) {
                 // Raw cells: missing codes are distinct doubles, so == compares kinds.
-                unsigned char *cell = dsa_cell_ptr(s, v, i);
                 double old;
                 std::memcpy(&old, cell, sizeof old);
                 if (x == old) continue;

@@ -24,6 +24,7 @@
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/sort_tiebreak.h"
 #include "engine/system/temp_files.h"
 
@@ -420,7 +421,11 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable) {
         }
     }
     sortseed_range(first, last);
-    sortseed_skip(2 * static_cast<uint64_t>(n));
+    if (reference_paths_on()) {
+        for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
+    } else {
+        sortseed_skip(2 * static_cast<uint64_t>(n));
+    }
     return true;
 }
 
