@@ -159,12 +159,33 @@ void quicksort(T *e, int a, int b, const Cmp &cmp, Poll *poll) {
 }
 
 // n transpositions over [lo, hi] drawn from the tie-break generator.
+// The draws are made SHUFFLE_AHEAD transpositions early (in the same order)
+// so that the elements can be fetched before they are swapped: the swaps are
+// the same, memory latency overlaps.
+constexpr int SHUFFLE_AHEAD = 32;  // a power of two
 template <class T>
 void shuffle(T *e, int lo, int hi, int n) {
     sortseed_range(lo, hi);
+    if (reference_paths_on()) {
+        for (int k = 0; k < n; ++k) {
+            const int i = sortseed_next();
+            const int j = sortseed_next();
+            std::swap(e[i], e[j]);
+        }
+        return;
+    }
+    int ring[SHUFFLE_AHEAD][2];
+    auto draw = [&](int slot) {
+        ring[slot][0] = sortseed_next();
+        ring[slot][1] = sortseed_next();
+        __builtin_prefetch(&e[ring[slot][0]], 1);
+        __builtin_prefetch(&e[ring[slot][1]], 1);
+    };
+    for (int k = 0; k < n && k < SHUFFLE_AHEAD; ++k) draw(k);
     for (int k = 0; k < n; ++k) {
-        const int i = sortseed_next();
-        const int j = sortseed_next();
+        const int slot = k & (SHUFFLE_AHEAD - 1);
+        const int i = ring[slot][0], j = ring[slot][1];
+        if (k + SHUFFLE_AHEAD < n) draw(slot);
         std::swap(e[i], e[j]);
     }
 }
@@ -404,20 +425,35 @@ void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
 // When no two keys are equal, or ties are broken by observation (stable),
 // the order is the same whichever way it is found: the pairs are sorted by
 // radix and the tie-break generator advances as the shuffle would have
-// advanced it. false (pairs and generator untouched) when keys tie.
-bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable) {
+// advanced it. false when keys tie, the generator untouched: then *ranked
+// holds, in observation order, words (rank of the key) << 32 | observation,
+// in which equal keys have equal ranks and ranks order as the keys do, so
+// the shuffle and the quicksort move half as many bytes and take the same
+// steps; or, when it cannot be had (or on the reference paths), *ranked is
+// empty and the pairs are back in observation order.
+bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable,
+                             std::unique_ptr<uint64_t[]> *ranked) {
     const size_t n = static_cast<size_t>(last - first + 1);
     std::unique_ptr<KeyObs[]> tmp(new (std::nothrow) KeyObs[static_cast<size_t>(last) + 1]);
     if (!tmp) return false;
     radix_sort_pairs(e, tmp.get(), first, last);
     if (!stable) {
         for (int k = first; k < last; ++k) {
-            if (e[k].x == e[k + 1].x) {
-                // Back to observation order for the shuffle.
-                for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
-                std::memcpy(e + first, tmp.get() + first, n * sizeof(KeyObs));
+            if (e[k].x != e[k + 1].x) continue;
+            if (!reference_paths_on())
+                ranked->reset(new (std::nothrow) uint64_t[static_cast<size_t>(last) + 1]);
+            if (uint64_t *w = ranked->get()) {
+                uint64_t rank = 0;
+                for (int m = first; m <= last; ++m) {
+                    if (m > first && e[m].x != e[m - 1].x) ++rank;
+                    w[e[m].obs] = rank << 32 | static_cast<uint32_t>(e[m].obs);
+                }
                 return false;
             }
+            // Back to observation order for the shuffle.
+            for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
+            std::memcpy(e + first, tmp.get() + first, n * sizeof(KeyObs));
+            return false;
         }
     }
     sortseed_range(first, last);
@@ -476,9 +512,20 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
-    if (!sort_pairs_without_ties(e.get(), first, last, stable)) {
-        shuffle(e.get(), first, last, last - first + 1);
-        quicksort(e.get(), first, last, cmp, &poll);
+    std::unique_ptr<uint64_t[]> ranked;
+    if (!sort_pairs_without_ties(e.get(), first, last, stable, &ranked)) {
+        if (uint64_t *w = ranked.get()) {
+            auto by_rank = [](uint64_t a, uint64_t b) {
+                return (a >> 32) < (b >> 32) ? -1 : ((a >> 32) > (b >> 32) ? 1 : 0);
+            };
+            shuffle(w, first, last, last - first + 1);
+            quicksort(w, first, last, by_rank, &poll);
+            for (int k = first; k <= last; ++k) e[k].obs = static_cast<int>(w[k] & 0xFFFFFFFFu);
+            ranked.reset();
+        } else {
+            shuffle(e.get(), first, last, last - first + 1);
+            quicksort(e.get(), first, last, cmp, &poll);
+        }
     }
     if (poll.stopped) {
         *rc_out = out_break;
