@@ -167,18 +167,24 @@ void ExprBlockRunner::run(int first, int n) {
     eval(if_, cond_, obs_, n, cond_value_);
     // The observations that pass, packed in order: only they are evaluated
     // (and draw), as the per-observation loop would.
+    // Packing without branches: a condition on random data would mispredict
+    // half the time.
     int packed[EXPR_BLOCK_OBS];
     int m = 0;
     for (int k = 0; k < n; ++k) {
         // NaN compares unequal, so it counts as true as the missing values do.
         pass_[k] = cond_value_[k] != 0;
-        if (pass_[k]) packed[m++] = obs_[k];
+        packed[m] = obs_[k];
+        m += pass_[k];
     }
     if (m == 0) return;
-    double vals[EXPR_BLOCK_OBS];
+    double vals[EXPR_BLOCK_OBS + 1];
     eval(main_, prog_, packed, m, vals);
-    for (int k = 0, j = 0; k < n; ++k)
-        if (pass_[k]) value_[k] = vals[j++];
+    vals[m] = 0;
+    for (int k = 0, j = 0; k < n; ++k) {
+        value_[k] = vals[j];
+        j += pass_[k];
+    }
 }
 
 void ExprBlockRunner::eval(const ExprBlockProgram &bp, ExprProgram *prog, const int *obs, int n,
