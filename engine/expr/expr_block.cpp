@@ -190,6 +190,9 @@ void ExprBlockRunner::run(int first, int n) {
 void ExprBlockRunner::eval(const ExprBlockProgram &bp, ExprProgram *prog, const int *obs, int n,
                            double *out) {
     expr_set_run_ranges(rec_, prog);
+    // The per-observation runs clear the flag before each run; none of the
+    // steps here sets it.
+    fpe_flag = 0;
     const DsaStore *s = dsa_current;
     double *base = stack_.data();
     int depth = 0;

@@ -36,6 +36,7 @@ replace b = b + 100 if b < 20
 replace i = i * 1000 in 1/300
 replace l = l * 1e6 if x < 0
 replace x = -x if _n > _N / 2
+version 7: generate double v7 = (x == .a) + (x >= .) * 2 + (d3 < .)
 by b, sort: generate double g1 = x - _n + _N
 by b: replace g1 = g1 * 2 if x > 0
 save gen_replace, replace
