@@ -243,26 +243,35 @@ void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned c
     }
 }
 
-bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len) {
+// spare: room the caller no longer needs (spare_bytes long), used instead of
+// fresh memory when the rows fit.
+bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len,
+                unsigned char *spare, size_t spare_bytes) {
     const size_t n = static_cast<size_t>(last - first) + 1;
     if (len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return false;
-    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[n * len]);
-    if (!buf) return false;
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char *room = spare;
+    if (!spare || spare_bytes < n * len) {
+        own.reset(new (std::nothrow) unsigned char[n * len]);
+        room = own.get();
+    }
+    if (!room) return false;
     switch (len) {
-    case 8: permute_gather<8>(s, idx, first, last, buf.get()); return true;
-    case 16: permute_gather<16>(s, idx, first, last, buf.get()); return true;
-    case 24: permute_gather<24>(s, idx, first, last, buf.get()); return true;
-    case 32: permute_gather<32>(s, idx, first, last, buf.get()); return true;
+    case 8: permute_gather<8>(s, idx, first, last, room); return true;
+    case 16: permute_gather<16>(s, idx, first, last, room); return true;
+    case 24: permute_gather<24>(s, idx, first, last, room); return true;
+    case 32: permute_gather<32>(s, idx, first, last, room); return true;
     default: break;
     }
-    permute_gather<0>(s, idx, first, last, buf.get(), len);
+    permute_gather<0>(s, idx, first, last, room, len);
     return true;
 }
 
-void apply_permutation(DsaStore *s, int *idx, int first, int last) {
+void apply_permutation(DsaStore *s, int *idx, int first, int last, unsigned char *spare = nullptr,
+                       size_t spare_bytes = 0) {
     const uint32_t len = s->lrec;
     if (first >= last || s->K == 0 || len == 0) return;
-    if (try_gather(s, idx, first, last, len)) {
+    if (try_gather(s, idx, first, last, len, spare, spare_bytes)) {
         for (int k = first; k <= last; ++k) idx[k] = k;
         return;
     }
@@ -537,8 +546,10 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
         return 0;
     }
     for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
-    e.reset();
-    apply_permutation(s, idx.get(), first, last);
+    // The pairs' memory, already in place, holds the rows on their way
+    // instead of fresh pages.
+    apply_permutation(s, idx.get(), first, last, reinterpret_cast<unsigned char *>(e.get()),
+                      (static_cast<size_t>(last) + 1) * sizeof(KeyObs));
     return 0;
 }
 
