@@ -1,7 +1,7 @@
 #include "engine/data/use_cmd.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <string>
@@ -142,7 +142,6 @@ void old_double_missing(DsaStore *s)
     s->srt[0] = 0;
 }
 
-// Everything after the header: the dataset in memory is empty on entry.
 // Rows without strL cells, read in chunks of about DTA_IO_CHUNK_BYTES: a
 // chunk goes straight into a segment whose rows have no padding, else
 // through a buffer, byte order mended row by row.
@@ -183,6 +182,7 @@ int read_rows_chunked(DataFile *f, DtaHeader *h, DsaStore *s, const StorageType 
     return 0;
 }
 
+// Everything after the header: the dataset in memory is empty on entry.
 int load_body(DtaLoadRequest *r)
 {
     DataFile *f = r->file;
@@ -245,21 +245,13 @@ int load_body(DtaLoadRequest *r)
     std::vector<unsigned char> row(static_cast<size_t>(rowlen) + 1);
     const bool swap = dta_needs_swap(h);
     int poll = 0;
+    // Rows with strL cells: their references are collected as they come.
     for (int i = 1; i <= N && K > 0 && nstrl > 0; ++i) {
         if (break_poll(&poll) && out_break) return 1;
-        if (nstrl == 0 && !swap) {
-            // Rows as stored in memory: straight into the store.
-            if ((rc = dta_read_bytes(f, dsa_row_ptr(s, static_cast<uint32_t>(i)), rowlen))) return rc;
-            continue;
-        }
         if ((rc = dta_read_bytes(f, row.data(), rowlen))) return rc;
         if (swap)
             for (int v = 1; v <= K; ++v) swap_cell(row.data() + s->off[v - 1], types[v - 1], h->release);
         unsigned char *dst = dsa_row_ptr(s, static_cast<uint32_t>(i));
-        if (nstrl == 0) {
-            std::memcpy(dst, row.data(), static_cast<size_t>(rowlen));
-            continue;
-        }
         int j = 0;
         for (int v = 1; v <= K; ++v) {
             int w = vartype_width(s->typ[v - 1]);
