@@ -54,8 +54,10 @@ void loop_numeric_blocks(ParseRecord *rec, ExprBlockRunner &blocks, ReplaceState
     const int v = st->var;
     const bool is_double = vartype_modernize(st->working_type) == ST_DOUBLE;
     const bool raw_double = st->current_type == ST_DOUBLE;
-    for (int i0 = rec->in_first; i0 <= rec->in_last; i0 += EXPR_BLOCK_OBS) {
-        const int n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
+    // Stepping by the block's own size ends at in_last + 1, which an int
+    // holds whatever in_last is.
+    for (int i0 = rec->in_first, n = 0; i0 <= rec->in_last; i0 += n) {
+        n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
         blocks.run(i0, n);
         // The block's rows, walked segment by segment.
         unsigned char *cell = nullptr;
