@@ -1,6 +1,7 @@
 #include "engine/data/sort_cmd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -453,11 +454,15 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable,
                 ranked->reset(new (std::nothrow) uint64_t[static_cast<size_t>(last) + 1]);
             if (uint64_t *w = ranked->get()) {
                 uint64_t rank = 0;
-                for (int m = first; m <= last; ++m) {
+                bool ordered = true;
+                for (int m = first; m <= last && ordered; ++m) {
+                    // NaN compares equal to every key, which no rank can copy.
+                    ordered = !std::isnan(e[m].x);
                     if (m > first && e[m].x != e[m - 1].x) ++rank;
                     w[e[m].obs] = rank << 32 | static_cast<uint32_t>(e[m].obs);
                 }
-                return false;
+                if (ordered) return false;
+                ranked->reset();
             }
             // Back to observation order for the shuffle.
             for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
