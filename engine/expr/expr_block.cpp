@@ -166,13 +166,12 @@ void ExprBlockRunner::run(int first, int n) {
     }
     eval(if_, cond_, obs_, n, cond_value_);
     // The observations that pass, packed in order: only they are evaluated
-    // (and draw), as the per-observation loop would.
-    // Packing without branches: a condition on random data would mispredict
-    // half the time.
+    // (and draw), as the per-observation loop would. The packing has no
+    // branches: a condition on random data would mispredict half the time.
     int packed[EXPR_BLOCK_OBS];
     int m = 0;
     for (int k = 0; k < n; ++k) {
-        // NaN compares unequal, so it counts as true as the missing values do.
+        // Anything but 0 passes, missing values included.
         pass_[k] = cond_value_[k] != 0;
         packed[m] = obs_[k];
         m += pass_[k];
