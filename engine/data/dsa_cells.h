@@ -24,6 +24,14 @@ inline unsigned char *dsa_cell_ptr(const DsaStore *s, int v, int i) {
     return dsa_row_ptr(s, static_cast<uint32_t>(i)) + s->off[v - 1];
 }
 inline uint32_t dsa_lrec(const DsaStore *s) { return s->lrec; }
+// Rows from i up to last that share i's segment, so that they lie s->width
+// bytes apart from dsa_row_ptr(s, i): loops walk them without a lookup each.
+inline int dsa_row_run(const DsaStore *s, int i, int last) {
+    const int64_t seg_end = (static_cast<int64_t>(static_cast<uint32_t>(i) / s->n_per_S) + 1) *
+                                s->n_per_S - 1;
+    const int64_t stop = seg_end < last ? seg_end : last;
+    return static_cast<int>(stop - i + 1);
+}
 
 // Double value of a numeric cell; string and unknown types give ".".
 double dsa_get_num(const DsaStore *s, int v, int i);

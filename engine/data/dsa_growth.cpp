@@ -451,9 +451,16 @@ int dsa_add_obs(DsaStore *s, int n, bool init) {
             else if (vartype_is_str(t)) dsa_set_str(s, static_cast<int>(v), 0, "");
             else dsa_set_num(s, static_cast<int>(v), 0, MissingValue::DOUBLE_DOT);
         }
+        // Rows of no width need no copy; the others are walked segment by
+        // segment.
         const unsigned char *row0 = dsa_row_ptr(s, 0);
-        for (uint32_t i = std::max<uint32_t>(old_No, 1); i < s->No; i++)
-            std::memcpy(dsa_row_ptr(s, i), row0, s->lrec);
+        const int last = static_cast<int>(s->No - 1);
+        for (int i = static_cast<int>(std::max<uint32_t>(old_No, 1)); s->lrec && i <= last;) {
+            const int run = dsa_row_run(s, i, last);
+            unsigned char *row = dsa_row_ptr(s, static_cast<uint32_t>(i));
+            for (int m = 0; m < run; ++m, row += s->width) std::memcpy(row, row0, s->lrec);
+            i += run;
+        }
     } else if (s->K_strL) {
         for (uint32_t v = 1; v <= s->K; v++)
             if (vartype_is_strl(s->typ[v - 1]))

@@ -24,6 +24,8 @@ constexpr int DTA_LABEL_SIZE = 321;
 constexpr int DTA_TIMESTAMP_SIZE = 18;
 constexpr int DTA_MAP_ENTRIES = 14;
 constexpr int32_t DTA_MAX_OBS = 2147483620;
+// Rows move between the store and a data file in chunks of about this size.
+constexpr int64_t DTA_IO_CHUNK_BYTES = int64_t{1} << 20;
 constexpr int DTA_OLD_LABEL_MAX = 80;
 
 // Map entries.

@@ -1,5 +1,6 @@
 #include "engine/data/dta_strls.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
@@ -94,8 +95,30 @@ int dta_write_rows_and_strls(DataFile *f, DtaHeader *h, DsaStore *s, int K, int 
     for (int v = 1; v <= K; ++v)
         if (vartype_is_strl(s->typ[v - 1])) strl_vars.push_back(v);
     int64_t rowlen = K > 0 ? int64_t{s->off[K - 1]} + vartype_width(s->typ[K - 1]) : 0;
-    if (N > 0 && K > 0) {
-        if (!strl_vars.empty()) clear_marks(s, strl_vars, N);
+    if (N > 0 && K > 0 && strl_vars.empty()) {
+        // Rows are gathered into chunks of about DTA_IO_CHUNK_BYTES and each
+        // chunk written with one call.
+        const int64_t per = std::max<int64_t>(1, DTA_IO_CHUNK_BYTES / rowlen);
+        std::vector<unsigned char> chunk(static_cast<size_t>(per * rowlen));
+        int poll = 0;
+        for (int i = 1; i <= N;) {
+            const int n = static_cast<int>(std::min<int64_t>(per, N - i + 1));
+            // The poll counts rows, as a loop over rows would.
+            poll += n - 1;
+            if (break_poll_coarse(&poll) && out_break) return 1;
+            unsigned char *out = chunk.data();
+            for (int done = 0; done < n;) {
+                const int run = dsa_row_run(s, i + done, i + n - 1);
+                const unsigned char *src = dsa_row_ptr(s, static_cast<uint32_t>(i + done));
+                for (int m = 0; m < run; ++m, src += s->width, out += rowlen)
+                    std::memcpy(out, src, static_cast<size_t>(rowlen));
+                done += run;
+            }
+            if ((rc = dta_write_bytes(f, chunk.data(), n * rowlen))) return rc;
+            i += n;
+        }
+    } else if (N > 0 && K > 0) {
+        clear_marks(s, strl_vars, N);
         std::vector<unsigned char> row(static_cast<size_t>(rowlen));
         int poll = 0;
         for (int i = 1; i <= N; ++i) {

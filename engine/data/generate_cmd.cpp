@@ -1,5 +1,6 @@
 #include "engine/data/generate_cmd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
 #include "engine/data/vars_brought_in.h"
+#include "engine/expr/expr_block.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
@@ -49,8 +51,44 @@ int16_t position_target = 0;
 // A condition that cannot be evaluated leaves its code for cond_eval_take.
 inline bool if_passes(ParseRecord *rec, int i) { return ifpgm_true(rec, i); }
 
+// loop_numeric with the values made a block at a time; the same values,
+// stores and counts.
+void loop_numeric_blocks(ParseRecord *rec, ExprBlockRunner &blocks, GenerateState *st) {
+    DsaStore *s = dsa_current;
+    const int v = st->var;
+    const bool raw_double = s->typ[v - 1] == ST_DOUBLE;
+    const double dot = system_missing;
+    int nmiss = st->missing;
+    // Stepping by the block's own size ends at in_last + 1, which an int
+    // holds whatever in_last is.
+    for (int i0 = rec->in_first, n = 0; i0 <= rec->in_last; i0 += n) {
+        n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
+        blocks.run(i0, n);
+        // The block's rows, walked segment by segment.
+        unsigned char *cell = nullptr;
+        int run = 0;
+        for (int k = 0; k < n; ++k, --run, cell += s->width) {
+            break_poll(&poll_count);
+            const int i = i0 + k;
+            if (run == 0) {
+                run = dsa_row_run(s, i, i0 + n - 1);
+                cell = dsa_cell_ptr(s, v, i);
+            }
+            const double x = blocks.passes(k) ? blocks.value(k) : dot;
+            if (num_is_missing(x)) ++nmiss;
+            if (raw_double) std::memcpy(cell, &x, sizeof x);
+            else dsa_set_num(s, v, i, x);
+        }
+    }
+    st->missing = nmiss;
+}
+
 // One loop per storage type; the column is resolved once.
 int loop_numeric(ParseRecord *rec, ExprProgram *prog, GenerateState *st) {
+    if (ExprBlockRunner blocks; blocks.prepare(rec, prog)) {
+        loop_numeric_blocks(rec, blocks, st);
+        return 0;
+    }
     DsaStore *s = dsa_current;
     const int v = st->var;
     const bool raw_double = s->typ[v - 1] == ST_DOUBLE;

@@ -1,6 +1,7 @@
 #include "engine/data/sort_cmd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/sort_tiebreak.h"
 #include "engine/system/temp_files.h"
 
@@ -158,12 +160,33 @@ void quicksort(T *e, int a, int b, const Cmp &cmp, Poll *poll) {
 }
 
 // n transpositions over [lo, hi] drawn from the tie-break generator.
+// The draws are made SHUFFLE_AHEAD transpositions early (in the same order)
+// so that the elements can be fetched before they are swapped: the swaps are
+// the same, memory latency overlaps.
+constexpr int SHUFFLE_AHEAD = 32;  // a power of two
 template <class T>
 void shuffle(T *e, int lo, int hi, int n) {
     sortseed_range(lo, hi);
+    if (reference_paths_on()) {
+        for (int k = 0; k < n; ++k) {
+            const int i = sortseed_next();
+            const int j = sortseed_next();
+            std::swap(e[i], e[j]);
+        }
+        return;
+    }
+    int ring[SHUFFLE_AHEAD][2];
+    auto draw = [&](int slot) {
+        ring[slot][0] = sortseed_next();
+        ring[slot][1] = sortseed_next();
+        __builtin_prefetch(&e[ring[slot][0]], 1);
+        __builtin_prefetch(&e[ring[slot][1]], 1);
+    };
+    for (int k = 0; k < n && k < SHUFFLE_AHEAD; ++k) draw(k);
     for (int k = 0; k < n; ++k) {
-        const int i = sortseed_next();
-        const int j = sortseed_next();
+        const int slot = k & (SHUFFLE_AHEAD - 1);
+        const int i = ring[slot][0], j = ring[slot][1];
+        if (k + SHUFFLE_AHEAD < n) draw(slot);
         std::swap(e[i], e[j]);
     }
 }
@@ -198,39 +221,58 @@ void permute_fixed(DsaStore *s, int *idx, int first, int last) {
 constexpr size_t GATHER_ROW_MAX = 64;
 constexpr size_t GATHER_BYTES_MAX = size_t{1} << 30;
 
+// Copies rows first..last out into buf and writes row k from buf's entry
+// idx[k], walking each segment's rows by stride instead of a lookup per row.
 template <size_t L>
-void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned char *buf) {
-    for (int k = first; k <= last; ++k)
-        std::memcpy(buf + static_cast<size_t>(k - first) * L,
-                    dsa_row_ptr(s, static_cast<uint32_t>(k)), L);
-    for (int k = first; k <= last; ++k)
-        std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(k)),
-                    buf + static_cast<size_t>(idx[k] - first) * L, L);
+void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned char *buf,
+                    size_t row_len = L) {
+    // A fixed L lets the copies compile to plain moves.
+    const size_t len = L ? L : row_len;
+    const size_t width = s->width;
+    unsigned char *out = buf;
+    for (int k = first; k <= last;) {
+        const int n = dsa_row_run(s, k, last);
+        const unsigned char *row = dsa_row_ptr(s, static_cast<uint32_t>(k));
+        for (int m = 0; m < n; ++m, row += width, out += len) std::memcpy(out, row, len);
+        k += n;
+    }
+    for (int k = first; k <= last;) {
+        const int n = dsa_row_run(s, k, last);
+        unsigned char *row = dsa_row_ptr(s, static_cast<uint32_t>(k));
+        for (int m = 0; m < n; ++m, ++k, row += width)
+            std::memcpy(row, buf + static_cast<size_t>(idx[k] - first) * len, len);
+    }
 }
 
-bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len) {
+// spare: room the caller no longer needs (spare_bytes long), used instead of
+// fresh memory when the rows fit.
+bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len,
+                unsigned char *spare, size_t spare_bytes) {
     const size_t n = static_cast<size_t>(last - first) + 1;
     if (len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return false;
-    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[n * len]);
-    if (!buf) return false;
+    std::unique_ptr<unsigned char[]> own;
+    unsigned char *room = spare;
+    if (!spare || spare_bytes < n * len) {
+        own.reset(new (std::nothrow) unsigned char[n * len]);
+        room = own.get();
+    }
+    if (!room) return false;
     switch (len) {
-    case 8: permute_gather<8>(s, idx, first, last, buf.get()); return true;
-    case 16: permute_gather<16>(s, idx, first, last, buf.get()); return true;
+    case 8: permute_gather<8>(s, idx, first, last, room); return true;
+    case 16: permute_gather<16>(s, idx, first, last, room); return true;
+    case 24: permute_gather<24>(s, idx, first, last, room); return true;
+    case 32: permute_gather<32>(s, idx, first, last, room); return true;
     default: break;
     }
-    for (int k = first; k <= last; ++k)
-        std::memcpy(buf.get() + static_cast<size_t>(k - first) * len,
-                    dsa_row_ptr(s, static_cast<uint32_t>(k)), len);
-    for (int k = first; k <= last; ++k)
-        std::memcpy(dsa_row_ptr(s, static_cast<uint32_t>(k)),
-                    buf.get() + static_cast<size_t>(idx[k] - first) * len, len);
+    permute_gather<0>(s, idx, first, last, room, len);
     return true;
 }
 
-void apply_permutation(DsaStore *s, int *idx, int first, int last) {
+void apply_permutation(DsaStore *s, int *idx, int first, int last, unsigned char *spare = nullptr,
+                       size_t spare_bytes = 0) {
     const uint32_t len = s->lrec;
     if (first >= last || s->K == 0 || len == 0) return;
-    if (try_gather(s, idx, first, last, len)) {
+    if (try_gather(s, idx, first, last, len, spare, spare_bytes)) {
         for (int k = first; k <= last; ++k) idx[k] = k;
         return;
     }
@@ -356,9 +398,10 @@ struct KeyObsCompare {
 
 // Sorts e[first..last] (in observation order) by key, then observation, with
 // a least-significant-digit radix sort on the keys' bits, ordered as the
-// doubles are. tmp holds as many pairs. The result is in e.
+// doubles are. tmp holds as many pairs. The result is in e. One counting
+// pass serves all eight byte digits; a digit all keys share is skipped.
 void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
-    constexpr int BITS = 11, BUCKETS = 1 << BITS, PASSES = (64 + BITS - 1) / BITS;
+    constexpr int BITS = 8, BUCKETS = 1 << BITS, DIGITS = 64 / BITS;
     const size_t n = static_cast<size_t>(last - first + 1);
     KeyObs *src = e + first, *dst = tmp + first;
     auto key = [](double x) {
@@ -367,20 +410,23 @@ void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
         std::memcpy(&u, &x, sizeof u);
         return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
     };
-    std::vector<size_t> count(BUCKETS);
-    for (int pass = 0; pass < PASSES; ++pass) {
-        const int shift = pass * BITS;
-        std::fill(count.begin(), count.end(), 0);
-        for (size_t k = 0; k < n; ++k) ++count[(key(src[k].x) >> shift) & (BUCKETS - 1)];
-        // A digit all keys share moves nothing.
-        if (count[(key(src[0].x) >> shift) & (BUCKETS - 1)] == n) continue;
+    std::vector<size_t> count(static_cast<size_t>(DIGITS) * BUCKETS);
+    for (size_t k = 0; k < n; ++k) {
+        uint64_t u = key(src[k].x);
+        for (int d = 0; d < DIGITS; ++d, u >>= BITS) ++count[d * BUCKETS + (u & (BUCKETS - 1))];
+    }
+    const uint64_t first_key = key(src[0].x);
+    for (int d = 0; d < DIGITS; ++d) {
+        const int shift = d * BITS;
+        size_t *c = count.data() + static_cast<size_t>(d) * BUCKETS;
+        if (c[(first_key >> shift) & (BUCKETS - 1)] == n) continue;
         size_t at = 0;
-        for (size_t &c : count) {
-            const size_t here = c;
-            c = at;
+        for (int b = 0; b < BUCKETS; ++b) {
+            const size_t here = c[b];
+            c[b] = at;
             at += here;
         }
-        for (size_t k = 0; k < n; ++k) dst[count[(key(src[k].x) >> shift) & (BUCKETS - 1)]++] = src[k];
+        for (size_t k = 0; k < n; ++k) dst[c[(key(src[k].x) >> shift) & (BUCKETS - 1)]++] = src[k];
         std::swap(src, dst);
     }
     if (src != e + first) std::memcpy(e + first, src, n * sizeof(KeyObs));
@@ -389,24 +435,47 @@ void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
 // When no two keys are equal, or ties are broken by observation (stable),
 // the order is the same whichever way it is found: the pairs are sorted by
 // radix and the tie-break generator advances as the shuffle would have
-// advanced it. false (pairs and generator untouched) when keys tie.
-bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable) {
+// advanced it. false when keys tie, the generator untouched: then *ranked
+// holds, in observation order, words (rank of the key) << 32 | observation,
+// in which equal keys have equal ranks and ranks order as the keys do, so
+// the shuffle and the quicksort move half as many bytes and take the same
+// steps; or, when it cannot be had (or on the reference paths), *ranked is
+// empty and the pairs are back in observation order.
+bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable,
+                             std::unique_ptr<uint64_t[]> *ranked) {
     const size_t n = static_cast<size_t>(last - first + 1);
     std::unique_ptr<KeyObs[]> tmp(new (std::nothrow) KeyObs[static_cast<size_t>(last) + 1]);
     if (!tmp) return false;
     radix_sort_pairs(e, tmp.get(), first, last);
     if (!stable) {
         for (int k = first; k < last; ++k) {
-            if (e[k].x == e[k + 1].x) {
-                // Back to observation order for the shuffle.
-                for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
-                std::memcpy(e + first, tmp.get() + first, n * sizeof(KeyObs));
-                return false;
+            if (e[k].x != e[k + 1].x) continue;
+            if (!reference_paths_on())
+                ranked->reset(new (std::nothrow) uint64_t[static_cast<size_t>(last) + 1]);
+            if (uint64_t *w = ranked->get()) {
+                uint64_t rank = 0;
+                bool ordered = true;
+                for (int m = first; m <= last && ordered; ++m) {
+                    // NaN compares equal to every key, which no rank can copy.
+                    ordered = !std::isnan(e[m].x);
+                    if (m > first && e[m].x != e[m - 1].x) ++rank;
+                    w[e[m].obs] = rank << 32 | static_cast<uint32_t>(e[m].obs);
+                }
+                if (ordered) return false;
+                ranked->reset();
             }
+            // Back to observation order for the shuffle.
+            for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
+            std::memcpy(e + first, tmp.get() + first, n * sizeof(KeyObs));
+            return false;
         }
     }
     sortseed_range(first, last);
-    for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
+    if (reference_paths_on()) {
+        for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
+    } else {
+        sortseed_skip(2 * static_cast<uint64_t>(n));
+    }
     return true;
 }
 
@@ -457,9 +526,20 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
-    if (!sort_pairs_without_ties(e.get(), first, last, stable)) {
-        shuffle(e.get(), first, last, last - first + 1);
-        quicksort(e.get(), first, last, cmp, &poll);
+    std::unique_ptr<uint64_t[]> ranked;
+    if (!sort_pairs_without_ties(e.get(), first, last, stable, &ranked)) {
+        if (uint64_t *w = ranked.get()) {
+            auto by_rank = [](uint64_t a, uint64_t b) {
+                return (a >> 32) < (b >> 32) ? -1 : ((a >> 32) > (b >> 32) ? 1 : 0);
+            };
+            shuffle(w, first, last, last - first + 1);
+            quicksort(w, first, last, by_rank, &poll);
+            for (int k = first; k <= last; ++k) e[k].obs = static_cast<int>(w[k] & 0xFFFFFFFFu);
+            ranked.reset();
+        } else {
+            shuffle(e.get(), first, last, last - first + 1);
+            quicksort(e.get(), first, last, cmp, &poll);
+        }
     }
     if (poll.stopped) {
         *rc_out = out_break;
@@ -471,8 +551,10 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
         return 0;
     }
     for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
-    e.reset();
-    apply_permutation(s, idx.get(), first, last);
+    // The pairs' memory, already in place, holds the rows on their way
+    // instead of fresh pages.
+    apply_permutation(s, idx.get(), first, last, reinterpret_cast<unsigned char *>(e.get()),
+                      (static_cast<size_t>(last) + 1) * sizeof(KeyObs));
     return 0;
 }
 

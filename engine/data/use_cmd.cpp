@@ -1,5 +1,6 @@
 #include "engine/data/use_cmd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -140,6 +141,46 @@ void old_double_missing(DsaStore *s)
     s->srt[0] = 0;
 }
 
+// Rows without strL cells, read in chunks of about DTA_IO_CHUNK_BYTES: a
+// chunk goes straight into a segment whose rows have no padding, else
+// through a buffer, byte order mended row by row.
+int read_rows_chunked(DataFile *f, DtaHeader *h, DsaStore *s, const StorageType *types, int K,
+                      int N, int64_t rowlen)
+{
+    const bool swap = dta_needs_swap(h);
+    const int64_t per = std::max<int64_t>(1, DTA_IO_CHUNK_BYTES / rowlen);
+    const bool direct = !swap && static_cast<int64_t>(s->width) == rowlen;
+    std::vector<unsigned char> chunk(direct ? 0 : static_cast<size_t>(per * rowlen));
+    int poll = 0;
+    for (int i = 1; i <= N;) {
+        int n = static_cast<int>(std::min<int64_t>(per, N - i + 1));
+        // The poll counts rows, as a loop over rows would.
+        poll += n - 1;
+        if (break_poll(&poll) && out_break) return 1;
+        if (direct) {
+            n = std::min(n, dsa_row_run(s, i, N));
+            if (int rc = dta_read_bytes(f, dsa_row_ptr(s, static_cast<uint32_t>(i)), n * rowlen))
+                return rc;
+            i += n;
+            continue;
+        }
+        if (int rc = dta_read_bytes(f, chunk.data(), n * rowlen)) return rc;
+        const unsigned char *row = chunk.data();
+        for (int done = 0; done < n;) {
+            const int run = dsa_row_run(s, i + done, i + n - 1);
+            unsigned char *dst = dsa_row_ptr(s, static_cast<uint32_t>(i + done));
+            for (int m = 0; m < run; ++m, dst += s->width, row += rowlen) {
+                std::memcpy(dst, row, static_cast<size_t>(rowlen));
+                if (swap)
+                    for (int v = 1; v <= K; ++v) dta_swap_cell(dst + s->off[v - 1], types[v - 1], h->release);
+            }
+            done += run;
+        }
+        i += n;
+    }
+    return 0;
+}
+
 // Everything after the header: the dataset in memory is empty on entry.
 int load_body(DtaLoadRequest *r)
 {
@@ -192,27 +233,24 @@ int load_body(DtaLoadRequest *r)
     // The rows must be in the file before memory is set aside for them.
     int64_t left = dta_bytes_left(f);
     if (left < 0 || (rowlen > 0 && N > left / rowlen)) return dta_ended_early();
-    if (N > 0 && K > 0 && (rc = dsa_add_obs(s, N, true))) return rc;
     const int nstrl = static_cast<int>(strl_vars.size());
+    // Without strL cells every row is written whole below, and a failed read
+    // clears the dataset: the new rows need no missing values first.
+    if (N > 0 && K > 0 && (rc = dsa_add_obs(s, N, nstrl > 0))) return rc;
+    if (nstrl == 0 && N > 0 && K > 0 &&
+        (rc = read_rows_chunked(f, h, s, types.data(), K, N, rowlen)))
+        return rc;
     std::vector<uint32_t> vo(static_cast<size_t>(N > 0 ? N : 0) * nstrl * 2);
     std::vector<unsigned char> row(static_cast<size_t>(rowlen) + 1);
     const bool swap = dta_needs_swap(h);
     int poll = 0;
-    for (int i = 1; i <= N && K > 0; ++i) {
+    // Rows with strL cells: their references are collected as they come.
+    for (int i = 1; i <= N && K > 0 && nstrl > 0; ++i) {
         if (break_poll(&poll) && out_break) return 1;
-        if (nstrl == 0 && !swap) {
-            // Rows as stored in memory: straight into the store.
-            if ((rc = dta_read_bytes(f, dsa_row_ptr(s, static_cast<uint32_t>(i)), rowlen))) return rc;
-            continue;
-        }
         if ((rc = dta_read_bytes(f, row.data(), rowlen))) return rc;
         if (swap)
             for (int v = 1; v <= K; ++v) dta_swap_cell(row.data() + s->off[v - 1], types[v - 1], h->release);
         unsigned char *dst = dsa_row_ptr(s, static_cast<uint32_t>(i));
-        if (nstrl == 0) {
-            std::memcpy(dst, row.data(), static_cast<size_t>(rowlen));
-            continue;
-        }
         int j = 0;
         for (int v = 1; v <= K; ++v) {
             int w = vartype_width(s->typ[v - 1]);

@@ -768,6 +768,10 @@ char *expr_eval_string(ExprProgram *prog, int obs, char *buffer) {
 
 char *expr_eval_string(ExprProgram *prog, char *buffer) { return expr_eval_string(prog, 1, buffer); }
 
+void expr_set_run_ranges(ParseRecord *rec, ExprProgram *prog) { numeric_ranges(rec, prog); }
+
+bool expr_word_skipped(int w) { return stepped_over(w); }
+
 int expr_eval_has_handler(int op) {
     if (stepped_over(op)) return 1;
     switch (op) {

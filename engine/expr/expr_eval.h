@@ -64,6 +64,12 @@ StrValue *expr_eval_strval(ExprProgram *prog, int obs);
 // 0 with the value in *out, or the failure code as expr_eval_double_fast.
 int expr_eval_value(ExprProgram *prog, int obs, StrValue **out);
 
+// Sets prog's run and data ranges as the numeric entries do before a run
+// (rec may be null). For evaluators that run prog another way.
+void expr_set_run_ranges(ParseRecord *rec, ExprProgram *prog);
+// True for code words a run steps over without effect.
+bool expr_word_skipped(int w);
+
 // 1 when the evaluator has a handler for opcode (or steps over it as it
 // should); the compiler may refuse functions for which this is 0.
 int expr_eval_has_handler(int opcode);

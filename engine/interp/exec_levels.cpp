@@ -569,7 +569,13 @@ int body_line_copy(char *dst, int size)
     if (!p || program_line < 0 || program_line >= p->nlines)
         return 1;
     const char *line = program_line_at(p, program_line);
-    std::snprintf(dst, static_cast<size_t>(size), " %s", line + 1);
+    // A blank, then the line after its first byte, cut to fit.
+    if (size < 2) {
+        if (size == 1) dst[0] = '\0';
+    } else {
+        dst[0] = ' ';
+        str_copy_bounded(dst + 1, line + 1, size - 1);
+    }
     program_line += 1;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "engine/interp/macro_subst.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/trace_lines.h"
 #include "engine/matrix/stored_results.h"
@@ -38,7 +39,7 @@ int read_input_line(int mode);
 
 void cmd_word_set(const char *token)
 {
-    std::snprintf(cmd_word, sizeof cmd_word, "%.*s", CMD_WORD_MAX, token);
+    str_copy_bounded(cmd_word, token, static_cast<int>(sizeof cmd_word));
 }
 
 char *line_buf = line_buf_default;

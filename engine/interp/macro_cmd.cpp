@@ -154,7 +154,11 @@ int expression_value(char *out)
         while (*a == ' ')
             ++a;
         size_t n = std::strcspn(a, " ");
-        std::snprintf(out, static_cast<size_t>(line_max), "%.*s", static_cast<int>(n), a);
+        if (line_max > 0) {
+            n = std::min(n, static_cast<size_t>(line_max - 1));
+            std::memcpy(out, a, n);
+            out[n] = '\0';
+        }
     }
     dp_comma = saved_dp;
     return rc;

@@ -1,6 +1,7 @@
 #include "engine/interp/number_text.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,50 @@ locale_t c_locale()
     return loc;
 }
 
+// Digits a double holds exactly, and the powers of ten it holds exactly.
+constexpr int EXACT_DIGITS = 15;
+constexpr double kPow10[EXACT_DIGITS + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// "[sign]digits[.digits]" of at most EXACT_DIGITS digits: the digits and the
+// power of ten are exact doubles, so one correctly rounded division gives
+// the value strtod gives (Clinger's fast path). False for any other text.
+bool short_decimal(const char *text, double *out)
+{
+    const char *p = text;
+    bool neg = false;
+    if (*p == '+' || *p == '-')
+        neg = (*p++ == '-');
+    int64_t v = 0;
+    int digits = 0, frac = 0;
+    bool point = false, any = false;
+    for (;; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++digits > EXACT_DIGITS)
+                return false;
+            v = v * 10 + (*p - '0');
+            any = true;
+            if (point)
+                ++frac;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*p != '\0' || !any)
+        return false;
+    double x = static_cast<double>(v);
+    if (frac)
+        x /= kPow10[frac];
+    *out = neg ? -x : x;
+    return true;
+}
+
 double c_strtod(const char *text)
 {
+    if (double x; short_decimal(text, &x))
+        return x;
     locale_t loc = c_locale();
     return loc ? strtod_l(text, nullptr, loc) : std::strtod(text, nullptr);
 }

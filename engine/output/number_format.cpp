@@ -36,7 +36,31 @@ struct Expansion {
     int P;
 };
 
+// Integers below this have at most 15 digits, all exact in a double, so
+// their expansion is their own digits followed by zeros.
+constexpr double EXACT_INT_LIMIT = 1e15;
+
+// The digits of an integral |x| < EXACT_INT_LIMIT without the library's
+// general conversion; the same expansion "%25.18e" gives.
+void expand_integer(double x, Expansion *e) {
+    e->negative = std::signbit(x);
+    uint64_t m = static_cast<uint64_t>(std::fabs(x));
+    char rev[20];
+    int n = 0;
+    do {
+        rev[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    for (int k = 0; k < n; ++k) e->digits[k] = rev[n - 1 - k];
+    for (int k = n; k < DIGIT_SLOTS; ++k) e->digits[k] = '0';
+    e->P = n;
+}
+
 void expand(double x, Expansion *e) {
+    if (std::fabs(x) < EXACT_INT_LIMIT && x == std::trunc(x)) {
+        expand_integer(x, e);
+        return;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%25.18e", x);
     const char *p = buf;

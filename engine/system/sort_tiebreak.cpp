@@ -31,6 +31,16 @@ int sortseed_next() {
     return static_cast<int>(std::trunc(d));
 }
 
+// x_n = 68969^n x_0 mod 2^31: the multiplier's power by repeated squaring.
+void sortseed_skip(uint64_t n) {
+    uint64_t mult = 68969u, power = 1;
+    for (; n != 0; n >>= 1) {
+        if (n & 1) power = (power * mult) & 0x7FFFFFFFu;
+        mult = (mult * mult) & 0x7FFFFFFFu;
+    }
+    seed_x = static_cast<uint32_t>((power * seed_x) & 0x7FFFFFFFu);
+}
+
 void sortseed_range(int lo, int hi) {
     range_lo = lo;
     range_span = static_cast<double>(hi) - static_cast<double>(lo);

@@ -6,12 +6,15 @@
 // Needs: `mem_alloc` (engine/system/memory.h) and the error output of
 // engine/interp.
 #pragma once
+#include <cstdint>
 
 // Seed at start-up.
 constexpr int SORTSEED_DEFAULT = 1001;
 
 // Advances the seed; returns lo + trunc(span * x / (2^31 - 2) + 0.5).
 int sortseed_next();
+// Advances the seed by n steps at once, as n calls of sortseed_next would.
+void sortseed_skip(uint64_t n);
 // Range of the following draws; the seed is not touched.
 void sortseed_range(int lo, int hi);
 int sortseed_get();

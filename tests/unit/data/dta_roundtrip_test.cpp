@@ -975,4 +975,46 @@ TEST_F(DtaTest, MutatedFilesNeverCrash)
     }
 }
 
+// Without strL cells the rows are read in chunks: an MSF file of (byte,
+// int, double) over more rows than one chunk holds loads like its twin.
+TEST_F(DtaTest, MsfFileWithoutStrlLoadsInChunks)
+{
+    add(ST_BYTE, "b");
+    add(ST_INT, "i");
+    add(ST_DOUBLE, "d");
+    const int N = 200000;
+    ASSERT_EQ(dsa_add_obs(s, N, true), 0);
+    auto want_b = [](int r) { return r % 7 == 0 ? mv(r % 27) : static_cast<double>(r % 100 - 50); };
+    for (int r = 1; r <= N; ++r) {
+        dsa_set_num(s, 1, r, want_b(r));
+        dsa_set_num(s, 2, r, r % 30000);
+        dsa_set_num(s, 3, r, 1.0 / r);
+    }
+    output_capture::Capture cap;
+    ASSERT_EQ(save(117), 0);
+    std::string b = slurp(path);
+    b.replace(b.find("LSF"), 3, "MSF");
+    rev(b, b.find("<K>") + 3, 2);
+    rev(b, b.find("<N>") + 3, 4);
+    for (int e = 0; e < 14; ++e) rev(b, b.find("<map>") + 5 + 8 * e, 8);
+    for (int k = 0; k < 3; ++k) rev(b, b.find("<variable_types>") + 16 + 2 * k, 2);
+    for (int k = 0; k <= 3; ++k) rev(b, b.find("<sortlist>") + 10 + 2 * k, 2);
+    size_t row = b.find("<data>") + 6;
+    for (int i = 0; i < N; ++i, row += 1 + 2 + 8) {
+        rev(b, row + 1, 2);
+        rev(b, row + 3, 8);
+    }
+    spit(path, b);
+    dataset_clear(true);
+    ASSERT_EQ(load(), 0) << cap.text();
+    DsaStore *c = dsa_current;
+    ASSERT_EQ(dsa_N(c), N);
+    for (int r = 1; r <= N; ++r) {
+        const double x = dsa_get_num(c, 1, r), want = want_b(r);
+        ASSERT_EQ(std::memcmp(&x, &want, sizeof x), 0) << r;
+        ASSERT_EQ(dsa_get_num(c, 2, r), r % 30000) << r;
+        ASSERT_EQ(dsa_get_num(c, 3, r), 1.0 / r) << r;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/system/numeric_limits.h"
@@ -50,6 +52,24 @@ TEST(NumberText, TextToDouble)
     double big = 0;
     EXPECT_EQ(text_to_double("1e999", &big, false), 0);
     EXPECT_TRUE(std::isinf(big));
+}
+
+// Short decimals take a shortcut; every one must read as the C library reads
+// it, bit for bit, including the sign of zero and the last rounded digit.
+TEST(NumberText, ShortDecimalsReadAsTheLibraryReadsThem)
+{
+    const char *texts[] = {
+        "0", "-0", "+0", "7", "-12", "123456789012345", "-999999999999999",
+        "1234567890123456", "0.1", "-0.3", ".1", "5.", "3.14159265358979", "0.000000000000001",
+        "99999999.99999", "1.5", "-.0", "000000000000001", "0.30000000000000004",
+        "4503599627370497", "2.675", "1e5", "12345678901234.5",
+    };
+    for (const char *t : texts) {
+        double v = -7;
+        ASSERT_EQ(text_to_double(t, &v, false), 0) << t;
+        const double want = std::strtod(t, nullptr);
+        EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t << ": " << v << " vs " << want;
+    }
 }
 
 TEST(NumberText, IntegerConversions)

@@ -1,0 +1,11 @@
+// The simple reference paths: with KELVO_REFERENCE_PATHS=1 in the
+// environment, the block evaluator and the sort's arithmetic generator jump
+// step aside for the per-observation evaluator and the one-call-per-step
+// generator, so that a check can run the same work both ways and compare
+// the output byte for byte.
+//
+// Needs: nothing.
+#pragma once
+
+// Read once, at the first call.
+bool reference_paths_on();
