@@ -58,6 +58,8 @@
 #include "engine/interp/shell_escape.h"
 #include "engine/output/log_cmd.h"
 #include "engine/output/sleep_cmd.h"
+#include "engine/system/working_dir.h"
+#include "engine/system/pref_cmd.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
 #include "engine/syntax/help_lookup.h"
@@ -247,8 +249,8 @@ constexpr CmdRow chain_b[] = {
 constexpr CmdRow chain_c[] = {
     {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
     {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, capture_cmd, 0, false},
-    {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, cd_cmd, 0, false},
+    {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, cd_cmd, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
     {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, checksum_cmd, 0, false},
     {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
@@ -386,7 +388,7 @@ constexpr CmdRow chain_o[] = {
     {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, outsheet_cmd, 0, false},
 };
 constexpr CmdRow chain_p[] = {
-    {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, pref_cmd, 0, false},
     {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, parse_cmd, 0, false},
     {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -399,7 +401,7 @@ constexpr CmdRow chain_p[] = {
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},
     {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_cmd, 0, false},
-    {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, pwd_cmd, 0, false},
     {"predict", 3, VER_ANY_MIN, 600, nullptr, 0, false},
 };
 constexpr CmdRow chain_q[] = {
@@ -423,7 +425,7 @@ constexpr CmdRow chain_s[] = {
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, set_cmd, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, simulinit_cmd, 0, false},
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, shell_cmd, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, sleep_cmd, 0, false},
@@ -476,7 +478,7 @@ constexpr CmdRow chain_v[] = {
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
     {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, which_cmd, 0, false},
-    {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, who_cmd, 0, false},
     {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, winexec_cmd, 0, false},
     {"window", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"wmenu", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
