@@ -60,6 +60,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/system/working_dir.h"
 #include "engine/system/pref_cmd.h"
+#include "engine/ext/plugin.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
 #include "engine/syntax/help_lookup.h"
@@ -391,7 +392,7 @@ constexpr CmdRow chain_p[] = {
     {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, pref_cmd, 0, false},
     {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, parse_cmd, 0, false},
     {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, plugin_cmd, 0, false},
     {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, postfile_cmd, 0, false},
     {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, post_cmd, 0, false},
     {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, postclose_cmd, 0, false},
