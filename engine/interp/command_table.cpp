@@ -60,6 +60,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/system/working_dir.h"
 #include "engine/system/pref_cmd.h"
+#include "engine/system/memory_cmd.h"
 #include "engine/ext/plugin.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
@@ -360,7 +361,7 @@ constexpr CmdRow chain_m[] = {
     {"markin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mat_put_rr", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, matrix_cmd_entry, 0, false},
-    {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, memory_cmd, 0, false},
     {"mkdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mleval", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mlsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
