@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libncurses-dev tmux libicu-dev libboost-dev clang libclang-rt-14-dev
-          liblapack-dev libblas-dev)
+          liblapack-dev libblas-dev libhpdf-dev ghostscript qpdf poppler-utils)
 
 install_missing() {
   local missing=()

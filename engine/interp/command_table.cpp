@@ -60,6 +60,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/system/working_dir.h"
 #include "engine/system/pref_cmd.h"
+#include "engine/output/translate_cmd.h"
 #include "engine/system/memory_cmd.h"
 #include "engine/ext/plugin.h"
 #include "engine/syntax/block_cmd.h"
@@ -450,7 +451,7 @@ constexpr CmdRow chain_t[] = {
     {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, tokenize_cmd, 0, false},
     {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, tsrevar_cmd, 0, false},
     {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
-    {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, translate_cmd, 0, false},
     {"translator", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"transmap", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"t", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
