@@ -60,6 +60,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/system/working_dir.h"
 #include "engine/system/pref_cmd.h"
+#include "engine/system/s57_cmd.h"
 #include "engine/output/translate_cmd.h"
 #include "engine/system/memory_cmd.h"
 #include "engine/ext/plugin.h"
@@ -230,7 +231,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, s57_cmd, 0, false},
     {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},
     {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
