@@ -60,6 +60,7 @@
 #include "engine/output/sleep_cmd.h"
 #include "engine/system/working_dir.h"
 #include "engine/system/pref_cmd.h"
+#include "engine/output/search_cmd.h"
 #include "engine/system/s57_cmd.h"
 #include "engine/output/translate_cmd.h"
 #include "engine/system/memory_cmd.h"
@@ -426,6 +427,7 @@ constexpr CmdRow chain_s[] = {
     {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, save_cmd, 0, false},
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, scalar_cmd, 0, false},
+    {"search", 3, VER_ANY_MIN, VER_ANY_BELOW, search_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, set_cmd, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
