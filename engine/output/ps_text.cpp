@@ -183,7 +183,7 @@ std::string ps_escape(const char *text, int len) {
             r += '\\';
             r += static_cast<char>(b);
         } else if (b >= HIGH_BYTE) {
-            char o[8];
+            char o[16];
             std::snprintf(o, sizeof o, "\\%3o", b);
             r += o;
         } else {

@@ -280,13 +280,13 @@ std::string expand_tabs(const std::string &s) {
     return r;
 }
 
-void warn(const char *what, int letter, long lineno, const char *path) {
+// "extra .x line" (letter given) or "bad line" warnings, in the text class.
+void warn(int letter, long lineno, const char *path) {
     char b[64];
     if (letter)
         std::snprintf(b, sizeof b, "extra .%c line %ld of ", letter, lineno);
     else
         std::snprintf(b, sizeof b, "bad line %ld of ", lineno);
-    (void)what;
     out_class = OUT_TEXT;
     out_apply_class();
     out_text(b);
@@ -353,7 +353,7 @@ int search_file(Query &q, const char *path) {
             std::string *slot = letter == 'e' ? &e.e : letter == 't' ? &e.t : letter == 'o' ? &e.o
                                 : letter == 'a' ? &e.a : nullptr;
             if (slot) {
-                if (!slot->empty()) warn("extra", letter, lineno, path);
+                if (!slot->empty()) warn(letter, lineno, path);
                 *slot = text;
                 if (letter == 'e') {
                     q.entries++;
@@ -367,7 +367,7 @@ int search_file(Query &q, const char *path) {
             }
             if (letter == 'c') {
                 if (!e.c.empty()) {
-                    warn("extra", letter, lineno, path);
+                    warn(letter, lineno, path);
                     e.skipping = true;
                     continue;
                 }
@@ -395,7 +395,7 @@ int search_file(Query &q, const char *path) {
                 continue;
             }
         }
-        warn("bad", 0, lineno, path);
+        warn(0, lineno, path);
         e.skipping = true;
     }
     return finish_entry();
@@ -410,9 +410,6 @@ int search_cmd(int) {
     size_t a = words.find_first_not_of(' '), b = words.find_last_not_of(' ');
     words = a == std::string::npos ? "" : words.substr(a, b - a + 1);
     if (words.empty() || words.size() > static_cast<size_t>(SEARCH_WORDS_MAX)) return error(198);
-    std::string opts = comma == std::string::npos ? "" : rest.substr(comma);
-    Tokenizer t;
-    tok_init(&t, opts.c_str());
     tok_init(&cmd_tok, cmd_tok.c_ptr + (comma == std::string::npos ? rest.size() : comma));
 
     ParseRecord *rec = &cmd_parse;

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/ds_changes.h"
+#include "engine/data/sort_cmd.h"
+#include "engine/data/storage_type.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/data/dta_stream.h"
 #include "engine/data/strl.h"
 #include "engine/interp/errors.h"
@@ -14,6 +19,8 @@
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/syntax/parse_record.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/system/numeric_limits.h"
@@ -230,6 +237,31 @@ int strl_memreport() {
     return 0;
 }
 
+// Sorts an index of 1..N by variable var with the engine's index sort and
+// keeps the result as sv0index (and the raw index as sv0indexmock).
+int sortvar0() {
+    int var = 0;
+    if (int rc = s75_getObsctr(&var)) return rc;
+    if (int rc = s57_getnothing()) return rc;
+    if (var < 1 || var > cur_K) {
+        char b[64];
+        std::snprintf(b, sizeof b, "variable %d not found", var);
+        return err_line(b, 111);
+    }
+    if (int rc = var_add("sv0index", ST_LONG)) return rc;
+    int index = cur_K;
+    if (int rc = var_add("sv0indexmock", ST_LONG)) return rc;
+    int mock = cur_K;
+    DsaStore *s = dsa_current;
+    const int N = dsa_N(s);
+    for (int i = 1; i <= N; i++) dsa_set_i32(s, mock, i, i);
+    if (int rc = obs_sort_by_var(&cmd_parse, var, mock, 1, N)) return rc;
+    for (int i = 1; i <= N; i++) dsa_set_num(s, index, i, dsa_get_i32(s, mock, i));
+    ds_changed_bump();
+    ds_vars_brought_in();
+    return 0;
+}
+
 int strl_cmd() {
     rresult_clear();
     std::string sub = tok_get(&cmd_tok, tok_delims);
@@ -242,6 +274,7 @@ int strl_cmd() {
 int s57_cmd(int) {
     std::string w = tok_get(&cmd_tok, tok_delims);
     if (w == "ufile") return ufile_cmd();
+    if (w == "sortvar0") return sortvar0();
     if (w == "strL") return strl_cmd();
     return error(199);
 }

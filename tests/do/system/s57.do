@@ -38,3 +38,12 @@ capture noisily _s57 strL frob
 display _rc
 capture noisily _s57 nothing
 display _rc
+* sortvar0: the order that sorting by a variable gives, as an index
+set obs 5
+generate k = mod(_n * 3, 5)
+_s57 sortvar0 1
+list
+capture noisily _s57 sortvar0 9
+display _rc
+capture noisily _s57 sortvar0 2147483621
+display _rc
