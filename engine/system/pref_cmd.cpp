@@ -80,7 +80,7 @@ int sub_open() {
 }
 
 int sub_close() {
-    int n;
+    int n = 0;
     if (int rc = read_handle(&n)) return rc;
     if (!at_end()) return error(198);
     PrefFile *store = slots[n];
@@ -92,7 +92,7 @@ int sub_close() {
 }
 
 int sub_dump() {
-    int n;
+    int n = 0;
     if (int rc = read_handle(&n)) return rc;
     if (!at_end()) return error(198);
     const PrefFile *s = slots[n];
@@ -114,7 +114,7 @@ int sub_dump() {
 }
 
 int sub_write() {
-    int n;
+    int n = 0;
     if (int rc = read_handle(&n)) return rc;
     if (!at_end()) return error(198);
     if (!slots[n] || pref_flush(slots[n]) != 0) print("failed\n");
@@ -122,7 +122,7 @@ int sub_write() {
 }
 
 int sub_cache() {
-    int n;
+    int n = 0;
     if (int rc = read_handle(&n)) return rc;
     if (!at_end()) return error(198);
     const PrefFile *s = slots[n];
@@ -147,7 +147,7 @@ int sub_cache() {
 }
 
 int sub_save() {
-    int n;
+    int n = 0;
     if (int rc = read_handle(&n)) return rc;
     std::string section = next_text(), key = next_text(), value = next_text();
     if (section.size() >= PREF_CMD_NAME_LIMIT || key.size() >= PREF_CMD_NAME_LIMIT ||
@@ -159,7 +159,7 @@ int sub_save() {
 }
 
 int sub_get() {
-    int n;
+    int n = 0;
     if (int rc = read_handle(&n)) return rc;
     std::string section = next_text(), key = next_text();
     if (section.empty() || key.empty() || !at_end()) return error(198);
