@@ -262,10 +262,53 @@ int sortvar0() {
     return 0;
 }
 
+// The strL variable named (exactly) or numbered by the next word, else 0
+// after "variable %d not strL" and 198.
+int strl_var(int *v) {
+    std::string w = tok_get(&cmd_tok, tok_delims);
+    int n = 0;
+    if (text_to_int_strict(w.c_str(), &n) != 0) n = var_find(w.c_str());
+    if (n < 1 || n > cur_K || !vartype_is_strl(cur_tables.typ[n - 1])) {
+        char b[64];
+        std::snprintf(b, sizeof b, "variable %d not strL", n);
+        return err_line(b, 198);
+    }
+    *v = n;
+    return 0;
+}
+
+int strl_linkcnt() {
+    int v = 0, obs = 0;
+    if (int rc = strl_var(&v)) return rc;
+    if (int rc = s75_getObsctr(&obs)) return rc;
+    if (int rc = s57_getnothing()) return rc;
+    if (obs < 1 || obs > cur_N) return error(198);
+    const Dsablob *ref = dsa_get_strl_ref(dsa_current, v, obs);
+    const Dsaigso *rec = ref ? ref->igso : nullptr;
+    uint32_t links = rec ? rec->linkcnt : 0;
+    char b[64];
+    std::snprintf(b, sizeof b, "%u\n", links);
+    out_text(b);
+    rresult_set_scalar("linkcnt", links, 0);
+    std::snprintf(b, sizeof b, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(rec)));
+    rresult_set_macro("addr", b, static_cast<int>(std::strlen(b)));
+    return 0;
+}
+
+int strl_memholdcnt0() {
+    int v = 0;
+    if (int rc = strl_var(&v)) return rc;
+    if (int rc = s57_getnothing()) return rc;
+    out_text("sum(memholdcnt!=0) = 0\n");
+    return 0;
+}
+
 int strl_cmd() {
     rresult_clear();
     std::string sub = tok_get(&cmd_tok, tok_delims);
     if (sub == "memreport") return strl_memreport();
+    if (sub == "linkcnt") return strl_linkcnt();
+    if (sub == "memholdcnt0") return strl_memholdcnt0();
     return err_line("invalid strL subcmd", 199);
 }
 

@@ -47,3 +47,19 @@ capture noisily _s57 sortvar0 9
 display _rc
 capture noisily _s57 sortvar0 2147483621
 display _rc
+* strL: the link count of a shared value, and the variable checks
+clear
+set obs 3
+generate strL t = "shared text"
+replace t = "own" in 3
+_s57 strL linkcnt t 3
+display r(linkcnt)
+capture noisily _s57 strL linkcnt 1 1
+_s57 strL memholdcnt0 t
+capture noisily _s57 strL linkcnt nosuch 1
+display _rc
+generate x = 1
+capture noisily _s57 strL memholdcnt0 x
+display _rc
+quietly _s57 strL memreport
+display r(Kstrl)
