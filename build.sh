@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libncurses-dev tmux libicu-dev libboost-dev clang libclang-rt-14-dev
           liblapack-dev libblas-dev unixodbc unixodbc-dev libsqliteodbc sqlite3
-          postgresql odbc-postgresql)
+          postgresql odbc-postgresql libhpdf-dev ghostscript qpdf poppler-utils)
 
 install_missing() {
   local missing=()

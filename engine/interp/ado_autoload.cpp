@@ -1,3 +1,4 @@
+#include "engine/ext/plugin.h"
 #include "engine/interp/ado_autoload.h"
 
 #include <cstdio>
@@ -54,9 +55,8 @@ int cmd_run_unrecognized()
 {
     void *p = program_find(cmd_word, cur_owner, 3);
     if (p) {
-        // Plug-in programs come with the plug-in loader.
         if (pool_entry(p)->kind == POOL_PLUGIN)
-            return error(199);
+            return plugin_invoke(p, PLUGIN_ENTRY, 0, nullptr);
         return level_run(LEVEL_PROGRAM, false);
     }
     if (int rc = ado_autoload("ado", true))

@@ -58,6 +58,13 @@
 #include "engine/interp/shell_escape.h"
 #include "engine/output/log_cmd.h"
 #include "engine/output/sleep_cmd.h"
+#include "engine/system/working_dir.h"
+#include "engine/system/pref_cmd.h"
+#include "engine/output/search_cmd.h"
+#include "engine/system/s57_cmd.h"
+#include "engine/output/translate_cmd.h"
+#include "engine/system/memory_cmd.h"
+#include "engine/ext/plugin.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
 #include "engine/syntax/help_lookup.h"
@@ -230,7 +237,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, s57_cmd, 0, false},
     {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},
     {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
@@ -252,8 +259,8 @@ constexpr CmdRow chain_b[] = {
 constexpr CmdRow chain_c[] = {
     {"cat", 3, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
     {"capture", 3, VER_ANY_MIN, VER_ANY_BELOW, capture_cmd, 0, false},
-    {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"chdir", 5, VER_ANY_MIN, VER_ANY_BELOW, cd_cmd, 0, false},
+    {"cd", 2, VER_ANY_MIN, VER_ANY_BELOW, cd_cmd, 0, false},
     {"char", 4, VER_ANY_MIN, VER_ANY_BELOW, char_cmd, 0, false},
     {"checksum", 8, VER_ANY_MIN, VER_ANY_BELOW, checksum_cmd, 0, false},
     {"chelp", 2, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
@@ -362,7 +369,7 @@ constexpr CmdRow chain_m[] = {
     {"markin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mat_put_rr", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, matrix_cmd_entry, 0, false},
-    {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, memory_cmd, 0, false},
     {"mkdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mleval", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"mlsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -391,10 +398,10 @@ constexpr CmdRow chain_o[] = {
     {"outsheet", 4, VER_ANY_MIN, VER_ANY_BELOW, outsheet_cmd, 0, false},
 };
 constexpr CmdRow chain_p[] = {
-    {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"pref", 4, VER_ANY_MIN, VER_ANY_BELOW, pref_cmd, 0, false},
     {"parse", 3, VER_ANY_MIN, VER_ANY_BELOW, parse_cmd, 0, false},
     {"plot", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"plugin", 4, VER_ANY_MIN, VER_ANY_BELOW, plugin_cmd, 0, false},
     {"postfile", 8, VER_ANY_MIN, VER_ANY_BELOW, postfile_cmd, 0, false},
     {"post", 4, VER_ANY_MIN, VER_ANY_BELOW, post_cmd, 0, false},
     {"postclose", 9, VER_ANY_MIN, VER_ANY_BELOW, postclose_cmd, 0, false},
@@ -404,7 +411,7 @@ constexpr CmdRow chain_p[] = {
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},
     {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_cmd, 0, false},
-    {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, pwd_cmd, 0, false},
     {"predict", 3, VER_ANY_MIN, 600, nullptr, 0, false},
 };
 constexpr CmdRow chain_q[] = {
@@ -425,10 +432,11 @@ constexpr CmdRow chain_s[] = {
     {"save", 2, VER_ANY_MIN, VER_ANY_BELOW, save_cmd, 0, false},
     {"save_dlg", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"scalar", 3, VER_ANY_MIN, VER_ANY_BELOW, scalar_cmd, 0, false},
+    {"search", 3, VER_ANY_MIN, VER_ANY_BELOW, search_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, set_cmd, 0, false},
     {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, simulinit_cmd, 0, false},
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, shell_cmd, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},
     {"sleep", 5, VER_ANY_MIN, VER_ANY_BELOW, sleep_cmd, 0, false},
@@ -451,7 +459,7 @@ constexpr CmdRow chain_t[] = {
     {"tokenize", 5, VER_ANY_MIN, VER_ANY_BELOW, tokenize_cmd, 0, false},
     {"tsrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, tsrevar_cmd, 0, false},
     {"type", 2, VER_ANY_MIN, VER_ANY_BELOW, type_cmd, 0, false},
-    {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"translate", 5, VER_ANY_MIN, VER_ANY_BELOW, translate_cmd, 0, false},
     {"translator", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"transmap", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"t", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -481,7 +489,7 @@ constexpr CmdRow chain_v[] = {
 constexpr CmdRow chain_w[] = {
     {"while", 2, VER_ANY_MIN, VER_ANY_BELOW, if_cmd, 1, false},
     {"which", 4, VER_ANY_MIN, VER_ANY_BELOW, which_cmd, 0, false},
-    {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"who", 3, VER_ANY_MIN, VER_ANY_BELOW, who_cmd, 0, false},
     {"winexec", 7, VER_ANY_MIN, VER_ANY_BELOW, winexec_cmd, 0, false},
     {"window", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"wmenu", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},

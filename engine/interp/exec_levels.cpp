@@ -1,3 +1,4 @@
+#include "engine/ext/plugin.h"
 #include "engine/interp/exec_levels.h"
 
 #include <cerrno>
@@ -547,12 +548,17 @@ int program_drop(const char *name)
             if (pool_entry(p)->kind == POOL_PROGRAM && static_cast<ProgramEntry *>(p)->running)
                 return 0;
     }
-    for (void *p : locals)
+    for (void *p : locals) {
+        if (pool_entry(p)->kind == POOL_PLUGIN)
+            plugin_release(p);
         pool_free(p);
+    }
     if (global)
         pool_free(global);
-    if (plugin)
+    if (plugin) {
+        plugin_release(plugin);
         pool_free(plugin);
+    }
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/output/log_translate.h"
 #include "engine/output/ostream.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/fd_io.h"
@@ -523,8 +524,11 @@ int log_subcommand(const std::string &word)
     bool is_close = word_is(w, "close", MIN_CLOSE);
     if (word_is(w, "translate", MIN_TRANSLATE) || word_is(w, "texman", MIN_TEXMAN) ||
         word_is(w, "html", MIN_HTML) || word_is(w, "webhtml", MIN_WEBHTML)) {
-        // Translating logs to other formats is not part of this build.
-        return error(199);
+        int kind = word_is(w, "translate", MIN_TRANSLATE) ? LOG_TR_TEXT
+                   : word_is(w, "texman", MIN_TEXMAN)     ? LOG_TR_TEXMAN
+                   : word_is(w, "html", MIN_HTML)         ? LOG_TR_HTML
+                                                          : LOG_TR_WEBHTML;
+        return log_translate(kind);
     }
     if (!is_query && !is_off && !is_on && !is_close)
         return word_invalid(word);

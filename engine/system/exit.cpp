@@ -1,3 +1,4 @@
+#include "engine/system/signals.h"
 #include "engine/system/exit.h"
 #include "engine/system/paths.h"
 #include "engine/system/set_cmd.h"
@@ -84,7 +85,7 @@ void teardown(int status) {
 
     if (stage >= STAGE_SIGNALS_DONE) {
         step(EXIT_SIGNALS);
-        // Signal handlers and the terminal mode are restored here.
+        signals_restore();
     }
     if (stage >= STAGE_OPTIONS) {
         step(EXIT_FRONT_END);

@@ -1,3 +1,4 @@
+#include "engine/ext/plugin.h"
 #include "engine/system/program_cmd.h"
 
 #include <cstdio>
@@ -323,11 +324,13 @@ int program_define_options(const char *name)
         return rc;
 
     if (opt_switch(&cmd_tok, &cmd_parse, "plugin", 4, 0)) {
-        // Plug-in programs come with the plug-in loader.
         opt_switch(&cmd_tok, &cmd_parse, "rclass", 1, 0);
+        char library[PATH_SIZE];
+        library[0] = '\0';
+        opt_text(&cmd_tok, &cmd_parse, "using", 5, library, sizeof library);
         if (int rc = opt_check_leftover(&cmd_tok, &cmd_parse))
             return rc;
-        return error(199);
+        return plugin_define(name, 1, library, owner_for(name).c_str());
     }
     int result_class = 0;
     if (opt_switch(&cmd_tok, &cmd_parse, "rclass", 1, 0))

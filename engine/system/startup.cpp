@@ -1,5 +1,6 @@
 #include "console/console_sink.h"
 #include "console/terminal.h"
+#include "engine/system/signals.h"
 #include "engine/system/startup.h"
 
 #include <cctype>
@@ -369,6 +370,7 @@ int engine_startup(int argc, char **argv) {
     }
 
     set_stage(8);
+    signals_init();
     if (!windowed) {
         term_install_winch();
         init_termcap();

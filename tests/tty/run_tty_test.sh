@@ -147,4 +147,14 @@ wait_for '^nokbrd=0$' "the keyboard in use"
 wait_for '^cols=80 lines=25 edit=1$' "the size and editing flag"
 wait_for '^328 \|<27> O A \|$' "the cursor-up key of xterm"
 
+case="Ctrl-C breaks the running command, not the program"
+start
+keys 'sleep 30000' Enter
+sleep 0.5
+keys C-c
+wait_for '--Break--$' "the break"
+wait_for '^r\(1\);$' "the break's return code"
+keys 'display 6*7' Enter
+wait_for '^42$' "a command after the break"
+
 echo "all terminal cases passed"
