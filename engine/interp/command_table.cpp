@@ -86,6 +86,9 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
+#include "engine/stats/cluster_hier.h"
+#include "engine/stats/kdensity_kernel.h"
+#include "engine/stats/ktau_kernel.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/tabdisp_cmd.h"
@@ -114,7 +117,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, clustermat_cmd, 0, false},
     {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
@@ -134,7 +137,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
     {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
     {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -171,8 +174,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
+    {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
