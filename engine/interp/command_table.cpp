@@ -87,6 +87,7 @@
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
 #include "engine/stats/cluster_hier.h"
+#include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
 #include "engine/stats/cox_cmd.h"
@@ -177,7 +178,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, kalman1_cmd, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},
