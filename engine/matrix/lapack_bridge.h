@@ -13,6 +13,18 @@
 
 // Return code of a LAPACK parameter error reported through xerbla_.
 constexpr int LAPACK_RC_PARAMETER = 198;
+// Pending code of a warning from inside the libraries (machine parameters).
+constexpr int LAPACK_RC_MACHINE_WARNING = 9505;
+
+// The pending LAPACK code: cleared by a caller before its call, set by
+// lapack_warn; the caller turns it into its return code.
+extern int lapack_rc;
+
+// Writes msg (null: nothing) in the error class after "lapack: ", each
+// newline of msg ending a line; text after the last newline stays open.
+void lapack_print(const char *msg);
+// lapack_print(msg) when msg is not null, then lapack_rc = code; code.
+int lapack_warn(int code, const char *msg);
 
 // Determinant of the n x n row-major a by LU factorization (dgetrf); a zero
 // pivot gives exactly 0. 0 or the code.

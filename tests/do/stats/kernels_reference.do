@@ -1,0 +1,99 @@
+* kernel density sums, Kendall's tau, hierarchical clustering, eigenvalues
+* and a Kalman filter likelihood against values computed elsewhere
+* (fixtures/make_kernels_reference.R)
+quietly do fixtures/kernels_reference_values.do
+
+* every kernel: plain and squared sums, and analytic weights
+quietly do fixtures/kde_data.do
+gen double k = .
+gen double k2 = .
+gen double kw = .
+foreach kern in gaussian epanechnikov epan2 biweight cosine parzen rectangle triangle {
+    _KDE x, at(at) kde(k) width($kde_h) `kern'
+    _KDE2 x, at(at) kde(k2) width($kde_h) `kern'
+    _KDE x [aw=w], at(at) kde(kw) width($kde_h) `kern'
+    forvalues j = 1/9 {
+        assert reldif(k[`j'], ${kde_`kern'_`j'}) < 1e-13
+        assert reldif(k2[`j'], ${kde2_`kern'_`j'}) < 1e-13
+        assert reldif(kw[`j'], ${kdew_`kern'_`j'}) < 1e-13
+    }
+    assert missing(k) & missing(k2) & missing(kw) if missing(at)
+}
+
+* Kendall's tau-a, tau-b and the normal test with tie corrections
+quietly do fixtures/ktau_data.do
+gen long obs = _n
+bysort x: gen tx = _N
+bysort y: gen ty = _N
+sort obs
+_ktau x y tx ty
+return list
+scalar n0 = _N*(_N - 1)/2
+scalar taua = r(score)/n0
+scalar taub = r(score)/sqrt((n0 - r(xt2)/2)*(n0 - r(yt2)/2))
+scalar v = (_N*(_N - 1)*(2*_N + 5) - r(xt) - r(yt))/18 + r(xt3)*r(yt3)/(9*_N*(_N - 1)*(_N - 2)) + r(xt2)*r(yt2)/(2*_N*(_N - 1))
+scalar z = r(score)/sqrt(v)
+assert r(score) == $ktau_score
+assert reldif(taua, $ktau_taua) < 1e-14
+assert reldif(taub, $ktau_taub) < 1e-14
+assert reldif(z, $ktau_z) < 1e-13
+assert reldif(2*normal(-abs(z)), $ktau_p) < 1e-12
+
+* merge heights of every linkage (Ward's, centroid and median on squared
+* distances), compared in increasing order
+quietly do fixtures/cluster_data.do
+matrix dissimilarity D = px py, L2
+matrix dissimilarity D2 = px py, L2squared
+gen long obs = _n
+foreach m in single complete average waverage wards centroid median {
+    local d = cond(inlist("`m'", "wards", "centroid", "median"), "D2", "D")
+    _clustermat, dmatrix(`d') `m' idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+    if "`m'" == "single" | "`m'" == "median" {
+        list id ord hgt pht, noobs
+    }
+    sort hgt
+    forvalues i = 1/8 {
+        assert reldif(hgt[`i'], ${hc_`m'_`i'}) < 1e-13
+    }
+    assert missing(hgt[9])
+    sort obs
+    drop id ord hgt pht
+}
+
+* eigenvalues of a symmetric and a non-symmetric matrix
+foreach a in S4 N4 {
+    matrix eigenvalues re im = `a'
+    matrix list re
+    matrix list im
+    forvalues i = 1/4 {
+        assert reldif(re[1, `i'], ${`a'_re`i'}) < 1e-12
+        assert reldif(im[1, `i'], ${`a'_im`i'}) < 1e-12
+    }
+}
+
+* an AR(1) signal with noise and a level, observed with gaps: the sum of
+* the filter's contributions is the exact log likelihood
+quietly do fixtures/ar1_data.do
+sort t
+char _dta[_TStvar] t
+gen double yhat = .
+gen double mse = .
+gen double llf = .
+matrix F = ($kf_phi)
+matrix Q = ($kf_sigma2)
+matrix A = ($kf_mu)
+matrix colnames A = _cons
+matrix H = (1)
+matrix R = ($kf_r)
+matrix M = (0)
+matrix Xi = (0)
+matrix P = ($kf_p1)
+_kalman1 yhat mse llf : y F M Q A H Xi M R P, p0
+quietly summarize llf
+assert reldif(r(sum), $kf_ll) < 1e-12
+* one prediction step from the stationary state changes nothing
+matrix Xi = (0)
+matrix P = ($kf_p1)
+_kalman1 yhat mse llf : y F M Q A H Xi M R P
+quietly summarize llf
+assert reldif(r(sum), $kf_ll) < 1e-12
