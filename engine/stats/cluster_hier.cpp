@@ -233,35 +233,3 @@ int cluster_tree_kernel(int measure, double param, int method, const char *matri
     }
     return out_break;
 }
-
-int clustermat_cmd(int) {
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    opt_clear_marks(rec);
-    int poll = 0;
-    if (break_poll(&poll) && out_break) return out_break;
-    char dmatrix[CLUSTER_NAME_SIZE];
-    opt_words(&cmd_tok, rec, "dmatrix", 4, dmatrix, CLUSTER_NAME_SIZE, 1);
-    if (dmatrix[0] == '\0') return error(198);
-    struct Method {
-        const char *word;
-        int minabbrev;
-        int code;
-    };
-    static constexpr Method kMethods[] = {
-        {"single", 6, LINK_SINGLE},   {"complete", 8, LINK_COMPLETE}, {"average", 7, LINK_AVERAGE},
-        {"median", 6, LINK_MEDIAN},   {"waverage", 8, LINK_WAVERAGE}, {"centroid", 8, LINK_CENTROID},
-        {"wards", 5, LINK_WARDS},
-    };
-    for (const Method &m : kMethods) {
-        if (!opt_switch(&cmd_tok, rec, m.word, m.minabbrev, 0)) continue;
-        if (int rc = cluster_tree_kernel(0, 0.0, m.code, dmatrix)) return rc;
-        return out_break;
-    }
-    return err_line("missing a valid clustermat method option", 198);
-}

@@ -9,9 +9,7 @@
 // cluster commands: it reads the idvar() ordvar() hgtvar() phtvar() options
 // of the current line, builds the dissimilarities (from a matrix, measure 0,
 // or from the variables of the command's varlist) and writes the four new
-// variables. _clustermat D-matrix form:
-//
-//   _clustermat [if] [in], dmatrix(name) linkage idvar() ordvar() hgtvar() phtvar()
+// variables.
 //
 // Needs: the parse record and options, the dissimilarity measures, the
 // matrix store, the dataset.
@@ -41,5 +39,3 @@ int cluster_agglomerate(int method, int n, std::vector<double> *lower, ClusterTr
 // measure 0 takes matrix_name; 1..24 the varlist of cmd_parse with param
 // as the power of L(#) and Lpower(#).
 int cluster_tree_kernel(int measure, double param, int method, const char *matrix_name);
-
-int clustermat_cmd(int mode);

@@ -117,6 +117,45 @@ capture drop id ord hgt pht
 _clustermat, dmatrix(D) single idvar(p) ordvar(ord) hgtvar(hgt) phtvar(pht)
 _clustermat p, dmatrix(D) single idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
 
+* _cluster kmeans: two equal seeds (the second cluster starts empty and
+* takes the farthest member), medians with a binary measure, failures
+clear
+input x y c
+0 0 0
+0 1 0
+1 0 0
+5 5 0
+6 5 0
+1 1 1
+1 1 1
+end
+_cluster x y if !c, L1 kmeans(2) generate(g) means
+list
+drop g
+replace x = 1 in 6
+replace y = 0 in 6
+replace x = 0 in 7
+replace y = 1 in 7
+_cluster x y if !c, matching kmeans(2) generate(g) medians iterate(1)
+list
+drop g
+replace x = 3 in 1/5
+replace y = 3 in 1/5
+_cluster x y if !c, L2 kmeans(2) generate(g) means
+capture drop g
+_cluster x y if !c, L2 kmeans(2) generate(g) means iterate(0)
+_cluster x y if !c, L2 kmeans(2) generate(g) means medians
+_cluster x y if !c, L2 kmeans(2) means
+_cluster x y if _n < 7, L2 kmeans(2) generate(g) means
+_cluster x y in 1/5, L2 kmeans(2) generate(g) means
+_cluster x y if !c in 1, L2 kmeans(2) generate(g) means
+replace x = . in 7
+_cluster x y if !c, L2 kmeans(2) generate(g) means
+capture drop g
+_cluster x y if !c, L2 single idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+_cluster x y if !c, L2
+_cluster x y if !c, complete idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)
+
 * _kalman1: AR(1) observed at times 1, 2, 3 (y missing), 4 and 7
 clear
 input t y x

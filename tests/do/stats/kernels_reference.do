@@ -1,5 +1,5 @@
-* kernel density sums, Kendall's tau, hierarchical clustering, eigenvalues
-* and a Kalman filter likelihood against values computed elsewhere
+* kernel density sums, Kendall's tau, hierarchical clustering, k-means,
+* eigenvalues and a Kalman filter likelihood against values computed elsewhere
 * (fixtures/make_kernels_reference.R)
 quietly do fixtures/kernels_reference_values.do
 
@@ -59,6 +59,18 @@ foreach m in single complete average waverage wards centroid median {
     sort obs
     drop id ord hgt pht
 }
+
+* k-means from three given centres: the assignments and the final centres
+quietly do fixtures/kmeans_data.do
+_cluster x y if c == 0, L2 kmeans(3) generate(g) means
+forvalues i = 1/40 {
+    assert g[`i'] == ${km_g`i'}
+}
+forvalues j = 1/3 {
+    assert reldif(x[40 + `j'], ${km_cx`j'}) < 1e-14
+    assert reldif(y[40 + `j'], ${km_cy`j'}) < 1e-14
+}
+assert missing(g) if c
 
 * eigenvalues of a symmetric and a non-symmetric matrix
 foreach a in S4 N4 {
