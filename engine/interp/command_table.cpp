@@ -88,6 +88,7 @@
 #include "engine/stats/correlate_cmd.h"
 #include "engine/stats/cluster_cmds.h"
 #include "engine/stats/gee_correlation.h"
+#include "engine/stats/gee_iterate.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
@@ -131,7 +132,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
-    {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_bt_cmd, 0, false},
     {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_uc_cmd, 0, false},
     {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_rc_cmd, 0, false},
     {"_gllamm_fl", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -1,5 +1,6 @@
-* kernel density sums, Kendall's tau, hierarchical clustering, k-means,
-* eigenvalues and a Kalman filter likelihood against values computed elsewhere
+* kernel density sums, Kendall's tau, hierarchical clustering, k-means, GEE
+* sums, eigenvalues and a Kalman filter likelihood against values computed
+* elsewhere
 * (fixtures/make_kernels_reference.R)
 quietly do fixtures/kernels_reference_values.do
 
@@ -71,6 +72,43 @@ forvalues j = 1/3 {
     assert reldif(y[40 + `j'], ${km_cy`j'}) < 1e-14
 }
 assert missing(g) if c
+
+* GEE for counts with a log link: iterating on the accumulated sums gives
+* the Poisson regression under independence and the solution of the
+* estimating equations under a fixed exchangeable correlation, whose bread,
+* robust middle sum and scale follow with phi()
+quietly do fixtures/gee_data.do
+gen one = 1
+gen double mu = .
+global S_X_link log
+global S_X_mvar poiss
+global S_X_con 1
+foreach corr in indep exchan {
+    global S_X_corr `corr'
+    matrix R = I(3)
+    if "`corr'" == "exchan" {
+        matrix R = (1, $gee_rho, $gee_rho \ $gee_rho, 1, $gee_rho \ $gee_rho, $gee_rho, 1)
+    }
+    matrix b = (0, 0)
+    forvalues it = 1/50 {
+        quietly replace mu = x*b[1, 1] + b[1, 2]
+        _GEEBT x, mui(mu) N(one) by(id) wvar(one) depv(y) t(t) xx(XX) xy(XY) b1(b) R(R) n(3)
+        matrix b = (invsym(XX)*XY)'
+    }
+    local tag = cond("`corr'" == "indep", "ind", "ex")
+    assert reldif(b[1, 1], ${gee_`tag'_b1}) < 1e-12
+    assert reldif(b[1, 2], ${gee_`tag'_b0}) < 1e-12
+}
+quietly replace mu = x*b[1, 1] + b[1, 2]
+scalar phi = 0
+_GEEBT x, mui(mu) N(one) by(id) wvar(one) depv(y) t(t) xx(XX) xy(XY) b1(b) R(R) n(3) phi(phi) robust
+assert reldif(phi, $gee_phi) < 1e-12
+assert reldif(XX[1, 1], $gee_bread11) < 1e-12
+assert reldif(XX[2, 1], $gee_bread21) < 1e-12
+assert reldif(XX[2, 2], $gee_bread22) < 1e-12
+assert reldif(XY[1, 1], $gee_meat11) < 1e-12
+assert reldif(XY[2, 1], $gee_meat21) < 1e-12
+assert reldif(XY[2, 2], $gee_meat22) < 1e-12
 
 * eigenvalues of a symmetric and a non-symmetric matrix
 foreach a in S4 N4 {

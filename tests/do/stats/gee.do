@@ -1,5 +1,5 @@
-* _GEERC and _GEEUC: the working correlation of each structure and its
-* estimate from residuals, panel by panel.
+* _GEERC, _GEEUC and _GEEBT: the working correlation of each structure, its
+* estimate from residuals panel by panel, and the sums of one iteration.
 matrix R = J(4, 4, 9)
 _GEERC, c(indep) a(none) r(R) n(3)
 matrix list R
@@ -68,3 +68,48 @@ _GEEUC r w, a(st) l(t) by(id) b(1) n(3)
 replace w = 0 if id == 3
 _GEEUC r w, ty(exchan) a(ex) l(t) by(id) b(0) n(3)
 display ex
+
+* _GEEBT, Gaussian identity under independence with panels of size 1: xx
+* is the weighted cross-product of (x, 1), xy of (x, 1) with y; mu keeps eta
+clear
+input id x y w
+1 1 2 1
+2 2 3 2
+3 4 3 1
+end
+gen double mu = 0.5*x
+gen one = 1
+global S_X_link identity
+global S_X_mvar gauss
+global S_X_corr indep
+global S_X_con 1
+matrix b = (0.5, 0)
+matrix R = (1)
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1)
+matrix list XX
+matrix list XY
+list mu
+* phi(): the scale and, with score(), the scores
+gen double sc = .
+scalar phis = 0
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1) phi(phis) score(sc)
+display phis
+matrix list XY
+list sc
+* failures
+global S_X_link log
+replace mu = 800 in 2
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1)
+replace id = 1
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1)
+global S_X_con 0
+_GEEBT, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1)
+global S_X_con
+global S_X_mvar normal
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1)
+global S_X_mvar gauss
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(R) R(R) n(1)
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(2)
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1) phi(nosuch)
+_GEEBT x, mui(mu) N(one) by(id) depv(y) xx(XX) xy(XY) b1(b) R(R) n(1)
+_GEEBT x, mui(mu) N(one) by(id) wvar(w) depv(y) xx(XX) xy(XY) b1(b) R(R)
