@@ -1,6 +1,6 @@
 * kernel density sums, Kendall's tau, hierarchical clustering, k-means, GEE
-* sums, eigenvalues and a Kalman filter likelihood against values computed
-* elsewhere
+* sums, latent-variable model likelihoods, eigenvalues and a Kalman filter
+* likelihood against values computed elsewhere
 * (fixtures/make_kernels_reference.R)
 quietly do fixtures/kernels_reference_values.do
 
@@ -109,6 +109,26 @@ assert reldif(XX[2, 2], $gee_bread22) < 1e-12
 assert reldif(XY[1, 1], $gee_meat11) < 1e-12
 assert reldif(XY[2, 1], $gee_meat21) < 1e-12
 assert reldif(XY[2, 2], $gee_meat22) < 1e-12
+
+* latent-variable model kernels: the mean of every link, the log
+* likelihood of every family at the log or logit mean
+quietly do fixtures/gllamm_data.do
+gen double L = .
+gen double mu = .
+foreach l in logit probit sprobit log recip cll ll ident {
+    _gllamm_fl L mu, y(yb) xb(xb) zu(zu) st(st) family(poiss) link(`l')
+    forvalues i = 1/12 {
+        assert reldif(mu[`i'], ${gl_`l'_`i'}) < 1e-14
+    }
+}
+foreach f in binom poiss gauss gamma {
+    local y = cond("`f'" == "gauss", "yn", "y" + substr("`f'", 1, 1))
+    local l = cond("`f'" == "binom", "logit", cond("`f'" == "gauss", "ident", "log"))
+    _gllamm_fl L mu, y(`y') xb(xb) zu(zu) st(st) denom(den) family(`f') link(`l')
+    forvalues i = 1/12 {
+        assert reldif(L[`i'], ${gl_`f'_`i'}) < 1e-13
+    }
+}
 
 * eigenvalues of a symmetric and a non-symmetric matrix
 foreach a in S4 N4 {
