@@ -137,7 +137,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_uc_cmd, 0, false},
     {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_rc_cmd, 0, false},
     {"_gllamm_fl", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_fl_cmd, 0, false},
-    {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_ord_cmd, 0, false},
     {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_nom_cmd, 0, false},
     {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

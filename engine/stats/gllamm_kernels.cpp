@@ -1,5 +1,6 @@
 #include "engine/stats/gllamm_kernels.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -232,6 +233,122 @@ int gllamm_fl_cmd(int) {
         }
     }
     if (int rc = cond_eval_take()) return error(rc);
+    return out_break;
+}
+
+namespace {
+
+enum OrdLink { ORD_LOGIT = 1, ORD_PROBIT, ORD_CLL, ORD_SPROBIT };
+
+double ord_cdf(int link, double eta, double st) {
+    switch (link) {
+    case ORD_LOGIT: {
+        const double e = safe_exp(-eta);
+        return missing(e) ? 0 : 1 / (1 + e);
+    }
+    case ORD_PROBIT: return normal_cdf(eta);
+    case ORD_CLL: return 1 - std::exp(-safe_exp(eta));
+    default: return st == 0 ? system_missing : normal_cdf(eta / st);
+    }
+}
+
+int need_matrix(const char *name, int cols, const char *which, MatrixView *v) {
+    if (int rc = matrix_find_checked(name, v)) return rc;
+    if (v->cols < cols) return say((std::string("dimension of ") + which + " matrix insufficient").c_str(), 503);
+    return 0;
+}
+
+}  // namespace
+
+int gllamm_ord_cmd(int) {
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_REQUIRED;
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    opt_clear_marks(rec);
+    if (rec->nvars > 1) return error(103);
+    const int out = rec->vl_vr[0];
+    const int y = one_var(rec, "y", 1), zu = one_var(rec, "zu", 2), st = one_var(rec, "st", 2);
+    const int lv = one_var(rec, "lv", 2);
+    int32_t xb[GLLAMM_WORDS_MAX] = {};
+    const int nxb = opt_varlist(&cmd_tok, rec, "xb", 2, xb, GLLAMM_WORDS_MAX);
+    const int nlog = opt_int(&cmd_tok, rec, "nlog", 4, -1);
+    char link_text[GLLAMM_WORDS_SIZE], olog[GLLAMM_NAME_SIZE], nresp[GLLAMM_NAME_SIZE], resp[GLLAMM_NAME_SIZE];
+    opt_text(&cmd_tok, rec, "link", 4, link_text, sizeof link_text);
+    opt_words(&cmd_tok, rec, "olog", 4, olog, sizeof olog, 1);
+    opt_words(&cmd_tok, rec, "nresp", 5, nresp, sizeof nresp, 1);
+    opt_words(&cmd_tok, rec, "resp", 4, resp, sizeof resp, 1);
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    if (!y) return err_invalid("y()");
+    if (nxb < 1) return err_invalid("xb()");
+    if (!zu) return err_invalid("zu()");
+    if (nlog < 0) return err_invalid("nlog()");
+    const std::vector<std::string> words = split_words(link_text);
+    if (words.empty() || words.size() > GLLAMM_WORDS_MAX) return err_invalid("link()");
+    if (!olog[0]) return err_invalid("olog()");
+    if (!nresp[0]) return err_invalid("nresp()");
+    if (!resp[0]) return err_invalid("resp()");
+    matrix_namespace = MATNS_PLAIN;
+    MatrixView ov, nv, rv;
+    if (int rc = need_matrix(olog, nlog, "olog", &ov)) return rc;
+    if (int rc = need_matrix(nresp, nlog, "nresp", &nv)) return rc;
+    if (int rc = need_matrix(resp, nlog, "resp", &rv)) return rc;
+    std::vector<int> ncat(static_cast<size_t>(nlog));
+    int rows_needed = 0;
+    for (int i = 0; i < nlog; ++i) {
+        ncat[static_cast<size_t>(i)] = round_to_int_clamped(elem(&nv, 0, i));
+        rows_needed = std::max(rows_needed, ncat[static_cast<size_t>(i)]);
+    }
+    if (rv.rows < rows_needed) return say("row dimension of resp matrix insufficient", 503);
+    std::vector<int> links;
+    for (int i = 0; i < nlog; ++i) {
+        if (i >= static_cast<int>(words.size())) return say("not enough links specified", 198);
+        const std::string &w = words[static_cast<size_t>(i)];
+        const int l = w == "ologit" ? ORD_LOGIT : w == "oprobit" ? ORD_PROBIT : w == "ocll" ? ORD_CLL
+                    : w == "soprobit" ? ORD_SPROBIT : 0;
+        if (l == 0) return say("invalid link", 198);
+        if (l == ORD_SPROBIT && !st) return say("st() required with this link", 198);
+        links.push_back(l);
+    }
+    // Every response's thresholds must be there; a response needs n - 1.
+    long need = 1;
+    for (int i = 0; i < nv.cols; ++i) need += round_to_int_clamped(elem(&nv, 0, i)) - 1;
+    if (nxb < need) return say("not enough xbeta() variables", 198);
+
+    const int first = rec->in_first, last = rec->in_last < cur_N ? rec->in_last : cur_N;
+    auto get = [](int v, int o) { return dsa_get_num(dsa_current, v, o); };
+    int poll = 0;
+    int offset = 1;
+    for (int i = 0; i < nlog; ++i) {
+        const int n = ncat[static_cast<size_t>(i)];
+        const int want = round_to_int_clamped(elem(&ov, 0, i));
+        for (int o = first; o <= last; ++o) {
+            if (break_poll(&poll) && out_break) return out_break;
+            if (lv && round_to_int_clamped(get(lv, o)) != want) continue;
+            const double yv = get(y, o), base = get(xb[0], o) + get(zu, o), s = st ? get(st, o) : 0;
+            auto F = [&](int k) { return ord_cdf(links[static_cast<size_t>(i)], base - get(xb[offset + k - 1], o), s); };
+            for (int k = 0; k < n; ++k) {
+                if (yv != round_to_int_clamped(elem(&rv, k, i))) continue;
+                double v;
+                if (k == 0) v = safe_ln(1 - F(1));
+                else if (k < n - 1) v = safe_ln(F(k) - F(k + 1));
+                else v = safe_ln(F(n - 1));
+                dsa_set_num(dsa_current, out, o, v);
+                break;
+            }
+        }
+        offset += n - 1;
+    }
+    // Observations of any response that got no usable value are floored.
+    for (int o = first; o <= last; ++o) {
+        if (!missing(get(out, o))) continue;
+        bool mine = !lv;
+        for (int i = 0; i < nlog && !mine; ++i) mine = round_to_int_clamped(get(lv, o)) == round_to_int_clamped(elem(&ov, 0, i));
+        if (mine) dsa_set_num(dsa_current, out, o, LL_FLOOR);
+    }
     return out_break;
 }
 

@@ -1,5 +1,5 @@
-* _gllamm_fl and _gllamm_nom: links chosen by lv(), families by fv(),
-* composite links, the floor of the binomial likelihood, and failures.
+* _gllamm_fl, _gllamm_ord and _gllamm_nom: links chosen by lv(), families
+* by fv(), composite links, the floor of the likelihoods, and failures.
 _gllamm_nom
 clear
 input y xb zu n g k c
@@ -39,3 +39,37 @@ _gllamm_fl L mu, y(y) xb(xb) zu(zu) lv(g) oth(O) family(poiss) link(log log log)
 _gllamm_fl L, y(y) xb(xb) zu(zu) family(poiss) link(log)
 global HG_ind
 _gllamm_fl L mu, y(y) xb(xb) zu(zu) comp(1) family(poiss) link(ident)
+
+* _gllamm_ord: a response matching no category keeps its value, or -100
+* when that was missing
+clear
+input y xb k1 k2 out
+1 0 -1 1 .
+2 0 -1 1 .
+3 0 -1 1 .
+4 0 -1 1 .
+4 0 -1 1 7
+end
+gen zu = 0
+matrix olog = (1)
+matrix nresp = (3)
+matrix resp = (1 \ 2 \ 3)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(1) link(ologit) olog(olog) nresp(nresp) resp(resp)
+list
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(1) link(ocll) olog(olog) nresp(nresp) resp(resp)
+list out
+* failures
+_gllamm_ord out, y(y) xb(xb k1) zu(zu) nlog(1) link(ologit) olog(olog) nresp(nresp) resp(resp)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(1) link(logit) olog(olog) nresp(nresp) resp(resp)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(1) link(soprobit) olog(olog) nresp(nresp) resp(resp)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(2) link(ologit) olog(olog) nresp(nresp) resp(resp)
+matrix nresp = (3, 3)
+matrix olog = (1, 2)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(2) link(ologit ologit) olog(olog) nresp(nresp) resp(resp)
+matrix resp = (1, 1 \ 2, 2)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(2) link(ologit ologit) olog(olog) nresp(nresp) resp(resp)
+matrix resp = (1, 1 \ 2, 2 \ 3, 3)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(2) link(ologit) olog(olog) nresp(nresp) resp(resp)
+_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(2) link(ologit ologit) olog(olog) nresp(nresp) resp(resp)
+_gllamm_ord out, y(y) zu(zu) nlog(1) link(ologit) olog(olog) nresp(nresp) resp(resp)
+_gllamm_ord out y, y(y) xb(xb k1 k2) zu(zu) nlog(1) link(ologit) olog(olog) nresp(nresp) resp(resp)

@@ -130,6 +130,14 @@ foreach f in binom poiss gauss gamma {
     }
 }
 
+matrix olog = (1, 2)
+matrix nresp = (3, 4)
+matrix resp = (1, 0 \ 2, 1 \ 3, 2 \ 0, 5)
+_gllamm_ord L, y(oy) xb(oxb k1 k2 k3 k4 k5) zu(zu) lv(olv) nlog(2) link(ologit oprobit) olog(olog) nresp(nresp) resp(resp)
+forvalues i = 1/12 {
+    assert reldif(L[`i'], ${gl_ord_`i'}) < 1e-13
+}
+
 * eigenvalues of a symmetric and a non-symmetric matrix
 foreach a in S4 N4 {
     matrix eigenvalues re im = `a'
