@@ -163,7 +163,7 @@ int lapack_eigenvalues(int n, const double *a, std::vector<double> *re, std::vec
     lwork = static_cast<int>(query);
     std::vector<double> work(static_cast<size_t>(lwork > 1 ? lwork : 1));
     dgeev_("N", "N", &n, c.data(), &n, re->data(), im->data(), &dummy, &one, &dummy, &one, work.data(), &lwork, &info, 1, 1);
-    if (int rc = parameter_rc(info)) return rc;
-    if (info > 0) return error(430);
+    if (info < 0 || parameter_error) return err_line("error in calling eigenvalue routine", LAPACK_RC_EIGEN);
+    if (info > 0) return err_line("error in eigenvalue computation", LAPACK_RC_EIGEN);
     return 0;
 }

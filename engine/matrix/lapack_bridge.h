@@ -13,6 +13,9 @@
 
 // Return code of a LAPACK parameter error reported through xerbla_.
 constexpr int LAPACK_RC_PARAMETER = 198;
+// Return code of a failed eigenvalue computation (no convergence, or a
+// call the routine refused).
+constexpr int LAPACK_RC_EIGEN = 9507;
 // Pending code of a warning from inside the libraries (machine parameters).
 constexpr int LAPACK_RC_MACHINE_WARNING = 9505;
 
@@ -46,5 +49,5 @@ int lapack_cholesky(int n, const double *a, std::vector<double> *l);
 int lapack_spd_inverse(int n, const double *a, std::vector<double> *out);
 
 // Eigenvalues of the general n x n row-major a (dgeev, no vectors): real
-// and imaginary parts. 0, 430 when it does not converge, or the code.
+// and imaginary parts. 0, or LAPACK_RC_EIGEN after its message.
 int lapack_eigenvalues(int n, const double *a, std::vector<double> *re, std::vector<double> *im);
