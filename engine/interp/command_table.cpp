@@ -90,6 +90,7 @@
 #include "engine/stats/gee_correlation.h"
 #include "engine/stats/gee_iterate.h"
 #include "engine/stats/gllamm_kernels.h"
+#include "engine/stats/gllamm_levels.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
@@ -138,7 +139,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_rc_cmd, 0, false},
     {"_gllamm_fl", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_fl_cmd, 0, false},
     {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_ord_cmd, 0, false},
-    {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_lnu_cmd, 0, false},
     {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_nom_cmd, 0, false},
     {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
