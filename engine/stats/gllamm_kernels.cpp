@@ -228,7 +228,7 @@ int gllamm_fl_cmd(int) {
                         ? system_missing
                         : (nu - 1) * ly + nu * (lnu - lmu) - num_lngamma(nu) - yv * nu / mu;
             }
-            // Terms built from missing pieces stay missing.
+            // Terms built from missing operands stay missing.
             dsa_set_num(dsa_current, lvar, o, missing(L) || std::isnan(L) ? system_missing : L);
         }
     }
