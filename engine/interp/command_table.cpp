@@ -94,6 +94,14 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
+#include "engine/stats/cluster_cmds.h"
+#include "engine/stats/gee_correlation.h"
+#include "engine/stats/gee_iterate.h"
+#include "engine/stats/gllamm_kernels.h"
+#include "engine/stats/gllamm_levels.h"
+#include "engine/stats/kalman_filter.h"
+#include "engine/stats/kdensity_kernel.h"
+#include "engine/stats/ktau_kernel.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/tabdisp_cmd.h"
@@ -121,8 +129,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, cluster_cmd, 0, false},
+    {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, clustermat_cmd, 0, false},
     {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
@@ -134,15 +142,15 @@ constexpr CmdRow chain_underscore[] = {
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
-    {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_gllamm_fl", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_bt_cmd, 0, false},
+    {"_GEEUC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_uc_cmd, 0, false},
+    {"_GEERC", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_rc_cmd, 0, false},
+    {"_gllamm_fl", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_fl_cmd, 0, false},
+    {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_ord_cmd, 0, false},
+    {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_lnu_cmd, 0, false},
+    {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_nom_cmd, 0, false},
     {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
     {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
     {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -179,10 +187,10 @@ constexpr CmdRow chain_underscore[] = {
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
+    {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, kalman1_cmd, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},

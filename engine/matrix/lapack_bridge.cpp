@@ -1,6 +1,7 @@
 #include "engine/matrix/lapack_bridge.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "engine/interp/errors.h"
@@ -43,13 +44,31 @@ int parameter_rc(int info) {
 
 }  // namespace
 
+int lapack_rc = 0;
+
+void lapack_print(const char *msg) {
+    if (msg == nullptr) return;
+    out_class = OUT_ERROR;
+    out_text("lapack: ");
+    const char *p = msg;
+    for (const char *nl; (nl = std::strchr(p, '\n')) != nullptr; p = nl + 1) {
+        out_text(std::string(p, static_cast<size_t>(nl - p)).c_str());
+        out_newline();
+    }
+    if (*p) out_text(p);
+}
+
+int lapack_warn(int code, const char *msg) {
+    if (msg != nullptr) lapack_print(msg);
+    lapack_rc = code;
+    return code;
+}
+
 extern "C" void xerbla_(const char *srname, const int *info, size_t len) {
     parameter_error = true;
     std::string name(srname, len);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    out_class = OUT_ERROR;
-    out_text(("lapack: parameter " + std::to_string(*info) + " to routine " + name + " had an illegal value").c_str());
-    out_newline();
+    lapack_print(("parameter " + std::to_string(*info) + " to routine " + name + " had an illegal value\n").c_str());
 }
 
 int lapack_det(int n, const double *a, double *det) {
@@ -144,7 +163,7 @@ int lapack_eigenvalues(int n, const double *a, std::vector<double> *re, std::vec
     lwork = static_cast<int>(query);
     std::vector<double> work(static_cast<size_t>(lwork > 1 ? lwork : 1));
     dgeev_("N", "N", &n, c.data(), &n, re->data(), im->data(), &dummy, &one, &dummy, &one, work.data(), &lwork, &info, 1, 1);
-    if (int rc = parameter_rc(info)) return rc;
-    if (info > 0) return error(430);
+    if (info < 0 || parameter_error) return err_line("error in calling eigenvalue routine", LAPACK_RC_EIGEN);
+    if (info > 0) return err_line("error in eigenvalue computation", LAPACK_RC_EIGEN);
     return 0;
 }

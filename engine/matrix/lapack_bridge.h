@@ -13,6 +13,21 @@
 
 // Return code of a LAPACK parameter error reported through xerbla_.
 constexpr int LAPACK_RC_PARAMETER = 198;
+// Return code of a failed eigenvalue computation (no convergence, or a
+// call the routine refused).
+constexpr int LAPACK_RC_EIGEN = 9507;
+// Pending code of a warning from inside the libraries (machine parameters).
+constexpr int LAPACK_RC_MACHINE_WARNING = 9505;
+
+// The pending LAPACK code: cleared by a caller before its call, set by
+// lapack_warn; the caller turns it into its return code.
+extern int lapack_rc;
+
+// Writes msg (null: nothing) in the error class after "lapack: ", each
+// newline of msg ending a line; text after the last newline stays open.
+void lapack_print(const char *msg);
+// lapack_print(msg) when msg is not null, then lapack_rc = code; code.
+int lapack_warn(int code, const char *msg);
 
 // Determinant of the n x n row-major a by LU factorization (dgetrf); a zero
 // pivot gives exactly 0. 0 or the code.
@@ -34,5 +49,5 @@ int lapack_cholesky(int n, const double *a, std::vector<double> *l);
 int lapack_spd_inverse(int n, const double *a, std::vector<double> *out);
 
 // Eigenvalues of the general n x n row-major a (dgeev, no vectors): real
-// and imaginary parts. 0, 430 when it does not converge, or the code.
+// and imaginary parts. 0, or LAPACK_RC_EIGEN after its message.
 int lapack_eigenvalues(int n, const double *a, std::vector<double> *re, std::vector<double> *im);

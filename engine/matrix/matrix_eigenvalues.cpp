@@ -49,7 +49,8 @@ int matrix_eigenvalues_cmd() {
         R.d.push_back(re[static_cast<size_t>(k)] + 0.0);
         I.d.push_back(im[static_cast<size_t>(k)] + 0.0);
     }
-    R.rn = I.rn = stripe_default("r", 1);
+    R.rn = Stripe{StripeElem{"", "real", ""}};
+    I.rn = Stripe{StripeElem{"", "complex", ""}};
     R.cn = I.cn = A.cn;
     if (int rc = matop_store_scratch("<mat1>", R)) return rc;
     if (int rc = matop_store_scratch("<mat2>", I)) return rc;
