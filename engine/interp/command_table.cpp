@@ -15,6 +15,8 @@
 #include "engine/data/pctile_cmd.h"
 #include "engine/data/datasignature.h"
 #include "engine/data/postfile_cmd.h"
+#include "engine/data/fdasave_cmd.h"
+#include "engine/data/fdause_cmd.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -283,9 +285,9 @@ constexpr CmdRow chain_f[] = {
     {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
     {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, foreach_cmd, 0, false},
     {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, fdadescribe_cmd, 0, false},
+    {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, fdasave_cmd, 0, false},
+    {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, fdause_cmd, 0, false},
     {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
