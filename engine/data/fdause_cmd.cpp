@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,12 @@ int obs_length(const std::vector<XptVarDesc> &vars) {
     return n;
 }
 
+// A row buffer left uninitialised: a damaged file can claim rows far longer
+// than itself, and only the bytes it really holds are ever copied in.
+std::unique_ptr<unsigned char[]> row_buffer(int len) {
+    return std::unique_ptr<unsigned char[]>(new unsigned char[static_cast<size_t>(len > 0 ? len : 1)]);
+}
+
 // --- value labels ---------------------------------------------------------
 
 int invalid_vlab_file(const std::string &path) {
@@ -209,10 +216,10 @@ int load_vlab_rows(XptFile *f, const std::vector<XptVarDesc> &vars) {
     }
     if (col[0] < 0 || col[1] < 0 || col[2] < 0) return invalid_vlab_file(f->path);
     if (int rc = xpt_skip_to_obs(&f->r)) return rc;
-    std::vector<unsigned char> row(static_cast<size_t>(pos));
+    const auto row = row_buffer(pos);
     const auto field = [&](int c, bool lower) {
         const size_t i = static_cast<size_t>(col[c]);
-        return field_text(row.data() + at[i], vars[i].length, lower);
+        return field_text(row.get() + at[i], vars[i].length, lower);
     };
     std::string current;
     std::vector<std::string> done;
@@ -220,7 +227,7 @@ int load_vlab_rows(XptFile *f, const std::vector<XptVarDesc> &vars) {
     for (;;) {
         break_poll(&poll_count);
         if (out_break) return out_break;
-        if (xpt_read(&f->r, true, row.data(), pos) != 0) break;
+        if (xpt_read(&f->r, true, row.get(), pos) != 0) break;
         const std::string fmt = field(0, true), start = field(1, false), text = field(2, false);
         if (col[3] >= 0 && field(3, false) != start) {
             out_class = OUT_ERROR;
@@ -340,12 +347,12 @@ int create_vars(const std::vector<XptVarDesc> &vars, std::vector<int> *widths) {
 
 int read_observations(XptFile *f, const std::vector<XptVarDesc> &vars, const std::vector<int> &widths) {
     const int len = obs_length(vars);
-    std::vector<unsigned char> row(static_cast<size_t>(len));
+    const auto row = row_buffer(len);
     std::string text;
     for (;;) {
         break_poll(&poll_count);
         if (out_break) return out_break;
-        if (xpt_read(&f->r, true, row.data(), len) != 0) return 0;
+        if (xpt_read(&f->r, true, row.get(), len) != 0) return 0;
         if (int rc = dsa_add_obs(dsa_current, 1, true)) return rc;
         dsa_publish(dsa_current);
         const int i = cur_N;
@@ -354,13 +361,13 @@ int read_observations(XptFile *f, const std::vector<XptVarDesc> &vars, const std
             const XptVarDesc &d = vars[k];
             const int v = static_cast<int>(k) + 1;
             if (d.kind == SAS_FMT_CHAR) {
-                text.assign(reinterpret_cast<const char *>(row.data() + at), static_cast<size_t>(widths[k]));
+                text.assign(reinterpret_cast<const char *>(row.get() + at), static_cast<size_t>(widths[k]));
                 const size_t nul = text.find('\0');
                 if (nul != std::string::npos) text.resize(nul);
                 while (!text.empty() && text.back() == ' ') text.pop_back();
                 dsa_set_str(dsa_current, v, i, text.c_str());
             } else {
-                dsa_set_num(dsa_current, v, i, xpt_decode_number(row.data() + at, d.length));
+                dsa_set_num(dsa_current, v, i, xpt_decode_number(row.get() + at, d.length));
             }
             at += d.length;
         }
@@ -423,12 +430,12 @@ int describe_member(XptFile *f, XptMember *m) {
         return rc;
     if (int rc = xpt_skip_to_obs(&f->r)) return rc;
     const int len = obs_length(vars);
-    std::vector<unsigned char> row(static_cast<size_t>(len));
+    const auto row = row_buffer(len);
     double N = 0;
     for (;;) {
         break_poll(&poll_count);
         if (out_break) return out_break;
-        if (xpt_read(&f->r, true, row.data(), len) != 0) break;
+        if (xpt_read(&f->r, true, row.get(), len) != 0) break;
         ++N;
     }
     double W = 0;

@@ -276,7 +276,7 @@ int xpt_read_namestrs(XptReader *r, int count, XptVarDesc *out, bool reject_labe
         const int len = (ns[4] << 8) | ns[5];
         if (type == 1 && (len < 2 || len > XPT_NUM_BYTES)) return xpt_corrupt(2);
         if (type == 2 && len < 1) return xpt_corrupt(3);
-        d->length = static_cast<int16_t>(len);
+        d->length = static_cast<uint16_t>(len);
         take_field(d->name, ns + 8, XPT_NAME_BYTES, false);
         take_field(d->label, ns + 16, XPT_LABEL_BYTES, true);
         take_field(d->format, ns + 56, XPT_NAME_BYTES, false);

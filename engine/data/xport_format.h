@@ -79,7 +79,7 @@ struct XptMember {
 
 struct XptVarDesc {
     uint8_t kind = 0;        // a SasFormatClass
-    int16_t length = 0;
+    uint16_t length = 0;   // 16 bits unsigned: a width never turns negative
     char name[XPT_NAME_BYTES + 1] = {};
     char label[XPT_LABEL_BYTES + 1] = {};
     char vlabel[XPT_NAME_BYTES + 1] = {};

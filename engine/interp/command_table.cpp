@@ -17,6 +17,7 @@
 #include "engine/data/postfile_cmd.h"
 #include "engine/data/fdasave_cmd.h"
 #include "engine/data/fdause_cmd.h"
+#include "engine/data/zip_archive.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -161,7 +162,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, unzipfile_cmd, 0, false},
     {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -173,7 +174,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -36,6 +36,9 @@ fdause three, clear member(toolongname)
 fdause three, clear member(nope)
 fdadescribe not_xpt
 fdadescribe three, member(nope)
+fdadescribe huge_width
+fdause huge_width, clear
+describe
 fdause blanklast, clear
 list
 * Every format class, short numbers and the missing-value markers.

@@ -47,7 +47,7 @@ def missing(ch):
 
 
 def namestr(kind, length, num, name, label=b"", fmt=b"", pos=0):
-    return (struct.pack(">hhhh", kind, 0, length, num) + pad(name, 8) + pad(label, 40) +
+    return (struct.pack(">hhHh", kind, 0, length, num) + pad(name, 8) + pad(label, 40) +
             pad(fmt, 8) + struct.pack(">hhh", 0, 0, 0) + b"  " + b" " * 8 +
             struct.pack(">hhi", 0, 0, pos) + b"\0" * 52)
 
@@ -99,6 +99,10 @@ write("three.xpt", library(
     member(b"ABC", [(1, 8, b"X", b"", b"")], [[ibm(1)], [ibm(2)]]),
     member(b"LAST", [(1, 8, b"Y", b"", b"")], [[ibm(9)]]),
 ))
+
+# A string width above 32767 (read as a 16-bit unsigned number), with a
+# row that the file does not hold.
+write("huge_width.xpt", library(member(b"HW", [(2, 40000, b"S", b"", b""), (1, 8, b"N", b"", b"")], [])))
 
 # A string variable that carries a format.
 write("strfmt.xpt", library(member(b"SF", [(2, 2, b"S", b"", b"MYFMT")], [[b"ab"]])))
