@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libncurses-dev libicu-dev libboost-dev clang libclang-rt-14-dev)
+          zlib1g-dev libncurses-dev libicu-dev libboost-dev clang libclang-rt-14-dev
+          libminizip-dev unzip)
 
 install_missing() {
   local missing=()

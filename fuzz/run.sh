@@ -3,19 +3,20 @@
 # UndefinedBehaviorSanitizer) in a folder of its own and runs them one after
 # the other, sharing 60 seconds: the dataset-file reader from a seed corpus
 # of freshly written files, the text-data readers (insheet, infile, infix)
-# from fuzz/text_seeds, and the SAS transport reader (fdause, fdadescribe)
-# from the transport files of tests/do/xport. Exits non-zero on any crash,
+# from fuzz/text_seeds, the SAS transport reader (fdause, fdadescribe) from
+# the transport files of tests/do/xport, and the zip reader from
+# fuzz/zip_seeds and the archives of tests/do/zip. Exits non-zero on any crash,
 # leak or sanitizer report (the input that caused it is kept in the build
 # folder's artifacts/).
 #
 # Usage: fuzz/run.sh [build folder]   (default: build-fuzz beside this folder)
 # KELVO_FUZZ_SECONDS overrides the total run time (default 60);
-# KELVO_FUZZ_TARGETS the targets run (default "dta text xport").
+# KELVO_FUZZ_TARGETS the targets run (default "dta text xport zip").
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$repo/build-fuzz}"
 seconds="${KELVO_FUZZ_SECONDS:-60}"
-targets="${KELVO_FUZZ_TARGETS:-dta text xport}"
+targets="${KELVO_FUZZ_TARGETS:-dta text xport zip}"
 ntargets=$(wc -w <<< "$targets")
 share=$(( seconds / ntargets ))
 
@@ -32,7 +33,7 @@ cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="-O1 -fsanitize=fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" \
   -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_dta_load fuzz_dta_seeds fuzz_text_readers fuzz_xport_reader -j "$(nproc)"
+cmake --build "$build" --target fuzz_dta_load fuzz_dta_seeds fuzz_text_readers fuzz_xport_reader fuzz_zip_reader -j "$(nproc)"
 
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
@@ -60,6 +61,14 @@ for t in $targets; do
         done
       done
       exe=fuzz_xport_reader ;;
+    zip)
+      # The first byte sets the password (bit 0) and one named member (bit 1).
+      for f in "$repo"/fuzz/zip_seeds/*.zip "$repo"/tests/do/zip/*.zip; do
+        for use in 0 1 2 3; do
+          { printf "\\$(printf '%03o' "$use")"; cat "$f"; } > "$corpus/$use-$(basename "$f")"
+        done
+      done
+      exe=fuzz_zip_reader ;;
     *) echo "fuzz/run.sh: unknown target $t" >&2; exit 2 ;;
   esac
   "$build/fuzz/$exe" "$corpus" \

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "engine/data/file_services.h"
+#include "engine/data/zip_crypto.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -90,6 +91,60 @@ bool copy_into(zipFile zf, const std::string &path, int fd, bool quiet, std::vec
     }
 }
 
+// Deflates (or stores), encrypts and writes one file into a raw member;
+// the uncompressed size and CRC-32 come back for closing it.
+bool copy_encrypted(zipFile zf, const std::string &path, int fd, const ZipJob *job, unsigned long crc, bool quiet,
+                    std::vector<unsigned char> *buf, unsigned long *size, unsigned long *actual_crc) {
+    ZipCrypto crypto(job->password.c_str());
+    unsigned char head[ZIP_CRYPT_HEADER];
+    crypto.make_header(head, static_cast<uint8_t>((crc >> 24) & 0xFFU));
+    const auto put = [&](unsigned char *p, size_t n) {
+        crypto.encrypt(p, n);
+        if (n && zipWriteInFileInZip(zf, p, static_cast<unsigned>(n)) < 0) {
+            say(quiet, OUT_ERROR, "error in writing " + path + " in zip file");
+            return false;
+        }
+        return true;
+    };
+    if (zipWriteInFileInZip(zf, head, ZIP_CRYPT_HEADER) < 0) {
+        say(quiet, OUT_ERROR, "error in writing " + path + " in zip file");
+        return false;
+    }
+    *size = 0;
+    *actual_crc = crc32(0L, Z_NULL, 0);
+    z_stream zs = {};
+    const bool deflating = job->level != 0;
+    if (deflating && deflateInit2(&zs, job->level, Z_DEFLATED, -MAX_WBITS, MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    std::vector<unsigned char> out(ZIP_COPY_BLOCK);
+    bool ok = true, done = false;
+    while (ok && !done) {
+        ssize_t n = ::read(fd, buf->data(), buf->size());
+        if (n < 0) {
+            say(quiet, OUT_ERROR, "error reading " + path + " file; skipping");
+            n = 0;
+        }
+        done = n == 0;
+        *size += static_cast<unsigned long>(n);
+        *actual_crc = crc32(*actual_crc, buf->data(), static_cast<uInt>(n));
+        if (!deflating) {
+            ok = put(buf->data(), static_cast<size_t>(n));
+            continue;
+        }
+        zs.next_in = buf->data();
+        zs.avail_in = static_cast<uInt>(n);
+        int zr;
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = static_cast<uInt>(out.size());
+            zr = deflate(&zs, done ? Z_FINISH : Z_NO_FLUSH);
+            ok = put(out.data(), out.size() - zs.avail_out);
+        } while (ok && (zs.avail_out == 0 || (done && zr != Z_STREAM_END)));
+    }
+    if (deflating) deflateEnd(&zs);
+    return ok;
+}
+
 // A member name that would leave the target folder: absolute, a drive
 // letter, or a ".." component (either slash counts as a separator).
 bool unsafe_name(const std::string &name) {
@@ -159,6 +214,82 @@ void set_times(const std::string &name, const tm_unz &d) {
     ::utime(name.c_str(), &ut);
 }
 
+// The bytes of the current member. Encrypted members are decrypted here
+// (see zip_crypto.h) from minizip's raw stream and inflated with zlib.
+class MemberReader {
+public:
+    MemberReader(unzFile uf, const unz_file_info &info, const ZipJob *job)
+        : uf_(uf), info_(info), crypto_(job->has_password ? job->password.c_str() : "") {}
+    MemberReader(const MemberReader &) = delete;
+    MemberReader &operator=(const MemberReader &) = delete;
+    ~MemberReader() {
+        if (inflating_) inflateEnd(&zs_);
+        if (open_) unzCloseCurrentFile(uf_);
+    }
+    // false when the member cannot be read with the password given.
+    bool open() {
+        encrypted_ = (info_.flag & 1U) != 0;
+        if (!encrypted_) {
+            open_ = unzOpenCurrentFilePassword(uf_, nullptr) == UNZ_OK;
+            return open_;
+        }
+        int method = 0, level = 0;
+        if (unzOpenCurrentFile2(uf_, &method, &level, 1) != UNZ_OK) return false;
+        open_ = true;
+        if (method != 0 && method != Z_DEFLATED) return false;
+        unsigned char head[ZIP_CRYPT_HEADER];
+        if (unzReadCurrentFile(uf_, head, ZIP_CRYPT_HEADER) != ZIP_CRYPT_HEADER) return false;
+        crypto_.decrypt(head, ZIP_CRYPT_HEADER);
+        const unsigned check = (info_.flag & 8U) ? (info_.dosDate >> 8) & 0xFFU : (info_.crc >> 24) & 0xFFU;
+        if (head[ZIP_CRYPT_HEADER - 1] != check) return false;
+        if (method == Z_DEFLATED) {
+            if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) return false;
+            inflating_ = true;
+        }
+        crc_ = crc32(0L, Z_NULL, 0);
+        return true;
+    }
+    // Bytes read (0 at the end), or -1 for damaged or undecipherable data.
+    int read(unsigned char *out, int size) {
+        if (!encrypted_) return unzReadCurrentFile(uf_, out, static_cast<unsigned>(size));
+        int n;
+        if (!inflating_) {
+            n = unzReadCurrentFile(uf_, out, static_cast<unsigned>(size));
+            if (n < 0) return -1;
+            crypto_.decrypt(out, static_cast<size_t>(n));
+        } else {
+            zs_.next_out = out;
+            zs_.avail_out = static_cast<uInt>(size);
+            while (zs_.avail_out > 0 && !ended_) {
+                if (zs_.avail_in == 0) {
+                    const int got = unzReadCurrentFile(uf_, in_, sizeof in_);
+                    if (got < 0) return -1;
+                    if (got == 0) return -1;   // the deflate stream was cut short
+                    crypto_.decrypt(in_, static_cast<size_t>(got));
+                    zs_.next_in = in_;
+                    zs_.avail_in = static_cast<uInt>(got);
+                }
+                const int zr = inflate(&zs_, Z_NO_FLUSH);
+                if (zr == Z_STREAM_END) ended_ = true;
+                else if (zr != Z_OK) return -1;
+            }
+            n = size - static_cast<int>(zs_.avail_out);
+        }
+        crc_ = crc32(crc_, out, static_cast<uInt>(n));
+        if (n == 0 && crc_ != info_.crc) return -1;
+        return n;
+    }
+
+private:
+    unzFile uf_;
+    const unz_file_info &info_;
+    ZipCrypto crypto_;
+    bool open_ = false, encrypted_ = false, inflating_ = false, ended_ = false;
+    z_stream zs_ = {};
+    unsigned long crc_ = 0;
+    unsigned char in_[ZIP_COPY_BLOCK];
+};
+
 int extract_current(unzFile uf, const ZipJob *job, bool quiet) {
     unz_file_info info;
     char name_buf[ZIP_MEMBER_NAME_MAX + 1] = {};
@@ -181,17 +312,14 @@ int extract_current(unzFile uf, const ZipJob *job, bool quiet) {
         }
         return 0;
     }
-    if (unzOpenCurrentFilePassword(uf, job->has_password ? job->password.c_str() : nullptr) != UNZ_OK) {
+    MemberReader reader(uf, info, job);
+    if (!reader.open()) {
         if (!quiet) {
             say(quiet, OUT_TEXT, "    error unzipping file: " + name);
             if (job->has_password) say(quiet, OUT_TEXT, "    password may be incorrect");
         }
         return fail(quiet, 603);
     }
-    struct OpenMember {
-        unzFile f;
-        ~OpenMember() { unzCloseCurrentFile(f); }
-    } open_member{uf};
     if (!job->overwrite && (::access(name.c_str(), F_OK) == 0 || is_link(name))) {
         say(quiet, OUT_TEXT, "    can't overwrite \"" + name + "\"; skipping");
         return 0;
@@ -206,7 +334,7 @@ int extract_current(unzFile uf, const ZipJob *job, bool quiet) {
     std::vector<unsigned char> buf(ZIP_COPY_BLOCK);
     int rc = 0;
     for (;;) {
-        const int n = unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
+        const int n = reader.read(buf.data(), static_cast<int>(buf.size()));
         if (n < 0) {
             if (!quiet) {
                 file_error_report(692, name.c_str());
@@ -312,25 +440,30 @@ int zip_job_write(ZipJob *job, bool quiet) {
         zip_fileinfo zi = {};
         file_time(path, &zi.tmz_date);
         say(quiet, OUT_TEXT, "    adding: " + stored);
-        const char *password = job->has_password ? job->password.c_str() : nullptr;
-        const unsigned long crc = password ? file_crc(path.c_str()) : 0;
+        const bool secret = job->has_password;
+        const unsigned long crc = secret ? file_crc(path.c_str()) : 0;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             say(quiet, OUT_ERROR, "error reading " + path + " file; skipping");
             continue;
         }
-        if (zipOpenNewFileInZip3(zf, stored.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                                 job->level ? Z_DEFLATED : 0, job->level, 0, -MAX_WBITS, MEM_LEVEL,
-                                 Z_DEFAULT_STRATEGY, password, crc) != ZIP_OK) {
+        // An encrypted member is compressed and encrypted here and handed to
+        // minizip raw, with the encryption bit in its flags.
+        const int method = job->level ? Z_DEFLATED : 0;
+        if (zipOpenNewFileInZip4(zf, stored.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, method, job->level,
+                                 secret ? 1 : 0, -MAX_WBITS, MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                 secret ? 1 : 0) != ZIP_OK) {
             ::close(fd);
             say(quiet, OUT_ERROR, "error writing " + path + " to zip file; skipping");
             rc = 691;
             break;
         }
-        const bool ok = copy_into(zf, path, fd, quiet, &buf);
+        unsigned long size = 0, actual_crc = 0;
+        const bool ok = secret ? copy_encrypted(zf, path, fd, job, crc, quiet, &buf, &size, &actual_crc)
+                               : copy_into(zf, path, fd, quiet, &buf);
         ::close(fd);
-        if (ok && zipCloseFileInZip(zf) != ZIP_OK)
-            say(quiet, OUT_ERROR, "error while closing " + path + " in zip file");
+        const int closed = !ok ? ZIP_OK : secret ? zipCloseFileInZipRaw(zf, size, actual_crc) : zipCloseFileInZip(zf);
+        if (closed != ZIP_OK) say(quiet, OUT_ERROR, "error while closing " + path + " in zip file");
     }
     if (zipClose(zf, nullptr) != ZIP_OK) say(quiet, OUT_ERROR, "error while closing " + job->archive);
     return rc;

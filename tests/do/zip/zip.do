@@ -17,6 +17,7 @@ _unzipfile out.zip nothere
 _unzipfile nosuch
 * A password protects the members.
 _zipfile secret.zip src/a.txt, password(pw)
+! unzip -t -P pw secret.zip; unzip -t -P wrong secret.zip | tail -n 1
 ! rm -r src
 _unzipfile secret.zip, password(wrong)
 _unzipfile secret.zip, password(pw)
