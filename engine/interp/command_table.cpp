@@ -18,6 +18,7 @@
 #include "engine/data/fdasave_cmd.h"
 #include "engine/data/fdause_cmd.h"
 #include "engine/data/zip_archive.h"
+#include "engine/data/filefilter_cmd.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -292,7 +293,7 @@ constexpr CmdRow chain_f[] = {
     {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, filefilter_cmd, 0, false},
     {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
     {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
