@@ -19,6 +19,7 @@
 #include "engine/data/fdause_cmd.h"
 #include "engine/data/zip_archive.h"
 #include "engine/data/filefilter_cmd.h"
+#include "engine/data/export_delimited_cmd.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -109,7 +110,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
-    {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, export_delimited_cmd, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
