@@ -20,6 +20,7 @@
 #include "engine/data/zip_archive.h"
 #include "engine/data/filefilter_cmd.h"
 #include "engine/data/export_delimited_cmd.h"
+#include "engine/data/file_cmd.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -293,7 +294,7 @@ constexpr CmdRow chain_f[] = {
     {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, fdause_cmd, 0, false},
     {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
-    {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, file_cmd, 0, false},
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, filefilter_cmd, 0, false},
     {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
     {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
