@@ -21,6 +21,7 @@
 #include "engine/data/filefilter_cmd.h"
 #include "engine/data/export_delimited_cmd.h"
 #include "engine/data/file_cmd.h"
+#include "engine/data/xml_dataset.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -474,8 +475,8 @@ constexpr CmdRow chain_w[] = {
     {"wmenu", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
 };
 constexpr CmdRow chain_x[] = {
-    {"xmlsave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"xmluse", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"xmlsave", 6, VER_ANY_MIN, VER_ANY_BELOW, xmlsave_cmd, 0, false},
+    {"xmluse", 6, VER_ANY_MIN, VER_ANY_BELOW, xmluse_cmd, 0, false},
     {"xshell", 3, VER_ANY_MIN, VER_ANY_BELOW, xshell_cmd, 0, false},
 };
 
