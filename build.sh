@@ -33,7 +33,7 @@ case "${1:-run}" in
     install_missing
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON >/dev/null
     cmake --build build-test -j "$jobs"
-    # 60 s of fuzzing the dataset-file and text-data readers (libFuzzer); its
+    # 60 s of fuzzing the file readers (libFuzzer, shared between them); its
     # running commentary is shown only when it finds something.
     if command -v clang++ >/dev/null 2>&1; then
       fuzz/run.sh > build-test/fuzz.log 2>&1 || { tail -n 100 build-test/fuzz.log; exit 1; }

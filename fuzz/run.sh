@@ -4,19 +4,19 @@
 # the other, sharing 60 seconds: the dataset-file reader from a seed corpus
 # of freshly written files, the text-data readers (insheet, infile, infix)
 # from fuzz/text_seeds, the SAS transport reader (fdause, fdadescribe) from
-# the transport files of tests/do/xport, and the zip reader from
-# fuzz/zip_seeds and the archives of tests/do/zip. Exits non-zero on any crash,
-# leak or sanitizer report (the input that caused it is kept in the build
-# folder's artifacts/).
+# the transport files of tests/do/xport, the zip reader from fuzz/zip_seeds
+# and the archives of tests/do/zip, and the XML reader (xmluse) from
+# fuzz/xml_seeds. Exits non-zero on any crash, leak or sanitizer report (the
+# input that caused it is kept in the build folder's artifacts/).
 #
 # Usage: fuzz/run.sh [build folder]   (default: build-fuzz beside this folder)
 # KELVO_FUZZ_SECONDS overrides the total run time (default 60);
-# KELVO_FUZZ_TARGETS the targets run (default "dta text xport zip").
+# KELVO_FUZZ_TARGETS the targets run (default "dta text xport zip xml").
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$repo/build-fuzz}"
 seconds="${KELVO_FUZZ_SECONDS:-60}"
-targets="${KELVO_FUZZ_TARGETS:-dta text xport zip}"
+targets="${KELVO_FUZZ_TARGETS:-dta text xport zip xml}"
 ntargets=$(wc -w <<< "$targets")
 share=$(( seconds / ntargets ))
 
@@ -33,7 +33,7 @@ cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="-O1 -fsanitize=fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" \
   -DKELVO_SANITIZE=ON -DKELVO_FUZZ=ON -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_dta_load fuzz_dta_seeds fuzz_text_readers fuzz_xport_reader fuzz_zip_reader -j "$(nproc)"
+cmake --build "$build" --target fuzz_dta_load fuzz_dta_seeds fuzz_text_readers fuzz_xport_reader fuzz_zip_reader fuzz_xml_reader -j "$(nproc)"
 
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
@@ -69,6 +69,14 @@ for t in $targets; do
         done
       done
       exe=fuzz_zip_reader ;;
+    xml)
+      # The first byte names the doctype (bit 0) or lets xmluse detect it.
+      for f in "$repo"/fuzz/xml_seeds/*.xml; do
+        for use in 0 1; do
+          { printf "\\$(printf '%03o' "$use")"; cat "$f"; } > "$corpus/$use-$(basename "$f")"
+        done
+      done
+      exe=fuzz_xml_reader ;;
     *) echo "fuzz/run.sh: unknown target $t" >&2; exit 2 ;;
   esac
   "$build/fuzz/$exe" "$corpus" \
