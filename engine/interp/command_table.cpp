@@ -22,6 +22,7 @@
 #include "engine/data/export_delimited_cmd.h"
 #include "engine/data/file_cmd.h"
 #include "engine/data/xml_dataset.h"
+#include "engine/data/hexdump_cmd.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -314,7 +315,7 @@ constexpr CmdRow chain_g[] = {
 };
 constexpr CmdRow chain_h[] = {
     {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, haver_cmd, 0, false},
-    {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, hexdump_cmd, 0, false},
 };
 constexpr CmdRow chain_i[] = {
     {"include", 7, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 4, false},
