@@ -27,6 +27,7 @@
 #include "engine/data/vars_brought_in.h"
 #include "engine/data/vlab_edit.h"
 #include "engine/data/xml_reader.h"
+#include "engine/data/xml_spreadsheet.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
@@ -569,7 +570,6 @@ int xmlsave_cmd(int /*mode*/) {
     if (!doctype[0]) std::strcpy(doctype, "dta");
     if (std::strcmp(doctype, "dta") != 0 && std::strcmp(doctype, "excel") != 0) return xml_report(111, doctype, nullptr);
     if (int rc = opt_check_leftover(t, rec)) return rc;
-    if (std::strcmp(doctype, "excel") == 0) return err_line("doctype(excel) is not available in this version", 198);
     parse_using_path_complete(rec, "xml");
     const std::string path = rec->using_name;
     const int first = rec->has_in ? rec->in_first : 1;
@@ -579,7 +579,8 @@ int xmlsave_cmd(int /*mode*/) {
     if (int rc = cond_eval_take()) return rc;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | (replace ? 0 : O_EXCL), 0666);
     if (fd < 0) return file_error_report(errno == EEXIST ? 602 : 603, path.c_str());
-    int rc = write_document(fd, set, legible, dtd);
+    int rc = std::strcmp(doctype, "excel") == 0 ? xml_write_workbook(fd, set.vars, set.obs, legible)
+                                                : write_document(fd, set, legible, dtd);
     if (::close(fd) != 0 && rc == 0) rc = err_line("I/O error on write", 693);
     if (rc) {
         ::unlink(path.c_str());
