@@ -26,6 +26,7 @@
 #include "engine/data/strcell_text.h"
 #include "engine/data/vars_brought_in.h"
 #include "engine/data/vlab_edit.h"
+#include "engine/data/xml_excel_reader.h"
 #include "engine/data/xml_reader.h"
 #include "engine/data/xml_spreadsheet.h"
 #include "engine/interp/break_poll.h"
@@ -621,13 +622,20 @@ int xmluse_cmd(int /*mode*/) {
     static const char *const EXCEL_ONLY[][2] = {{"firstrow", "5"}, {"missing", "4"},   {"datestring", "4"},
                                                  {"nocompress", "6"}, {"allstring", "3"}};
     std::vector<std::string> given;
-    for (const auto &o : EXCEL_ONLY)
-        if (opt_switch(t, rec, o[0], o[1][0] - '0', 0) == 1) given.emplace_back(o[0]);
+    ExcelOptions excel;
+    bool *flags[] = {&excel.firstrow, &excel.missing, &excel.datestring, &excel.nocompress, &excel.allstring};
+    for (size_t k = 0; k < 5; ++k)
+        if (opt_switch(t, rec, EXCEL_ONLY[k][0], EXCEL_ONLY[k][1][0] - '0', 0) == 1) {
+            given.emplace_back(EXCEL_ONLY[k][0]);
+            *flags[k] = true;
+        }
     char word[WORD_SIZE] = "";
     opt_words(t, rec, "sheet", 5, word, sizeof word, 1);
     if (word[0]) given.emplace_back("sheet");
+    excel.sheet = word;
     opt_words(t, rec, "cells", 4, word, sizeof word, 1);
     if (word[0]) given.emplace_back("cells");
+    excel.cells = word;
     if (int rc = opt_check_leftover(t, rec)) return rc;
     parse_using_path_complete(rec, "xml");
     const std::string path = rec->using_name;
@@ -652,7 +660,15 @@ int xmluse_cmd(int /*mode*/) {
     } else if (found != doctype) {
         return xml_report(115, "incompatible", nullptr);
     }
-    if (found == "excel") return err_line("doctype(excel) is not available in this version", 198);
+    if (found == "excel") {
+        rc = xml_excel_load(path.c_str(), excel);
+        if (rc) return fail(rc);
+        macro_set("S_FN", path.c_str());
+        dataset_set_filename(path.c_str());
+        ds_vars_brought_in();
+        ds_vars_noted(cur_K);
+        return 0;
+    }
     for (const std::string &g : given) xml_report(113, g.c_str(), "dta");
     use = UseState{};
     XmlDoc doc;

@@ -394,7 +394,14 @@ int xml_report(int code, const char *text, const char *name) {
         out_text("doctype)");
         out_newline();
         return out_break;
+    case 100:
+        line(OUT_ERROR, "data type of Excel column not consistent");
+        line(OUT_TEXT, "specifying the missing option will import inconsistent values as missing data");
+        line(OUT_TEXT, "while the allstring option will import all as strings");
+        return file610();
+    case 114: line(OUT_ERROR, "invalid cell range"); return 198;
     case 115: line(OUT_ERROR, (text ? t : std::string("unrecognizable")) + " XML doctype"); return 198;
+    case 116: line(OUT_TEXT, "(more " + t + " in requested cell range than in data)"); return out_break;
     default: return code;
     }
 }
