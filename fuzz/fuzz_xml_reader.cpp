@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/data/drop_keep.h"
+#include "engine/data/dsa_memory.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/xml_dataset.h"
 #include "engine/interp/execute.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+constexpr uint32_t XML_FUZZ_MEMORY = 64u << 20;
 std::string file_path;
 
 int drop_line(void *, RenderedLine *, int) { return 0; }
@@ -29,6 +31,9 @@ bool setup()
 {
     DsaStore *s = dsa_create(true, false);
     if (!s || dsa_restart(s) != 0) return false;
+    // A few bytes can announce millions of observations; a memory ceiling
+    // turns that into a quick refusal instead of a long allocation.
+    if (dsa_set_max_memory(s, XML_FUZZ_MEMORY) != 0) return false;
     if (cmd_parse_startup() != 0) return false;
     OutputStream *out = ostream_new(0);
     if (!out) return false;
