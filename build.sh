@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libncurses-dev libicu-dev libboost-dev clang libclang-rt-14-dev
-          libminizip-dev unzip)
+          libminizip-dev unzip libxml2-utils)
 
 install_missing() {
   local missing=()
