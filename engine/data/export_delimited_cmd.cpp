@@ -18,6 +18,7 @@
 #include "engine/data/strcell_text.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
@@ -79,7 +80,7 @@ bool format_value(std::string *field, int v, int i, const ValueLabel *vl, const 
     const char *dfmt = dsa_var_format(st, v);
     char fmt[FMT_SLOT_SIZE];
     if (s.datafmt || fmt_is_date(dfmt)) fmt_printf_form(fmt, dfmt);
-    else std::strcpy(fmt, t == ST_DOUBLE ? "%18.17g" : t == ST_FLOAT ? "%18.8g" : "%18.0g");
+    else str_copy_bounded(fmt, t == ST_DOUBLE ? "%18.17g" : t == ST_FLOAT ? "%18.8g" : "%18.0g", sizeof fmt);
     const double x = dsa_get_num(st, v, i);
     if (num_is_missing(x) && MissingValue::code_of(x) == 0) return false;
     if (vl) {

@@ -18,6 +18,7 @@
 #include "engine/expr/str_value.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
@@ -254,7 +255,7 @@ int split_word(const std::string &word, std::string *name, int *arg, int dflt) {
 int file_write_text(FileHandle *h) {
     long long d = 1;
     char fmt[FMT_SLOT_SIZE];
-    std::strcpy(fmt, DEFAULT_FORMAT);
+    str_copy_bounded(fmt, DEFAULT_FORMAT, sizeof fmt);
     int fmt_kind = 1;
     bool fmt_given = false;
     for (;;) {
@@ -301,7 +302,7 @@ int file_write_text(FileHandle *h) {
             if (int rc = write_repeated(h, text, d)) return rc;
             if (v.is_string && version_in_force >= VERSION_WHOLE_STRINGS && fh_flush(h)) return error(691);
             d = 1;
-            std::strcpy(fmt, DEFAULT_FORMAT);
+            str_copy_bounded(fmt, DEFAULT_FORMAT, sizeof fmt);
             fmt_kind = 1;
             fmt_given = false;
         } else if (t[0] == '%') {

@@ -32,6 +32,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
@@ -568,7 +569,7 @@ int xmlsave_cmd(int /*mode*/) {
     const bool dtd = opt_switch(t, rec, "dtd", 3, 0) == 1;
     char doctype[WORD_SIZE] = "";
     opt_words(t, rec, "doctype", 3, doctype, sizeof doctype, 1);
-    if (!doctype[0]) std::strcpy(doctype, "dta");
+    if (!doctype[0]) str_copy_bounded(doctype, "dta", sizeof doctype);
     if (std::strcmp(doctype, "dta") != 0 && std::strcmp(doctype, "excel") != 0) return xml_report(111, doctype, nullptr);
     if (int rc = opt_check_leftover(t, rec)) return rc;
     parse_using_path_complete(rec, "xml");
