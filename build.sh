@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 packages=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
           zlib1g-dev libncurses-dev tmux libicu-dev libboost-dev clang libclang-rt-14-dev
           liblapack-dev libblas-dev unixodbc unixodbc-dev libsqliteodbc sqlite3
-          postgresql odbc-postgresql libhpdf-dev ghostscript qpdf poppler-utils)
+          postgresql odbc-postgresql libhpdf-dev ghostscript qpdf poppler-utils
+          libminizip-dev unzip libxml2-utils)
 
 install_missing() {
   local missing=()
@@ -34,7 +35,7 @@ case "${1:-run}" in
     install_missing
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON >/dev/null
     cmake --build build-test -j "$jobs"
-    # 60 s of fuzzing the dataset-file and text-data readers (libFuzzer); its
+    # 60 s of fuzzing the file readers (libFuzzer, shared between them); its
     # running commentary is shown only when it finds something.
     if command -v clang++ >/dev/null 2>&1; then
       fuzz/run.sh > build-test/fuzz.log 2>&1 || { tail -n 100 build-test/fuzz.log; exit 1; }

@@ -29,6 +29,14 @@
 #include "engine/data/pctile_cmd.h"
 #include "engine/data/datasignature.h"
 #include "engine/data/postfile_cmd.h"
+#include "engine/data/fdasave_cmd.h"
+#include "engine/data/fdause_cmd.h"
+#include "engine/data/zip_archive.h"
+#include "engine/data/filefilter_cmd.h"
+#include "engine/data/export_delimited_cmd.h"
+#include "engine/data/file_cmd.h"
+#include "engine/data/xml_dataset.h"
+#include "engine/data/hexdump_cmd.h"
 #include "engine/data/spctest_cmd.h"
 #include "engine/data/rename_cmd.h"
 #include "engine/data/generate_cmd.h"
@@ -138,7 +146,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_dsasys", 7, VER_ANY_MIN, VER_ANY_BELOW, dsasys_cmd, 0, false},
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
-    {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, export_delimited_cmd, 0, false},
     {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
@@ -192,7 +200,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, kalman1_cmd, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, unzipfile_cmd, 0, false},
     {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},
     {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -205,7 +213,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -317,13 +325,13 @@ constexpr CmdRow chain_f[] = {
     {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
     {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, foreach_cmd, 0, false},
     {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, fdadescribe_cmd, 0, false},
+    {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, fdasave_cmd, 0, false},
+    {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, fdause_cmd, 0, false},
     {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
-    {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, file_cmd, 0, false},
+    {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, filefilter_cmd, 0, false},
     {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
     {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -341,7 +349,7 @@ constexpr CmdRow chain_g[] = {
 };
 constexpr CmdRow chain_h[] = {
     {"haver", 5, VER_ANY_MIN, VER_ANY_BELOW, haver_cmd, 0, false},
-    {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"hexdump", 7, VER_ANY_MIN, VER_ANY_BELOW, hexdump_cmd, 0, false},
 };
 constexpr CmdRow chain_i[] = {
     {"include", 7, VER_ANY_MIN, VER_ANY_BELOW, do_cmd, 4, false},
@@ -503,8 +511,8 @@ constexpr CmdRow chain_w[] = {
     {"wmenu", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
 };
 constexpr CmdRow chain_x[] = {
-    {"xmlsave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"xmluse", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"xmlsave", 6, VER_ANY_MIN, VER_ANY_BELOW, xmlsave_cmd, 0, false},
+    {"xmluse", 6, VER_ANY_MIN, VER_ANY_BELOW, xmluse_cmd, 0, false},
     {"xshell", 3, VER_ANY_MIN, VER_ANY_BELOW, xshell_cmd, 0, false},
 };
 

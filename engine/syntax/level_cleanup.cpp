@@ -11,6 +11,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/interp/est_hold.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/data/file_handles.h"
 #include "engine/syntax/return_hold.h"
 #include "engine/system/temp_files.h"
 
@@ -68,6 +69,7 @@ void level_end_cleanup(int mark, bool post_return) {
     if (tempname_counter == mark) return;
     for (PoolObjectType kind : TEMP_OBJECT_KINDS) free_temporaries_of_kind(kind, mark);
     return_hold_drop_since(mark);
+    fh_close_temps(mark);
     esthold_drop_level(mark);
 }
 

@@ -87,7 +87,7 @@ generate w = 1
 display c(k)
 describe
 * Readers of text data and snapshot restore: what they read survives.
-foreach c in "insheet using fixtures/two.csv" "infix a 1 b 3 using fixtures/two.raw" "infile a b using fixtures/two.raw" "infile using fixtures/two.dct" "snapshot restore 1" {
+foreach c in "insheet using fixtures/two.csv" "infix a 1 b 3 using fixtures/two.raw" "infile a b using fixtures/two.raw" "infile using fixtures/two.dct" "snapshot restore 1" "fdause fixtures/two.xpt" "xmluse fixtures/two.xml" {
   clear
   if "`c'" == "snapshot restore 1" {
     generate a = 1
