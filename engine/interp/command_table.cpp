@@ -41,6 +41,8 @@
 #include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/by_prefix.h"
+#include "engine/matrix/coef_table.h"
+#include "engine/matrix/fv_commands.h"
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
@@ -186,6 +188,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -305,7 +308,7 @@ constexpr CmdRow chain_f[] = {
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
-    {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, fvexpand_cmd, 0, false},
     {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 constexpr CmdRow chain_g[] = {

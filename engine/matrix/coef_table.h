@@ -1,0 +1,18 @@
+// The 78-column coefficient table of posted estimation results: a 12-column
+// label, a bar, then coefficient, standard error, t or z, p-value and the
+// confidence interval at the level in force. Factor-variable names are
+// grouped under their variable with the level as the row label; base levels
+// show "(base)", other zero coefficients without a variance "(dropped)".
+//
+// Needs: the posted "_b", "VCE" and coefficient stripe, e(df_r),
+// e(vcetype), the t and normal distributions, number formats.
+#pragma once
+
+constexpr int COEFTAB_LABEL_WIDTH = 12;
+constexpr double COEFTAB_STAT_MAX = 9999;   // larger statistics show "."
+
+// Writes the table of the current estimation results (eform exponentiates
+// and leaves out _cons). 0, 301 without results, 1 on Break.
+int coeftab_show(bool eform, const char *title);
+// _coef_table [, eform(title)]: the table alone.
+int coef_table_cmd(int mode);

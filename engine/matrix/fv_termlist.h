@@ -1,0 +1,94 @@
+// Term lists of factor-variable varlists (i.grp, ib3.grp, c.x#i.grp, a##b,
+// o.x, 2.grp): the terms as parsed, the levels of each factor variable over
+// a sample, the cells of each interaction and the columns (implied
+// variables) of the design they stand for, with base and omitted marks.
+//
+// A list is built in three steps: fv_toc_parse reads the text into terms,
+// fv_toc_tabulate finds the levels over the observations of a parse record
+// (its if, in and weights), fv_toc_build_columns lays out the columns.
+// Levels are kept as doubles so that values above 2^24 stay distinct; only
+// observations of the sample ever create a level.
+//
+// Needs: the operator-prefix parser, variable lookup and wildcard
+// expansion, the dataset store, the parse record's sample and weights.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ParseRecord;
+
+constexpr int FV_MEMBERS_MAX = 8;        // factor or continuous members of one interaction
+constexpr int FV_NEST_MAX = 16;          // nesting of parenthesised groups
+
+enum FvTermKind : int32_t { FV_TERM_SIMPLE = 0, FV_TERM_FACTOR = 1, FV_TERM_INTERACTION = 3 };
+
+enum FvBaseRule : int32_t {
+    FV_BASE_DEFAULT = 0, FV_BASE_FIRST = 1, FV_BASE_FREQUENT = 2, FV_BASE_LAST = 3,
+    FV_BASE_POSITION = 4, FV_BASE_VALUE = 5, FV_BASE_NONE = 6,
+};
+
+struct FvFactor {
+    int32_t varno = 0;
+    int32_t base_rule = FV_BASE_DEFAULT;
+    double base_param = 0;          // position or value
+    int32_t base_pos = -1;          // 0-based position of the base level, -1 none
+    bool levels_fixed = false;      // later tabulations keep only the listed levels
+    bool tabulated = false;
+    int32_t contrast = 0;
+    std::vector<double> levels;     // ascending
+    std::vector<double> sumw;
+    std::vector<uint8_t> flags;     // 1: base or omitted
+};
+
+struct FvMember {
+    int32_t varno = 0;
+    bool omit = false;              // o. on a continuous member
+    std::string ts;                 // time-series letters of a continuous member
+};
+
+struct FvTerm {
+    int32_t kind = FV_TERM_SIMPLE;
+    bool omit = false;                  // o. on a simple term
+    int32_t varno = 0;                  // simple term
+    std::string ts;                     // simple term's time-series letters
+    int32_t factor = -1;                // factor term: index into FvToc::factors
+    std::vector<int32_t> factors;       // interaction: factor members
+    std::vector<FvMember> conts;        // interaction: continuous members
+    std::vector<std::vector<int32_t>> cells;  // per cell the level position of each factor member
+    std::vector<double> cell_sumw;
+    std::vector<uint8_t> cell_flags;
+};
+
+struct FvColumn {
+    int32_t term = 0;
+    int32_t pos = 0;        // level or cell position within the term
+    bool omitted = false;
+};
+
+struct FvToc {
+    int32_t state = 0;      // 2 parsed, 4 tabulated, 5 columns built
+    std::vector<FvFactor> factors;
+    std::vector<FvTerm> terms;
+    std::vector<FvColumn> columns;
+    int32_t nobs = 0;
+    double sumw = 0;
+    bool has_fv = false;    // factor-variable notation was used
+    bool has_ts = false;
+};
+
+// Reads a varlist text into terms; 0 or the code of the failing element
+// (messages written).
+int fv_toc_parse(const std::string &text, FvToc *toc);
+// Levels, bases and cells over the sample of rec (in range, if and weights);
+// rec may be null for every observation unweighted. 0, 452, 175, 907, 1.
+int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base);
+// Columns in term order; 0 or 103 (more than maxvar).
+int fv_toc_build_columns(FvToc *toc);
+// Name of column j (2.grp, 1b.grp#c.x, o.x); "o" marks when mark_omitted.
+std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted);
+// Text of a level value.
+std::string fv_level_text(double v);
+// The end of the varlist part of a command's text: the first blank-separated
+// word at depth 0 that is "if", "in", "using" or begins with ",", "[" or "=".
+const char *fv_varlist_end(const char *text);
