@@ -2,9 +2,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/data/dsa_store.h"
+#include "engine/data/labels.h"
 #include "engine/expr/num_beta_dist.h"
 #include "engine/expr/num_normal.h"
 #include "engine/interp/errors.h"
@@ -40,9 +43,11 @@ std::string right(const std::string &s, int w) {
 
 std::string short_name(const std::string &s) { return abbrev_varname(s.c_str(), COEFTAB_LABEL_WIDTH); }
 
+std::string level_label(const std::string &op, const std::string &var);
+
 // Label of a row: "name |" for a plain name; an operator row "op. |" under a
 // name row for names with operators.
-void label_rows(const std::string &op, const std::string &name, bool group_start) {
+void label_rows(const std::string &op, const std::string &name, bool group_start, bool fvlabel) {
     if (op.empty()) {
         put(OUT_TEXT, right(short_name(name), COEFTAB_LABEL_WIDTH) + " ");
         out_tagl("{c |}");
@@ -52,6 +57,12 @@ void label_rows(const std::string &op, const std::string &name, bool group_start
         put(OUT_TEXT, right(short_name(name), COEFTAB_LABEL_WIDTH) + " ");
         out_tagl("{c |}");
         out_newline();
+    }
+    const std::string text = fvlabel ? level_label(op, name) : "";
+    if (!text.empty()) {
+        put(OUT_TEXT, right(text, COEFTAB_LABEL_WIDTH) + " ");
+        out_tagl("{c |}");
+        return;
     }
     std::string o = op;
     if (o.size() == 1 && std::strchr("DFLS", o[0])) o += "1";
@@ -108,6 +119,19 @@ void split_name(const std::string &full, std::string *op, std::string *var) {
     if (op->find_first_not_of('#') == std::string::npos) op->clear();
 }
 
+// The value-label text of level op of variable var, "" when the variable has
+// no label for it (or op is no single level).
+std::string level_label(const std::string &op, const std::string &var) {
+    if (op.empty() || op.find_first_not_of("0123456789") != std::string::npos) return "";
+    const int v = var_find(var.c_str());
+    if (v <= 0) return "";
+    const ValueLabel *vl = vlab_find(dsa_var_vlabel(dsa_current, v));
+    if (!vl) return "";
+    char text[COEFTAB_LABEL_WIDTH * 4 + 1];
+    if (!vlab_value_text_cols(vl, std::atof(op.c_str()), text, COEFTAB_LABEL_WIDTH, sizeof text)) return "";
+    return text;
+}
+
 bool is_base(const std::string &op) {
     // Every factor member at its base level.
     bool any = false;
@@ -155,7 +179,7 @@ void header_row(const char *title, bool t_stat) {
 
 }  // namespace
 
-int coeftab_show(bool eform, const char *title) {
+int coeftab_show(bool eform, bool fvlabel, const char *title) {
     MatrixView b, v;
     Stripe names;
     if (!matrix_find("_b", &b) || stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
@@ -190,7 +214,7 @@ int coeftab_show(bool eform, const char *title) {
         prev_var = var;
         const std::string shown_op = est_names_have_ops ? clean_op(op) : "";
         label_rows(shown_op,
-                   est_names_have_ops ? var : e.name, group_start);
+                   est_names_have_ops ? var : e.name, group_start, fvlabel);
         put(OUT_TEXT, "  ");
         const double coef = matrix_elem(&b, 0, j);
         const double var_j = have_v && j < v.rows ? matrix_elem(&v, j, j) : system_missing;
@@ -233,7 +257,8 @@ int coef_table_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     opt_clear_marks(rec);
     const bool eform = opt_switch(&cmd_tok, rec, "eform", 2, 0);
+    const bool fvlabel = opt_switch(&cmd_tok, rec, "fvlabel", 5, 1);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (est_kind == 0) return error(301);
-    return coeftab_show(eform, eform ? "exp(b)" : "Coef.");
+    return coeftab_show(eform, fvlabel, eform ? "exp(b)" : "Coef.");
 }

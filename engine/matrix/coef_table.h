@@ -12,7 +12,8 @@ constexpr int COEFTAB_LABEL_WIDTH = 12;
 constexpr double COEFTAB_STAT_MAX = 9999;   // larger statistics show "."
 
 // Writes the table of the current estimation results (eform exponentiates
-// and leaves out _cons). 0, 301 without results, 1 on Break.
-int coeftab_show(bool eform, const char *title);
-// _coef_table [, eform(title)]: the table alone.
+// and leaves out _cons; fvlabel shows factor levels by their value labels).
+// 0, 301 without results, 1 on Break.
+int coeftab_show(bool eform, bool fvlabel, const char *title);
+// _coef_table [, eform nofvlabel]: the table alone.
 int coef_table_cmd(int mode);

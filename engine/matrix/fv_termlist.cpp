@@ -107,7 +107,9 @@ int merge_factor(FvToc *toc, const Atom &a, int *out) {
             f.flags.insert(f.flags.begin() + static_cast<long>(at), L.flags[k]);
         }
     }
-    if (L.levels_given && L.count > 0) f.levels_fixed = true;
+    // Levels only named to be omitted (o(2).grp) leave the others in.
+    for (int k = 0; k < L.count; ++k)
+        if (L.levels_given && !L.flags[k]) f.levels_fixed = true;
     *out = idx;
     return 0;
 }
@@ -271,8 +273,10 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
             int idx;
             if (int rc = merge_factor(toc, a, &idx)) return rc;
             if (std::find(t.factors.begin(), t.factors.end(), idx) != t.factors.end())
-                return err_lines({"invalid interaction specification;"},
-                                 err_lines({"interaction with duplicate factor variables not allowed"}, 198));
+            {
+                err_lines({"invalid interaction specification;"}, 198);
+                return err_lines({"interaction with duplicate factor variables not allowed"}, 198);
+            }
             t.factors.push_back(idx);
         } else {
             t.conts.push_back(FvMember{a.varno, a.omit, a.ts});
