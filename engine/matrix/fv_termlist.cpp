@@ -20,6 +20,8 @@
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
+FvToc fv_cmd_toc;
+
 namespace {
 
 // One operand of an element after its prefix: variables with what the
@@ -667,4 +669,98 @@ std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted) {
         s += std::string("c") + (o ? "o" : "") + m.ts + "." + var_name_of(m.varno);
     }
     return s;
+}
+
+namespace {
+
+std::string join_levels(const std::vector<double> &v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? " " : "") + fv_level_text(v[i]);
+    return v.size() > 1 ? "(" + s + ")" : s;
+}
+
+std::string factor_spec(const FvFactor &f) {
+    std::string s = "i";
+    if (f.levels_fixed && !f.levels.empty()) {
+        std::vector<double> all(f.levels);
+        s += join_levels(all);
+    }
+    switch (f.base_rule) {
+    case FV_BASE_FIRST: s += "b(first)"; break;
+    case FV_BASE_FREQUENT: s += "b(freq)"; break;
+    case FV_BASE_LAST: s += "b(last)"; break;
+    case FV_BASE_POSITION:
+        if (f.base_param != 1) s += "b(#" + fv_level_text(f.base_param) + ")";
+        break;
+    case FV_BASE_VALUE: s += "b" + fv_level_text(f.base_param); break;
+    case FV_BASE_NONE: s += "bn"; break;
+    default: break;
+    }
+    std::vector<double> omitted;
+    for (size_t k = 0; k < f.levels.size(); ++k)
+        if (f.flags[k] && !(f.base_rule == FV_BASE_VALUE && f.levels[k] == f.base_param))
+            omitted.push_back(f.levels[k]);
+    if (!omitted.empty()) s += "o" + join_levels(omitted);
+    return s + "." + var_name_of(f.varno);
+}
+
+std::string simple_spec(bool omit, const std::string &ts, int varno, bool cont) {
+    std::string p = std::string(cont ? "c" : "") + (omit ? "o" : "") + ts;
+    return p.empty() ? var_name_of(varno) : p + "." + var_name_of(varno);
+}
+
+// The letters of an element's prefix before its last '.', with
+// parenthesised arguments left out.
+bool prefix_has_fv(const std::string &el) {
+    const size_t dot = el.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    int depth = 0;
+    for (size_t i = 0; i < dot; ++i) {
+        const char c = el[i];
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (depth == 0 && !std::strchr("LFDSlfds0123456789.", c)) return true;
+        else if (depth == 0 && i == 0 && c >= '0' && c <= '9') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string fv_term_spec(const FvToc &toc, int i) {
+    const FvTerm &t = toc.terms[static_cast<size_t>(i)];
+    if (t.kind == FV_TERM_SIMPLE) return simple_spec(t.omit, t.ts, t.varno, false);
+    if (t.kind == FV_TERM_FACTOR) return factor_spec(toc.factors[static_cast<size_t>(t.factor)]);
+    std::string s;
+    for (int32_t f : t.factors) s += (s.empty() ? "" : "#") + factor_spec(toc.factors[static_cast<size_t>(f)]);
+    for (const FvMember &m : t.conts) s += (s.empty() ? "" : "#") + simple_spec(m.omit, m.ts, m.varno, true);
+    return s;
+}
+
+std::string fv_toc_terms_text(const FvToc &toc) {
+    std::string s;
+    for (size_t i = 0; i < toc.terms.size(); ++i)
+        s += (i ? " " : "") + fv_term_spec(toc, static_cast<int>(i));
+    return s;
+}
+
+std::vector<int32_t> fv_toc_variables(const FvToc &toc) {
+    std::vector<int32_t> vars;
+    auto add = [&](int32_t v) {
+        if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+    };
+    for (const FvTerm &t : toc.terms) {
+        if (t.kind == FV_TERM_SIMPLE) add(t.varno);
+        if (t.kind == FV_TERM_FACTOR) add(toc.factors[static_cast<size_t>(t.factor)].varno);
+        for (int32_t f : t.factors) add(toc.factors[static_cast<size_t>(f)].varno);
+        for (const FvMember &m : t.conts) add(m.varno);
+    }
+    return vars;
+}
+
+bool fv_text_has_fv(const std::string &text) {
+    if (text.find('#') != std::string::npos) return true;
+    for (const std::string &el : split_elements(text))
+        if (prefix_has_fv(el)) return true;
+    return false;
 }

@@ -77,6 +77,10 @@ struct FvToc {
     bool has_ts = false;
 };
 
+// The term list of the last factor-variable varlist that the command
+// parser read (ParseRecord::fv_terms points here while it is in use).
+extern FvToc fv_cmd_toc;
+
 // Reads a varlist text into terms; 0 or the code of the failing element
 // (messages written).
 int fv_toc_parse(const std::string &text, FvToc *toc);
@@ -87,6 +91,17 @@ int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base);
 int fv_toc_build_columns(FvToc *toc);
 // Name of column j (2.grp, 1b.grp#c.x, o.x); "o" marks when mark_omitted.
 std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted);
+// Specification text of term i as parsed: i.grp, ib2.grp, i(1 3).grp,
+// ibn.grp, i.a#c.x, o.x.
+std::string fv_term_spec(const FvToc &toc, int i);
+// The terms' specifications joined by blanks.
+std::string fv_toc_terms_text(const FvToc &toc);
+// The distinct variables behind the terms, in order of first use.
+std::vector<int32_t> fv_toc_variables(const FvToc &toc);
+// Whether a varlist text uses factor-variable notation (#, or an operator
+// prefix with other than time-series letters), so that plain and
+// time-series lists keep their own parser.
+bool fv_text_has_fv(const std::string &text);
 // Text of a level value.
 std::string fv_level_text(double v);
 // The end of the varlist part of a command's text: the first blank-separated
