@@ -1,7 +1,17 @@
 // Commands over factor-variable term lists: fvexpand expands a varlist into
-// its columns (r(varlist), r(fvops), r(tsops)) over the if/in sample.
+// its columns over the if/in sample (r(varlist), r(fvops), r(tsops));
+// _fvparse returns the terms as parsed with their counts; unopvarlist the
+// variables without their operators; _fv_check_depvar refuses factor
+// variables and interactions among dependent variables; _check_eclass
+// insists on estimation results.
 //
 // Needs: the term list (fv_termlist.h), the standard parse, r() results.
 #pragma once
 
+constexpr int FV_DEPNAME_SIZE = 129;   // depname(): one word of at most 128 bytes
+
 int fvexpand_cmd(int mode);
+int fvparse_cmd(int mode);
+int unopvarlist_cmd(int mode);
+int fv_check_depvar_cmd(int mode);
+int check_eclass_cmd(int mode);
