@@ -216,6 +216,7 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
         }
         return 0;
     }
+    if (rest.empty()) return err_invalid_varlist();
     std::vector<int32_t> vars;
     if (int rc = expand_names(rest, &vars)) return rc;
     for (int32_t v : vars) {

@@ -88,3 +88,28 @@ set obs 100
 gen a = _n
 gen b = _n
 fvexpand i.a#i.b
+* malformed lists
+clear
+set obs 6
+gen grp = mod(_n,3)+1
+gen sex = mod(_n,2)
+gen x = _n
+fvexpand i.
+fvexpand i.grp#
+fvexpand i.(grp sex
+fvexpand /x
+fvexpand iD.grp
+* groups and blanks inside interactions, repeated continuous members
+fvexpand i.(grp sex)#c.x
+display "`r(varlist)'"
+fvexpand i.grp # i.sex
+display "`r(varlist)'"
+fvexpand c.x##c.x
+display "`r(varlist)'"
+* time-series operators on continuous variables
+fvexpand L.x D.x
+display "`r(varlist)'|`r(fvops)'|`r(tsops)'"
+* an empty sample gives no columns, and a base value that is no level
+fvexpand i.grp#i.sex if 0
+display "[`r(varlist)']"
+fvexpand ib2.grp if 0
