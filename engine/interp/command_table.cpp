@@ -216,7 +216,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_lvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, fvsum_cmd, 0, false},
     {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, check_eclass_cmd, 0, false},
     {"_ms_dlg_list_test", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -1,5 +1,6 @@
 #include "engine/matrix/fv_commands.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,20 @@
 #include "engine/interp/errors.h"
 
 #include "engine/interp/execute.h"
+#include "engine/interp/var_lookup.h"
 #include "engine/interp/options.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/fv_termlist.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/matrix_stripes.h"
+#include "engine/stats/weighted_sums.h"
+#include "engine/syntax/tsop.h"
+#include "engine/system/condition_tests.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -66,7 +75,7 @@ int fvexpand_cmd(int) {
 
     FvToc toc;
     if (int rc = fv_toc_parse(text, &toc)) return rc;
-    if (int rc = fv_toc_tabulate(&toc, rec, true)) return rc;
+    if (int rc = fv_toc_tabulate(&toc, rec, true, false)) return rc;
     if (int rc = fv_toc_build_columns(&toc)) return rc;
     std::string out;
     for (size_t j = 0; j < toc.columns.size(); ++j) {
@@ -157,6 +166,88 @@ int fv_check_depvar_cmd(int) {
                                : (several ? "may not be interactions" : "may not be an interaction");
         return err_line((subject + " " + pred).c_str(), 198);
     }
+    return 0;
+}
+
+namespace {
+
+// r(means): a 1 x k row vector named by the columns.
+int post_means(const std::vector<double> &means, const Stripe &cols) {
+    const int tk = matrix_store_type('r');
+    const int saved = matrix_namespace;
+    auto restore = on_scope_exit([&] { matrix_namespace = saved; });
+    matrix_namespace = tk;
+    matrix_drop_all("means", tk);
+    if (!matrix_put_dense("means", means.data(), 1, static_cast<int>(means.size()))) return 950;
+    const Stripe rows{StripeElem{"", "r1", ""}};
+    if (stripe_put("means", matrix_rowstripe_type(tk), rows) ||
+        stripe_put("means", matrix_colstripe_type(tk), cols))
+        return 950;
+    return 0;
+}
+
+}  // namespace
+
+int fvsum_cmd(int) {
+    const std::string text = take_varlist_text();
+    ParseRecord *rec = reset_parse(CLAUSE_OPTIONAL);
+    rec->weight_spec = CLAUSE_OPTIONAL;
+    rec->weight_mask = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    opt_clear_marks(rec);
+    const bool noisily = opt_switch(&cmd_tok, rec, "noisily", 3, 0);
+    opt_switch(&cmd_tok, rec, "debug", 5, 0);
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    weight_assume_note(rec, WEIGHT_FW);
+    if (text.find_first_not_of(" \t") == std::string::npos) return err_required("varlist");
+
+    FvToc toc;
+    if (int rc = fv_toc_parse(text, &toc)) return rc;
+    if (toc.has_ts)
+        if (int rc = ts_settings_load()) return rc;
+    if (int rc = fv_toc_tabulate(&toc, rec, true, true)) return rc;
+    if (int rc = fv_toc_build_columns(&toc)) return rc;
+    const int k = static_cast<int>(toc.columns.size());
+    if (k > matsize) return error(908);
+
+    // Column means over the same sample and weights as the levels.
+    std::vector<CompSum> sums(static_cast<size_t>(k));
+    const int hi = std::min(rec->in_last, cur_N);
+    for (int i = rec->in_first; i <= hi; ++i) {
+        if (rec->has_if && !ifpgm_true(rec, i)) continue;
+        double w = 1;
+        if (rec->has_weight && weight_value_check(rec, &w, i) != 0) continue;
+        if (!fv_obs_complete(toc, i)) continue;
+        for (int j = 0; j < k; ++j) {
+            const double x = fv_column_value(toc, j, i, true);
+            if (!num_is_missing(x)) sums[static_cast<size_t>(j)].add(x * w);
+        }
+    }
+    if (rec->has_if)
+        if (int rc = cond_eval_take()) return error(rc);
+    std::vector<double> means(static_cast<size_t>(k));
+    Stripe cols;
+    for (int j = 0; j < k; ++j) {
+        means[static_cast<size_t>(j)] = toc.sumw > 0 ? sums[static_cast<size_t>(j)].value() / toc.sumw : system_missing;
+        cols.push_back(StripeElem{"", fv_column_name(toc, j, true), ""});
+    }
+    if (noisily) show_list(fv_toc_terms_text(toc));
+
+    rresult_clear();
+    rresult_set_scalar("k_blist", 0, 0);
+    rresult_set_scalar("k_ivars", k, 0);
+    rresult_set_scalar("k_int", count_kind(toc, FV_TERM_INTERACTION), 0);
+    rresult_set_scalar("k_fac", count_kind(toc, FV_TERM_FACTOR), 0);
+    rresult_set_scalar("k_var", count_kind(toc, FV_TERM_SIMPLE), 0);
+    rresult_set_scalar("k_terms", static_cast<double>(toc.terms.size()), 0);
+    rresult_set_scalar("sum_w", toc.sumw, 0);
+    rresult_set_scalar("N", toc.nobs, 0);
+    for (int j = k; j >= 1; --j)
+        post_macro(("ivar" + std::to_string(j)).c_str(), fv_column_name(toc, j - 1, true));
+    for (int i = static_cast<int>(toc.terms.size()); i >= 1; --i)
+        post_macro(("term" + std::to_string(i)).c_str(), fv_term_spec(toc, i - 1));
+    if (k > 0)
+        if (int rc = post_means(means, cols)) return rc;
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // its columns over the if/in sample (r(varlist), r(fvops), r(tsops));
 // _fvparse returns the terms as parsed with their counts; unopvarlist the
 // variables without their operators; _fv_check_depvar refuses factor
-// variables and interactions among dependent variables; _check_eclass
+// variables and interactions among dependent variables; _fvsum summarises
+// a list's columns over a weighted sample; _check_eclass
 // insists on estimation results.
 //
 // Needs: the term list (fv_termlist.h), the standard parse, r() results.
@@ -14,4 +15,5 @@ int fvexpand_cmd(int mode);
 int fvparse_cmd(int mode);
 int unopvarlist_cmd(int mode);
 int fv_check_depvar_cmd(int mode);
+int fvsum_cmd(int mode);
 int check_eclass_cmd(int mode);

@@ -31,6 +31,7 @@ struct Atom {
     bool factor = false;
     bool omit = false;
     std::string ts;
+    TsOp tsop{};
     FvOpSpec spec{};
 };
 
@@ -219,11 +220,18 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
     if (rest.empty()) return err_invalid_varlist();
     std::vector<int32_t> vars;
     if (int rc = expand_names(rest, &vars)) return rc;
+    TsOp op{};
+    std::string ts;
+    if (spec.has_ts) {
+        if (int rc = tsop_parse(&op, letters)) return rc;
+        ts = tsop_format(&op, false);
+    }
     for (int32_t v : vars) {
         Atom a;
         a.varno = v;
         a.spec = spec;
-        a.ts = spec.has_ts ? letters : "";
+        a.ts = ts;
+        a.tsop = op;
         a.factor = explicit_factor || (in_interaction && !cont);
         a.omit = spec.has_o && !a.factor;
         if (!a.ts.empty() && vartype_is_string(cur_tables.typ[v - 1]))
@@ -262,6 +270,7 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
             t.varno = a.varno;
             t.omit = a.omit;
             t.ts = a.ts;
+            t.tsop = a.tsop;
             if (a.omit) toc->has_fv = true;
         }
         if (!a.ts.empty()) toc->has_ts = true;
@@ -282,7 +291,7 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
             }
             t.factors.push_back(idx);
         } else {
-            t.conts.push_back(FvMember{a.varno, a.omit, a.ts});
+            t.conts.push_back(FvMember{a.varno, a.omit, a.ts, a.tsop});
             if (!a.ts.empty()) toc->has_ts = true;
         }
     }
@@ -568,7 +577,19 @@ int fv_toc_parse(const std::string &text, FvToc *toc) {
     return 0;
 }
 
-int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base) {
+bool fv_obs_complete(const FvToc &toc, int obs) {
+    for (int32_t v : fv_toc_variables(toc))
+        if (num_is_missing(dsa_get_num(dsa_current, v, obs))) return false;
+    for (const FvTerm &t : toc.terms) {
+        if (t.kind == FV_TERM_SIMPLE && !t.ts.empty() && num_is_missing(tsop_value(&t.tsop, t.varno, obs)))
+            return false;
+        for (const FvMember &m : t.conts)
+            if (!m.ts.empty() && num_is_missing(tsop_value(&m.tsop, m.varno, obs))) return false;
+    }
+    return true;
+}
+
+int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base, bool markout) {
     std::vector<int> obs;
     std::vector<double> w;
     const int lo = rec ? rec->in_first : 1;
@@ -581,6 +602,7 @@ int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base) {
             if (rc > 0) return rc;
             if (rc < 0) continue;
         }
+        if (markout && !fv_obs_complete(*toc, i)) continue;
         obs.push_back(i);
         w.push_back(wt);
     }
@@ -686,7 +708,10 @@ std::string factor_spec(const FvFactor &f) {
         std::vector<double> all(f.levels);
         s += join_levels(all);
     }
-    switch (f.base_rule) {
+    if (f.tabulated) {
+        if (f.base_rule == FV_BASE_NONE) s += "bn";
+        else if (f.levels.size() != 1 && f.base_pos >= 0) s += "b" + fv_level_text(f.levels[static_cast<size_t>(f.base_pos)]);
+    } else switch (f.base_rule) {
     case FV_BASE_FIRST: s += "b(first)"; break;
     case FV_BASE_FREQUENT: s += "b(freq)"; break;
     case FV_BASE_LAST: s += "b(last)"; break;
@@ -699,7 +724,8 @@ std::string factor_spec(const FvFactor &f) {
     }
     std::vector<double> omitted;
     for (size_t k = 0; k < f.levels.size(); ++k)
-        if (f.flags[k] && !(f.base_rule == FV_BASE_VALUE && f.levels[k] == f.base_param))
+        if (f.flags[k] && !(f.tabulated && static_cast<int>(k) == f.base_pos) &&
+            !(f.base_rule == FV_BASE_VALUE && f.levels[k] == f.base_param))
             omitted.push_back(f.levels[k]);
     if (!omitted.empty()) s += "o" + join_levels(omitted);
     return s + "." + var_name_of(f.varno);
@@ -764,4 +790,38 @@ bool fv_text_has_fv(const std::string &text) {
     for (const std::string &el : split_elements(text))
         if (prefix_has_fv(el)) return true;
     return false;
+}
+
+double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted) {
+    if (j < 0 || j >= static_cast<int>(toc.columns.size()) || obs < 1 || obs > cur_N) return system_missing;
+    const FvColumn &c = toc.columns[static_cast<size_t>(j)];
+    const FvTerm &t = toc.terms[static_cast<size_t>(c.term)];
+    const bool zero = c.omitted && !keep_omitted;
+    if (t.kind == FV_TERM_SIMPLE) {
+        const double x = tsop_value(t.ts.empty() ? nullptr : &t.tsop, t.varno, obs);
+        return num_is_missing(x) || !zero ? x : 0;
+    }
+    if (t.kind == FV_TERM_FACTOR) {
+        const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
+        const double x = dsa_get_num(dsa_current, f.varno, obs);
+        if (num_is_missing(x)) return system_missing;
+        if (zero) return 0;
+        return x == f.levels[static_cast<size_t>(c.pos)] ? 1 : 0;
+    }
+    double r = 1;
+    const std::vector<int32_t> &cell = t.cells[static_cast<size_t>(c.pos)];
+    // Every member is read so that a missing value anywhere gives ".".
+    for (size_t k = 0; k < t.factors.size(); ++k) {
+        const FvFactor &f = toc.factors[static_cast<size_t>(t.factors[k])];
+        const double x = dsa_get_num(dsa_current, f.varno, obs);
+        if (num_is_missing(x)) return system_missing;
+        if (std::trunc(x) != f.levels[static_cast<size_t>(cell[k])]) r = 0;
+    }
+    for (const FvMember &m : t.conts) {
+        const double x = tsop_value(m.ts.empty() ? nullptr : &m.tsop, m.varno, obs);
+        if (num_is_missing(x)) return system_missing;
+        if (r != 0) r *= x;
+        if (num_is_missing_or_nan(r)) return system_missing;
+    }
+    return zero ? 0 : r;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/syntax/tsop.h"
+
 struct ParseRecord;
 
 constexpr int FV_MEMBERS_MAX = 8;        // factor or continuous members of one interaction
@@ -44,14 +46,16 @@ struct FvFactor {
 struct FvMember {
     int32_t varno = 0;
     bool omit = false;              // o. on a continuous member
-    std::string ts;                 // time-series letters of a continuous member
+    std::string ts;                 // time-series operator text of a continuous member
+    TsOp tsop{};
 };
 
 struct FvTerm {
     int32_t kind = FV_TERM_SIMPLE;
     bool omit = false;                  // o. on a simple term
     int32_t varno = 0;                  // simple term
-    std::string ts;                     // simple term's time-series letters
+    std::string ts;                     // simple term's time-series operator text
+    TsOp tsop{};
     int32_t factor = -1;                // factor term: index into FvToc::factors
     std::vector<int32_t> factors;       // interaction: factor members
     std::vector<FvMember> conts;        // interaction: continuous members
@@ -85,10 +89,19 @@ extern FvToc fv_cmd_toc;
 // (messages written).
 int fv_toc_parse(const std::string &text, FvToc *toc);
 // Levels, bases and cells over the sample of rec (in range, if and weights);
-// rec may be null for every observation unweighted. 0, 452, 175, 907, 1.
-int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base);
+// rec may be null for every observation unweighted. With markout,
+// observations where a variable of the list is missing are left out.
+// 0, 452, 175, 907, 1.
+int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base, bool markout);
+// Every variable of the list is not missing at obs.
+bool fv_obs_complete(const FvToc &toc, int obs);
 // Columns in term order; 0 or 103 (more than maxvar).
 int fv_toc_build_columns(FvToc *toc);
+// Value of column j at observation obs: a variable's value (through its
+// time-series operator), the indicator of a level, or the product over an
+// interaction's members; "." where a member is missing. Omitted columns
+// read 0 unless keep_omitted.
+double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted);
 // Name of column j (2.grp, 1b.grp#c.x, o.x); "o" marks when mark_omitted.
 std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted);
 // Specification text of term i as parsed: i.grp, ib2.grp, i(1 3).grp,
