@@ -12,6 +12,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/interp/var_lookup.h"
 #include "engine/stats/weighted_sums.h"
 #include "engine/syntax/op_prefix.h"
 #include "engine/syntax/parse_record.h"
@@ -824,4 +825,24 @@ double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted) {
         if (num_is_missing_or_nan(r)) return system_missing;
     }
     return zero ? 0 : r;
+}
+
+int fv_column_materialize(const FvToc &toc, int j, const ParseRecord *rec, int *varno) {
+    const FvColumn &c = toc.columns[static_cast<size_t>(j)];
+    const FvTerm &t = toc.terms[static_cast<size_t>(c.term)];
+    const int v = var_add_scratch(ST_DOUBLE, 1);
+    if (v < 0) return -v;
+    // A factor column takes its variable's format; the others their first
+    // variable's.
+    int src = t.varno;
+    if (t.kind == FV_TERM_FACTOR) src = toc.factors[static_cast<size_t>(t.factor)].varno;
+    if (t.kind == FV_TERM_INTERACTION)
+        src = t.conts.empty() ? toc.factors[static_cast<size_t>(t.factors[0])].varno : t.conts[0].varno;
+    if (src > 0)
+        std::snprintf(dsa_var_format(dsa_current, v), DSA_FMT_SIZE, "%s", dsa_var_format(dsa_current, src));
+    const int lo = rec ? rec->in_first : 1;
+    const int hi = rec ? std::min(rec->in_last, cur_N) : cur_N;
+    for (int obs = lo; obs <= hi; ++obs) dsa_set_num(dsa_current, v, obs, fv_column_value(toc, j, obs, true));
+    *varno = v;
+    return 0;
 }

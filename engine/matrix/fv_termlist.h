@@ -102,6 +102,10 @@ int fv_toc_build_columns(FvToc *toc);
 // interaction's members; "." where a member is missing. Omitted columns
 // read 0 unless keep_omitted.
 double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted);
+// A scratch variable (dropped when the command ends) holding column j over
+// the parse record's in range, formatted like its variable; its number in
+// *varno. 0 or the code of the failed addition.
+int fv_column_materialize(const FvToc &toc, int j, const ParseRecord *rec, int *varno);
 // Name of column j (2.grp, 1b.grp#c.x, o.x); "o" marks when mark_omitted.
 std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted);
 // Specification text of term i as parsed: i.grp, ib2.grp, i(1 3).grp,
