@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/interp/characteristics.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
@@ -568,12 +570,52 @@ const char *fv_varlist_end(const char *text) {
     return p;
 }
 
+namespace {
+
+bool is_prefix_of(const std::string &s, const char *word, size_t min_len) {
+    return s.size() >= min_len && s.size() <= std::strlen(word) && std::strncmp(word, s.c_str(), s.size()) == 0;
+}
+
+// A variable's "_fv_base" characteristic sets the base of factor variables
+// whose list gave none: default, first, last, frequent, none or a level.
+void apply_fv_base(FvToc *toc) {
+    std::vector<char> buf(static_cast<size_t>(char_bound()) + 1);
+    for (FvFactor &f : toc->factors) {
+        if (f.base_rule != FV_BASE_DEFAULT) continue;
+        char_get_n(var_name_of(f.varno), "_fv_base", buf.data(), static_cast<int>(buf.size()));
+        std::string v = buf.data();
+        v.erase(0, v.find_first_not_of(' '));
+        v.erase(v.find_last_not_of(' ') + 1);
+        if (v.empty() || is_prefix_of(v, "default", 3)) continue;
+        if (is_prefix_of(v, "first", 1)) f.base_rule = FV_BASE_FIRST;
+        else if (is_prefix_of(v, "last", 1)) f.base_rule = FV_BASE_LAST;
+        else if (is_prefix_of(v, "frequent", 4)) f.base_rule = FV_BASE_FREQUENT;
+        else if (is_prefix_of(v, "none", 1)) f.base_rule = FV_BASE_NONE;
+        else {
+            char *end = nullptr;
+            const double x = std::strtod(v.c_str(), &end);
+            if (!end || *end || x != std::floor(x) || x < 0) continue;
+            if (f.levels_fixed && std::find(f.levels.begin(), f.levels.end(), x) == f.levels.end()) continue;
+            f.base_rule = FV_BASE_VALUE;
+            f.base_param = x;
+            auto it = std::lower_bound(f.levels.begin(), f.levels.end(), x);
+            if (it == f.levels.end() || *it != x) {
+                f.flags.insert(f.flags.begin() + (it - f.levels.begin()), 0);
+                f.levels.insert(it, x);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 int fv_toc_parse(const std::string &text, FvToc *toc) {
     *toc = FvToc{};
     const size_t first = text.find_first_not_of(" \t");
     if (first != std::string::npos && text[first] == '/') return err_lines({"invalid use of '/'"}, 198);
     for (const std::string &el : split_elements(text))
         if (int rc = parse_element(toc, el)) return rc;
+    apply_fv_base(toc);
     toc->state = 2;
     return 0;
 }

@@ -113,3 +113,24 @@ display "`r(varlist)'|`r(fvops)'|`r(tsops)'"
 fvexpand i.grp#i.sex if 0
 display "[`r(varlist)']"
 fvexpand ib2.grp if 0
+* the _fv_base characteristic gives the base when the list gives none
+clear
+set obs 6
+gen grp = mod(_n,3)+1
+char grp[_fv_base] last
+fvexpand i.grp
+display "`r(varlist)'"
+fvexpand ib1.grp
+display "`r(varlist)'"
+char grp[_fv_base] 2
+fvexpand i.grp
+display "`r(varlist)'"
+char grp[_fv_base] fre
+fvexpand i.grp
+display "`r(varlist)'"
+char grp[_fv_base] n
+fvexpand i.grp
+display "`r(varlist)'"
+char grp[_fv_base] 2.5
+fvexpand i.grp
+display "`r(varlist)'"
