@@ -1,5 +1,6 @@
 #include "engine/matrix/coef_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
+#include "engine/expr/math_kernels.h"
 #include "engine/expr/num_beta_dist.h"
 #include "engine/expr/num_normal.h"
 #include "engine/interp/errors.h"
@@ -179,6 +181,37 @@ void header_row(const char *title, bool t_stat) {
 
 }  // namespace
 
+double coeftab_crit(double level, int32_t df) {
+    const double p = level / 100;
+    return df >= 0 ? t_inv_two_tailed(p, df) : inv_normal_cdf(1 - (1 - p) / 2);
+}
+
+void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s) {
+    const double m = system_missing;
+    s->coef = eform ? (num_is_missing(b) ? m : safe_exp(b)) : b;
+    s->se = s->stat = s->p = s->lo = s->hi = m;
+    if (num_is_missing(v) || !(v > 0)) return;
+    const double sd = std::sqrt(v);
+    const double stat = b / sd;
+    s->p = s->df >= 0 ? t_prob_two_tailed(stat, s->df) : 2 * normal_cdf(-std::fabs(stat));
+    s->stat = std::fabs(stat) > COEFTAB_STAT_MAX ? m : stat;
+    double lo = m, hi = m;
+    if (!num_is_missing(s->crit)) {
+        lo = b - s->crit * sd;
+        hi = b + s->crit * sd;
+    }
+    if (!eform) {
+        s->se = sd;
+        s->lo = lo;
+        s->hi = hi;
+        return;
+    }
+    if (num_is_missing(s->coef)) return;
+    s->se = s->coef * sd;
+    s->lo = num_is_missing(lo) ? m : safe_exp(lo);
+    s->hi = num_is_missing(hi) ? m : safe_exp(hi);
+}
+
 int coeftab_show(bool eform, bool fvlabel, const char *title) {
     MatrixView b, v;
     Stripe names;
@@ -187,8 +220,7 @@ int coeftab_show(bool eform, bool fvlabel, const char *title) {
     const double df_r = eresult_get_double_or("df_r", system_missing);
     const bool t_stat = !num_is_missing(df_r);
     const int df = t_stat ? static_cast<int>(std::lround(df_r)) : -1;
-    const double p = level_in_force / 100;
-    const double crit = t_stat ? t_inv_two_tailed(p, df) : inv_normal_cdf(1 - (1 - p) / 2);
+    const double crit = coeftab_crit(level_in_force, df);
 
     out_tagl("{hline 13}{c TT}{hline 64}\n");
     header_row(title, t_stat);
@@ -202,8 +234,9 @@ int coeftab_show(bool eform, bool fvlabel, const char *title) {
         if (e.eq != prev_eq) {
             out_tagl("{hline 13}{c +}{hline 64}\n");
             if (!e.eq.empty() && e.eq != "_") {
-                put(OUT_RESULT, short_name(e.eq));
-                put(OUT_TEXT, std::string(static_cast<size_t>(13 - static_cast<int>(short_name(e.eq).size())), ' '));
+                const std::string eq = short_name(e.eq);
+                put(OUT_RESULT, eq);
+                put(OUT_TEXT, std::string(static_cast<size_t>(std::max(13 - static_cast<int>(eq.size()), 1)), ' '));
                 out_tagl("{c |}");
                 out_newline();
             }
@@ -213,35 +246,21 @@ int coeftab_show(bool eform, bool fvlabel, const char *title) {
         prev_eq = e.eq;
         prev_var = var;
         const std::string shown_op = est_names_have_ops ? clean_op(op) : "";
-        label_rows(shown_op,
-                   est_names_have_ops ? var : e.name, group_start, fvlabel);
+        label_rows(shown_op, est_names_have_ops ? var : e.name, group_start, fvlabel);
         put(OUT_TEXT, "  ");
-        const double coef = matrix_elem(&b, 0, j);
         const double var_j = have_v && j < v.rows ? matrix_elem(&v, j, j) : system_missing;
-        double c = eform ? (num_is_missing(coef) ? system_missing : std::exp(coef)) : coef;
-        double se = system_missing, stat = system_missing, pv = system_missing, lo = system_missing,
-               hi = system_missing;
-        if (!num_is_missing(var_j) && var_j > 0) {
-            const double s = std::sqrt(var_j);
-            stat = coef / s;
-            pv = t_stat ? t_prob_two_tailed(stat, df) : 2 * normal_cdf(-std::fabs(stat));
-            if (std::fabs(stat) > COEFTAB_STAT_MAX) stat = system_missing;
-            lo = coef - crit * s;
-            hi = coef + crit * s;
-            se = s;
-            if (eform) {
-                se = num_is_missing(c) ? system_missing : c * s;
-                lo = std::exp(lo);
-                hi = std::exp(hi);
-            }
-        }
+        CoefStats st{};
+        st.crit = crit;
+        st.df = df;
+        coeftab_coef_stats(eform, matrix_elem(&b, 0, j), var_j, &st);
+        const double c = st.coef, se = st.se;
         if (c == 0 && num_is_missing(se)) {
             put(OUT_TEXT, is_base(op) ? "(base)" : "(dropped)");
             out_newline();
             continue;
         }
-        put(OUT_RESULT, num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", stat) + "   " +
-                            num("%5.3f", pv) + "    " + num("%9.0g", lo) + "   " + num("%9.0g", hi));
+        put(OUT_RESULT, num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", st.stat) + "   " +
+                            num("%5.3f", st.p) + "    " + num("%9.0g", st.lo) + "   " + num("%9.0g", st.hi));
         out_newline();
         if (out_break) return 1;
     }
