@@ -43,6 +43,7 @@
 #include "engine/interp/by_prefix.h"
 #include "engine/matrix/coef_table.h"
 #include "engine/matrix/fv_commands.h"
+#include "engine/matrix/fvrevar_cmd.h"
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
@@ -309,7 +310,7 @@ constexpr CmdRow chain_f[] = {
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
     {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, fvexpand_cmd, 0, false},
-    {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, fvrevar_cmd, 0, false},
 };
 constexpr CmdRow chain_g[] = {
     {"generate", 1, VER_ANY_MIN, VER_ANY_BELOW, generate_cmd, 0, false},
