@@ -44,6 +44,7 @@
 #include "engine/matrix/coef_table.h"
 #include "engine/matrix/fv_commands.h"
 #include "engine/matrix/fvrevar_cmd.h"
+#include "engine/matrix/latent_names.h"
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
@@ -214,11 +215,11 @@ constexpr CmdRow chain_underscore[] = {
     {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, fv_check_depvar_cmd, 0, false},
     {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, 0, false},
-    {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, lvset_cmd, 0, false},
+    {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, lvlist_cmd, 0, false},
     {"_lvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, fvsum_cmd, 0, false},
-    {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, fvisclear_cmd, 0, false},
     {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, check_eclass_cmd, 0, false},
     {"_ms_dlg_list_test", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

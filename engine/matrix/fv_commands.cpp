@@ -251,4 +251,27 @@ int fvsum_cmd(int) {
     return 0;
 }
 
+int fvisclear_cmd(int) {
+    const std::string word = tok_get(&cmd_tok, tok_delims);
+    if (!word.empty() && word != "zero") return error(198);
+    out_class = OUT_TEXT;
+    out_text("checking no FV elements are left in memory: ");
+    // The command parser's term list is the one that can outlive a command.
+    const int left = static_cast<int>(fv_cmd_toc.terms.size());
+    if (left == 0) {
+        out_text("passed");
+        out_newline();
+        return 0;
+    }
+    out_newline();
+    for (int i = 0; i < left; ++i) {
+        out_text(("  term " + fv_term_spec(fv_cmd_toc, i)).c_str());
+        out_newline();
+    }
+    out_class = OUT_ERROR;
+    out_text(("FAILED: found " + std::to_string(left)).c_str());
+    out_newline();
+    return 9;
+}
+
 int check_eclass_cmd(int) { return est_kind == 0 ? error(301) : 0; }

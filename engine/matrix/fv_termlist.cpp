@@ -25,6 +25,14 @@
 
 FvToc fv_cmd_toc;
 
+void fv_cmd_toc_release(ParseRecord *rec) {
+    fv_cmd_toc = FvToc{};
+    if (rec) {
+        rec->fv_terms = nullptr;
+        rec->fv_active = 0;
+    }
+}
+
 namespace {
 
 // One operand of an element after its prefix: variables with what the

@@ -84,6 +84,8 @@ struct FvToc {
 // The term list of the last factor-variable varlist that the command
 // parser read (ParseRecord::fv_terms points here while it is in use).
 extern FvToc fv_cmd_toc;
+// Frees the command parser's term list and clears the record's pointer to it.
+void fv_cmd_toc_release(ParseRecord *rec);
 
 // Reads a varlist text into terms; 0 or the code of the failing element
 // (messages written).

@@ -20,6 +20,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/matrix/fv_termlist.h"
 #include "engine/output/format_width.h"
 #include "engine/output/int_text.h"
@@ -161,6 +162,7 @@ namespace {
 // The columns of a factor-variable list as scratch variables, with their names.
 int list_fv_columns(ParseRecord *rec, std::vector<int32_t> *vars, std::vector<std::string> *names) {
     FvToc *toc = rec->fv_terms;
+    auto release = on_scope_exit([&] { fv_cmd_toc_release(rec); });
     if (toc->has_ts)
         if (int rc = ts_settings_load()) return rc;
     if (int rc = fv_toc_tabulate(toc, rec, true, false)) return rc;

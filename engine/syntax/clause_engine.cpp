@@ -15,6 +15,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/fv_termlist.h"
@@ -267,6 +268,8 @@ int parse_clauses(char *work) {
     rec.options_spec = options.count > 0 ? CLAUSE_OPTIONAL : CLAUSE_NOT_ALLOWED;
 
     tok_restore_pos(&cmd_tok, &start);
+    // A factor-variable list lives only while its text is handed on.
+    auto release = on_scope_exit([&] { fv_cmd_toc_release(&rec); });
     if (int rc = parse_std_syntax(&cmd_tok, &rec)) return rc;
 
     if (!rec.has_varlist && (varlist.mode == CLAUSE_NOT_ALLOWED || varlist.none)) rec.nvars = 0;

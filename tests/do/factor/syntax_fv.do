@@ -28,3 +28,9 @@ program showplain
 	display "`varlist'"
 end
 showplain i.grp
+* no term list outlives its command
+showfv i.grp##c.x
+_fvisclear zero
+list i.grp in 1
+_fvisclear
+_fvisclear other
