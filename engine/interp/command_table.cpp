@@ -213,7 +213,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_build_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, fv_check_depvar_cmd, 0, false},
-    {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, fv_term_info_cmd, 0, false},
     {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, 0, false},
     {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, lvset_cmd, 0, false},
     {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, lvlist_cmd, 0, false},

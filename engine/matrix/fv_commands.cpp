@@ -171,18 +171,53 @@ int fv_check_depvar_cmd(int) {
 
 namespace {
 
-// r(means): a 1 x k row vector named by the columns.
-int post_means(const std::vector<double> &means, const Stripe &cols) {
+// Row names r1, r2, ...
+Stripe default_rows(int n) {
+    Stripe rows;
+    for (int i = 1; i <= n; ++i) rows.push_back(StripeElem{"", "r" + std::to_string(i), ""});
+    return rows;
+}
+
+// Stores a rows x cols row-major array as r(name) with the given names.
+int post_r_matrix(const char *name, const std::vector<double> &data, int rows, int cols, const Stripe &rnames,
+                  const Stripe &cnames) {
     const int tk = matrix_store_type('r');
     const int saved = matrix_namespace;
     auto restore = on_scope_exit([&] { matrix_namespace = saved; });
     matrix_namespace = tk;
-    matrix_drop_all("means", tk);
-    if (!matrix_put_dense("means", means.data(), 1, static_cast<int>(means.size()))) return 950;
-    const Stripe rows{StripeElem{"", "r1", ""}};
-    if (stripe_put("means", matrix_rowstripe_type(tk), rows) ||
-        stripe_put("means", matrix_colstripe_type(tk), cols))
+    matrix_drop_all(name, tk);
+    if (!matrix_put_dense(name, data.data(), rows, cols)) return 950;
+    if (stripe_put(name, matrix_rowstripe_type(tk), rnames) || stripe_put(name, matrix_colstripe_type(tk), cnames))
         return 950;
+    return 0;
+}
+
+// Parses, tabulates and lays out the list over the sample of rec (with
+// markout), then the mean of every column over the same sample.
+int sample_columns(const std::string &text, ParseRecord *rec, FvToc *toc, std::vector<double> *means) {
+    if (int rc = fv_toc_parse(text, toc)) return rc;
+    if (toc->has_ts)
+        if (int rc = ts_settings_load()) return rc;
+    if (int rc = fv_toc_tabulate(toc, rec, true, true)) return rc;
+    if (int rc = fv_toc_build_columns(toc)) return rc;
+    const int k = static_cast<int>(toc->columns.size());
+    std::vector<CompSum> sums(static_cast<size_t>(k));
+    const int hi = std::min(rec->in_last, cur_N);
+    for (int i = rec->in_first; i <= hi; ++i) {
+        if (rec->has_if && !ifpgm_true(rec, i)) continue;
+        double w = 1;
+        if (rec->has_weight && weight_value_check(rec, &w, i) != 0) continue;
+        if (!fv_obs_complete(*toc, i)) continue;
+        for (int j = 0; j < k; ++j) {
+            const double x = fv_column_value(*toc, j, i, true);
+            if (!num_is_missing(x)) sums[static_cast<size_t>(j)].add(x * w);
+        }
+    }
+    if (rec->has_if)
+        if (int rc = cond_eval_take()) return error(rc);
+    means->assign(static_cast<size_t>(k), system_missing);
+    for (int j = 0; j < k; ++j)
+        if (toc->sumw > 0) (*means)[static_cast<size_t>(j)] = sums[static_cast<size_t>(j)].value() / toc->sumw;
     return 0;
 }
 
@@ -202,35 +237,12 @@ int fvsum_cmd(int) {
     if (text.find_first_not_of(" \t") == std::string::npos) return err_required("varlist");
 
     FvToc toc;
-    if (int rc = fv_toc_parse(text, &toc)) return rc;
-    if (toc.has_ts)
-        if (int rc = ts_settings_load()) return rc;
-    if (int rc = fv_toc_tabulate(&toc, rec, true, true)) return rc;
-    if (int rc = fv_toc_build_columns(&toc)) return rc;
+    std::vector<double> means;
+    if (int rc = sample_columns(text, rec, &toc, &means)) return rc;
     const int k = static_cast<int>(toc.columns.size());
     if (k > matsize) return error(908);
-
-    // Column means over the same sample and weights as the levels.
-    std::vector<CompSum> sums(static_cast<size_t>(k));
-    const int hi = std::min(rec->in_last, cur_N);
-    for (int i = rec->in_first; i <= hi; ++i) {
-        if (rec->has_if && !ifpgm_true(rec, i)) continue;
-        double w = 1;
-        if (rec->has_weight && weight_value_check(rec, &w, i) != 0) continue;
-        if (!fv_obs_complete(toc, i)) continue;
-        for (int j = 0; j < k; ++j) {
-            const double x = fv_column_value(toc, j, i, true);
-            if (!num_is_missing(x)) sums[static_cast<size_t>(j)].add(x * w);
-        }
-    }
-    if (rec->has_if)
-        if (int rc = cond_eval_take()) return error(rc);
-    std::vector<double> means(static_cast<size_t>(k));
     Stripe cols;
-    for (int j = 0; j < k; ++j) {
-        means[static_cast<size_t>(j)] = toc.sumw > 0 ? sums[static_cast<size_t>(j)].value() / toc.sumw : system_missing;
-        cols.push_back(StripeElem{"", fv_column_name(toc, j, true), ""});
-    }
+    for (int j = 0; j < k; ++j) cols.push_back(StripeElem{"", fv_column_name(toc, j, true), ""});
     if (noisily) show_list(fv_toc_terms_text(toc));
 
     rresult_clear();
@@ -247,7 +259,100 @@ int fvsum_cmd(int) {
     for (int i = static_cast<int>(toc.terms.size()); i >= 1; --i)
         post_macro(("term" + std::to_string(i)).c_str(), fv_term_spec(toc, i - 1));
     if (k > 0)
-        if (int rc = post_means(means, cols)) return rc;
+        if (int rc = post_r_matrix("means", means, 1, k, default_rows(1), cols)) return rc;
+    return 0;
+}
+
+int fv_term_info_cmd(int) {
+    const std::string text = take_varlist_text();
+    ParseRecord *rec = reset_parse(CLAUSE_OPTIONAL);
+    rec->weight_spec = CLAUSE_OPTIONAL;
+    rec->weight_mask = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    opt_clear_marks(rec);
+    const bool noc = opt_switch(&cmd_tok, rec, "noc", 3, 0);
+    const bool tsre = opt_switch(&cmd_tok, rec, "tsrestripe", 10, 0);
+    const bool fvre = opt_switch(&cmd_tok, rec, "fvrestripe", 10, 0);
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    weight_assume_note(rec, WEIGHT_FW);
+    if (text.find_first_not_of(" \t") == std::string::npos) return err_required("varlist");
+    if (tsre || fvre)
+        return err_line((std::string("option ") + (fvre ? "fvrestripe" : "tsrestripe") + " requires option individuals").c_str(), 198);
+    FvToc toc;
+    if (int rc = fv_toc_parse(text, &toc)) return rc;
+    if (noc && count_kind(toc, FV_TERM_SIMPLE) > 0)
+        return err_line("only factor variables and their interactions are allowed", 198);
+    std::vector<double> means;
+    if (int rc = sample_columns(text, rec, &toc, &means)) return rc;
+    if (toc.nobs == 0) return error(2000);
+
+    rresult_clear();
+    int k = 0;
+    size_t col = 0;
+    for (const FvTerm &t : toc.terms) {
+        const std::string n = std::to_string(++k);
+        auto name = [&](const char *stem) { return std::string(stem) + n; };
+        if (t.kind == FV_TERM_SIMPLE) {
+            post_macro(name("type").c_str(), "variable");
+            const std::string head = t.ts.empty() ? dsa_var_name(dsa_current, t.varno)
+                                                  : t.ts + "." + dsa_var_name(dsa_current, t.varno);
+            if (int rc = post_r_matrix(name("mean").c_str(), {means[col]}, 1, 1, default_rows(1),
+                                       Stripe{StripeElem{"", head, ""}}))
+                return rc;
+            col += 1;
+            continue;
+        }
+        if (t.kind == FV_TERM_FACTOR) {
+            const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
+            const int nl = static_cast<int>(f.levels.size());
+            post_macro(name("type").c_str(), "factor");
+            rresult_set_scalar(name("base").c_str(), f.base_pos >= 0 ? f.base_pos + 1 : system_missing, 0);
+            const std::vector<double> m(means.begin() + static_cast<long>(col), means.begin() + static_cast<long>(col) + nl);
+            if (int rc = post_r_matrix(name("level").c_str(), f.levels, nl, 1, default_rows(nl),
+                                       Stripe{StripeElem{"", dsa_var_name(dsa_current, f.varno), ""}}))
+                return rc;
+            if (int rc = post_r_matrix(name("mean").c_str(), m, nl, 1, default_rows(nl), Stripe{StripeElem{"", "c1", ""}}))
+                return rc;
+            col += static_cast<size_t>(nl);
+            continue;
+        }
+        const int nc = static_cast<int>(t.cells.size());
+        post_macro(name("type").c_str(), "interaction");
+        // The base cell counts the members' base positions in cell order.
+        double base = -1;
+        if (!t.factors.empty() && t.conts.empty()) {
+            double cell = 0;
+            for (int32_t fi : t.factors) {
+                const FvFactor &f = toc.factors[static_cast<size_t>(fi)];
+                if (f.base_pos < 0) { cell = -1; break; }
+                cell = cell * static_cast<double>(f.levels.size()) + f.base_pos;
+            }
+            base = cell < 0 ? 0 : cell + 1;
+        }
+        rresult_set_scalar(name("base").c_str(), base < 1 ? system_missing : base, 0);
+        if (!t.factors.empty()) {
+            const int nm = static_cast<int>(t.factors.size());
+            std::vector<double> levels;
+            Stripe heads;
+            for (int32_t fi : t.factors)
+                heads.push_back(StripeElem{"", dsa_var_name(dsa_current, toc.factors[static_cast<size_t>(fi)].varno), ""});
+            for (const std::vector<int32_t> &cell : t.cells)
+                for (int m = 0; m < nm; ++m)
+                    levels.push_back(toc.factors[static_cast<size_t>(t.factors[static_cast<size_t>(m)])]
+                                         .levels[static_cast<size_t>(cell[static_cast<size_t>(m)])]);
+            if (int rc = post_r_matrix(name("level").c_str(), levels, nc, nm, default_rows(nc), heads)) return rc;
+        }
+        const std::vector<double> m(means.begin() + static_cast<long>(col), means.begin() + static_cast<long>(col) + nc);
+        if (nc > 0)
+            if (int rc = post_r_matrix(name("mean").c_str(), m, nc, 1, default_rows(nc), Stripe{StripeElem{"", "c1", ""}}))
+                return rc;
+        col += static_cast<size_t>(nc);
+    }
+    rresult_set_scalar("tsops", toc.has_ts ? 1 : 0, 0);
+    rresult_set_scalar("k_terms", k, 0);
+    std::string out;
+    for (size_t j = 0; j < toc.columns.size(); ++j) out += (j ? " " : "") + fv_column_name(toc, static_cast<int>(j), true);
+    post_macro("varlist", out);
     return 0;
 }
 
