@@ -46,17 +46,16 @@ struct Atom {
     FvOpSpec spec{};
 };
 
-// A term being assembled: factor members (variable numbers with their
-// specs) and continuous members.
+// A term being assembled: its members in the order written.
 struct Proto {
     std::vector<Atom> members;
 };
 
-int err_lines(std::initializer_list<const char *> lines, int rc) {
-    out_class = OUT_ERROR;
-    for (const char *l : lines) out_text(l);
-    out_newline();
-    return rc;
+// One error line made of pieces.
+int err_lines(std::initializer_list<const char *> pieces, int rc) {
+    std::string line;
+    for (const char *p : pieces) line += p;
+    return err_line(line.c_str(), rc);
 }
 
 const char *var_name_of(int v) { return dsa_var_name(dsa_current, v); }
@@ -753,26 +752,31 @@ std::string join_levels(const std::vector<double> &v) {
     return v.size() > 1 ? "(" + s + ")" : s;
 }
 
+// The base part: the rule as written before tabulation, the base level
+// once the levels are known.
+std::string base_spec(const FvFactor &f) {
+    if (f.tabulated) {
+        if (f.base_rule == FV_BASE_NONE) return "bn";
+        if (f.levels.size() != 1 && f.base_pos >= 0) return "b" + fv_level_text(f.levels[static_cast<size_t>(f.base_pos)]);
+        return "";
+    }
+    switch (f.base_rule) {
+    case FV_BASE_FIRST: return "b(first)";
+    case FV_BASE_FREQUENT: return "b(freq)";
+    case FV_BASE_LAST: return "b(last)";
+    case FV_BASE_POSITION: return f.base_param != 1 ? "b(#" + fv_level_text(f.base_param) + ")" : "";
+    case FV_BASE_VALUE: return "b" + fv_level_text(f.base_param);
+    case FV_BASE_NONE: return "bn";
+    default: return "";
+    }
+}
+
 std::string factor_spec(const FvFactor &f) {
     std::string s = "i";
     if (f.levels_fixed && !f.levels.empty()) {
-        std::vector<double> all(f.levels);
-        s += join_levels(all);
+        s += join_levels(f.levels);
     }
-    if (f.tabulated) {
-        if (f.base_rule == FV_BASE_NONE) s += "bn";
-        else if (f.levels.size() != 1 && f.base_pos >= 0) s += "b" + fv_level_text(f.levels[static_cast<size_t>(f.base_pos)]);
-    } else switch (f.base_rule) {
-    case FV_BASE_FIRST: s += "b(first)"; break;
-    case FV_BASE_FREQUENT: s += "b(freq)"; break;
-    case FV_BASE_LAST: s += "b(last)"; break;
-    case FV_BASE_POSITION:
-        if (f.base_param != 1) s += "b(#" + fv_level_text(f.base_param) + ")";
-        break;
-    case FV_BASE_VALUE: s += "b" + fv_level_text(f.base_param); break;
-    case FV_BASE_NONE: s += "bn"; break;
-    default: break;
-    }
+    s += base_spec(f);
     std::vector<double> omitted;
     for (size_t k = 0; k < f.levels.size(); ++k)
         if (f.flags[k] && !(f.tabulated && static_cast<int>(k) == f.base_pos) &&
