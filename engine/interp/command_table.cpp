@@ -225,7 +225,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_at_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_pred_strip_contrast", 20, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, strip_contrast_cmd, 0, false},
     {"_view", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -371,7 +371,7 @@ constexpr CmdRow chain_m[] = {
     {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, more_cmd, 0, false},
     {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, move_cmd, 0, false},
-    {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, margin_cmd, 0, false},
 };
 constexpr CmdRow chain_n[] = {
     {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, quietly_cmd, 0, false},

@@ -356,6 +356,65 @@ int fv_term_info_cmd(int) {
     return 0;
 }
 
+int strip_contrast_cmd(int) {
+    const std::string text = take_varlist_text();
+    ParseRecord *rec = reset_parse(CLAUSE_NOT_ALLOWED);
+    rec->in_spec = CLAUSE_NOT_ALLOWED;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    opt_clear_marks(rec);
+    const bool contrast_opt = opt_switch(&cmd_tok, rec, "contrast", 4, 0);
+    const bool notsops = opt_switch(&cmd_tok, rec, "tsops", 4, 1) == 0;
+    const bool nointeractions = opt_switch(&cmd_tok, rec, "interactions", 5, 1) == 0;
+    char opt[FV_DEPNAME_SIZE] = "";
+    opt_words(&cmd_tok, rec, "opt", 3, opt, sizeof opt, 1);
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    FvToc toc;
+    if (int rc = fv_toc_parse(text, &toc)) return rc;
+    auto option_line = [&] {
+        if (opt[0]) err_line((std::string("invalid ") + opt + "() option;").c_str());
+    };
+    if (notsops && toc.has_ts) {
+        option_line();
+        return error(6101);
+    }
+    if (nointeractions && count_kind(toc, FV_TERM_INTERACTION) > 0) {
+        option_line();
+        return err_line("interactions not allowed", 198);
+    }
+    // Contrasts are asked for, or an operator codes a factor that no earlier
+    // plain base specification claims.
+    bool contrast = contrast_opt, any_base = false, plain_base_before = false;
+    for (const FvTerm &t : toc.terms) {
+        if (t.kind == FV_TERM_INTERACTION)
+            for (int32_t f : t.factors) contrast = contrast || toc.factors[static_cast<size_t>(f)].contrast != 0;
+        if (t.kind != FV_TERM_FACTOR) continue;
+        const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
+        if (f.contrast && !plain_base_before) contrast = true;
+        if (f.base_written && !f.contrast) plain_base_before = true;
+        any_base = any_base || f.base_written;
+    }
+    rresult_clear();
+    rresult_set_scalar("contrast", contrast ? 1 : 0, 0);
+    if (contrast || any_base)
+        for (FvFactor &f : toc.factors) {
+            f.contrast = 0;
+            if (f.base_written) {
+                f.base_rule = FV_BASE_DEFAULT;
+                f.base_written = false;
+            }
+            if (contrast) {
+                f.levels.clear();
+                f.flags.clear();
+                f.levels_fixed = false;
+            }
+        }
+    const std::string out = fv_toc_terms_text(toc);
+    if (!out.empty()) post_macro("varlist", out);
+    return 0;
+}
+
+int margin_cmd(int) { return exec_command_text((std::string("margins ") + cmd_tok.c_ptr).c_str()); }
+
 int fvisclear_cmd(int) {
     const std::string word = tok_get(&cmd_tok, tok_delims);
     if (!word.empty() && word != "zero") return error(198);

@@ -3,7 +3,8 @@
 // _fvparse returns the terms as parsed with their counts; unopvarlist the
 // variables without their operators; _fv_check_depvar refuses factor
 // variables and interactions among dependent variables; _fvsum summarises
-// a list's columns over a weighted sample; _fv_term_info describes each
+// a list's columns over a weighted sample; _strip_contrast removes coding
+// operators and base specifications (margin runs margins); _fv_term_info describes each
 // term (type, levels, base, means) as r() results; _fvisclear checks that no term
 // list outlived its command; _check_eclass
 // insists on estimation results.
@@ -19,5 +20,7 @@ int unopvarlist_cmd(int mode);
 int fv_check_depvar_cmd(int mode);
 int fvsum_cmd(int mode);
 int fv_term_info_cmd(int mode);
+int strip_contrast_cmd(int mode);
+int margin_cmd(int mode);
 int fvisclear_cmd(int mode);
 int check_eclass_cmd(int mode);

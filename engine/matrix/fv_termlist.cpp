@@ -102,6 +102,7 @@ int merge_factor(FvToc *toc, const Atom &a, int *out) {
             return err_lines({var_name_of(a.varno), ":  factor variable base category conflict"}, 198);
         f.base_rule = rule;
         f.base_param = param;
+        f.base_written = true;
     }
     if (a.spec.contrast) {
         if (f.contrast && f.contrast != a.spec.contrast)
@@ -214,7 +215,7 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
         spec = *inherit;
         cont = inherit_c;
     }
-    const bool explicit_factor = spec.has_i || spec.has_b || spec.levels.count > 0 ||
+    const bool explicit_factor = spec.has_i || spec.has_b || spec.contrast != 0 || spec.levels.count > 0 ||
                                  spec.level_spec.kind != FV_LEVEL_NONE_GIVEN;
     if (!rest.empty() && rest[0] == '(') {
         if (rest.back() != ')') return err_lines({"parentheses unbalanced"}, 132);

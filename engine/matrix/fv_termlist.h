@@ -37,7 +37,8 @@ struct FvFactor {
     int32_t base_pos = -1;          // 0-based position of the base level, -1 none
     bool levels_fixed = false;      // later tabulations keep only the listed levels
     bool tabulated = false;
-    int32_t contrast = 0;
+    int32_t contrast = 0;           // coding operator, 0 none
+    bool base_written = false;      // the list itself gave a base
     std::vector<double> levels;     // ascending
     std::vector<double> sumw;
     std::vector<uint8_t> flags;     // 1: base or omitted
