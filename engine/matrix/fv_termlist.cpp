@@ -220,7 +220,9 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
     if (!rest.empty() && rest[0] == '(') {
         if (rest.back() != ')') return err_lines({"parentheses unbalanced"}, 132);
         const std::string inner = rest.substr(1, rest.size() - 2);
-        for (const std::string &el : split_elements(inner)) {
+        const std::vector<std::string> elements = split_elements(inner);
+        if (elements.empty()) return err_invalid_varlist();
+        for (const std::string &el : elements) {
             if (el.find('#') != std::string::npos) return err_lines({"invalid interaction specification"}, 198);
             if (int rc = parse_operand(el, in_interaction, prefixed ? &spec : inherit,
                                        prefixed ? cont : inherit_c, depth + 1, atoms))

@@ -134,3 +134,5 @@ display "`r(varlist)'"
 char grp[_fv_base] 2.5
 fvexpand i.grp
 display "`r(varlist)'"
+* an empty group names nothing
+fvexpand i.()
