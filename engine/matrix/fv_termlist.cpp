@@ -233,24 +233,33 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
     if (rest.empty()) return err_invalid_varlist();
     std::vector<int32_t> vars;
     if (int rc = expand_names(rest, &vars)) return rc;
-    TsOp op{};
-    std::string ts;
+    // Each operator combination (L(1/3) gives L, L2, L3) in order.
+    std::vector<std::pair<TsOp, std::string>> ops{{TsOp{}, std::string()}};
     if (spec.has_ts) {
-        if (int rc = tsop_parse(&op, letters)) return rc;
-        ts = tsop_format(&op, false);
+        TsOpSpec ts_spec{};
+        Tokenizer scratch{};
+        if (int rc = tsop_spec_parse(&scratch, &ts_spec, letters, letters + std::strlen(letters))) return rc;
+        ops.clear();
+        char variant[TSOP_VARIANT_SIZE];
+        for (int k = 0; tsop_spec_variant(variant, &ts_spec, k); ++k) {
+            TsOp op{};
+            if (int rc = tsop_parse(&op, variant)) return rc;
+            ops.emplace_back(op, tsop_format(&op, false));
+        }
     }
-    for (int32_t v : vars) {
-        Atom a;
-        a.varno = v;
-        a.spec = spec;
-        a.ts = ts;
-        a.tsop = op;
-        a.factor = explicit_factor || (in_interaction && !cont);
-        a.omit = spec.has_o && !a.factor;
-        if (!a.ts.empty() && vartype_is_string(cur_tables.typ[v - 1]))
-            return err_lines({var_name_of(v), ":  may not use time-series operators on string variables"}, 109);
-        atoms->push_back(a);
-    }
+    for (int32_t v : vars)
+        for (const auto &[op, ts] : ops) {
+            Atom a;
+            a.varno = v;
+            a.spec = spec;
+            a.ts = ts;
+            a.tsop = op;
+            a.factor = explicit_factor || (in_interaction && !cont);
+            a.omit = spec.has_o && !a.factor;
+            if (!a.ts.empty() && vartype_is_string(cur_tables.typ[v - 1]))
+                return err_lines({var_name_of(v), ":  may not use time-series operators on string variables"}, 109);
+            atoms->push_back(a);
+        }
     return 0;
 }
 
@@ -317,9 +326,9 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
         std::vector<int32_t> a = o.factors, b = t.factors;
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
-        std::vector<int32_t> ca, cb;
-        for (const FvMember &m : o.conts) ca.push_back(m.varno);
-        for (const FvMember &m : t.conts) cb.push_back(m.varno);
+        std::vector<std::pair<int32_t, std::string>> ca, cb;
+        for (const FvMember &m : o.conts) ca.emplace_back(m.varno, m.ts);
+        for (const FvMember &m : t.conts) cb.emplace_back(m.varno, m.ts);
         std::sort(ca.begin(), ca.end());
         std::sort(cb.begin(), cb.end());
         if (a == b && ca == cb) return 0;
@@ -471,15 +480,15 @@ bool has_lower_term(const FvToc &toc, const FvTerm &it, const std::vector<int32_
         if (rest_f.size() == 1 && nc == 0) {
             if (t.kind == FV_TERM_FACTOR && t.factor == rest_f[0]) return true;
         } else if (rest_f.empty() && nc == 1) {
-            if (t.kind == FV_TERM_SIMPLE && t.varno == it.conts[0].varno) return true;
+            if (t.kind == FV_TERM_SIMPLE && t.varno == it.conts[0].varno && t.ts == it.conts[0].ts) return true;
         } else if (t.kind == FV_TERM_INTERACTION && &t != &it && t.factors.size() == rest_f.size() &&
                    t.conts.size() == nc) {
             bool all = true;
             for (int32_t f : rest_f)
                 all = all && std::find(t.factors.begin(), t.factors.end(), f) != t.factors.end();
-            std::vector<int32_t> a, b;
-            for (const FvMember &m : t.conts) a.push_back(m.varno);
-            for (const FvMember &m : it.conts) b.push_back(m.varno);
+            std::vector<std::pair<int32_t, std::string>> a, b;
+            for (const FvMember &m : t.conts) a.emplace_back(m.varno, m.ts);
+            for (const FvMember &m : it.conts) b.emplace_back(m.varno, m.ts);
             std::sort(a.begin(), a.end());
             std::sort(b.begin(), b.end());
             if (all && a == b) return true;

@@ -136,3 +136,7 @@ fvexpand i.grp
 display "`r(varlist)'"
 * an empty group names nothing
 fvexpand i.()
+* an operator numlist gives one term per operator
+gen x = _n
+fvexpand L(1/3).x i.grp#c.L(0/1).x
+display "`r(varlist)'"
