@@ -149,6 +149,7 @@ int read_value_label(Tokenizer *tok, int type, int first, int last) {
 // behind the terms.
 int fv_varlist_take(Tokenizer *tok, ParseRecord *rec, char *start, const char *end) {
     if (int rc = fv_toc_parse(std::string(static_cast<const char *>(start), end), &fv_cmd_toc)) return rc;
+    if (fv_cmd_toc.has_ts && rec->tsop_spec == CLAUSE_NOT_ALLOWED) return error(6101);
     for (int32_t v : fv_toc_variables(fv_cmd_toc))
         if (int rc = append(rec, v)) return rc;
     rec->fv_terms = &fv_cmd_toc;

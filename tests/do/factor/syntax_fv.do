@@ -34,3 +34,11 @@ _fvisclear zero
 list i.grp in 1
 _fvisclear
 _fvisclear other
+* time-series operators need ts as well
+showfv i.grp L.x
+program showfvts
+	syntax varlist(fv ts)
+	display "`varlist'"
+end
+char _dta[_TStvar] x
+showfvts i.grp L.x
