@@ -49,6 +49,10 @@
 #include "engine/expr/expr_query.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/by_prefix.h"
+#include "engine/matrix/coef_table.h"
+#include "engine/matrix/fv_commands.h"
+#include "engine/matrix/fvrevar_cmd.h"
+#include "engine/matrix/latent_names.h"
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
@@ -214,6 +218,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
+    {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -235,20 +240,20 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_build_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, fv_check_depvar_cmd, 0, false},
+    {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, fv_term_info_cmd, 0, false},
+    {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, 0, false},
+    {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, lvset_cmd, 0, false},
+    {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, lvlist_cmd, 0, false},
     {"_lvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, fvsum_cmd, 0, false},
+    {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, fvisclear_cmd, 0, false},
+    {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, check_eclass_cmd, 0, false},
     {"_ms_dlg_list_test", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_at_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_pred_strip_contrast", 20, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, strip_contrast_cmd, 0, false},
     {"_view", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -333,8 +338,8 @@ constexpr CmdRow chain_f[] = {
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, file_cmd, 0, false},
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, filefilter_cmd, 0, false},
     {"flist", 2, VER_ANY_MIN, VER_ANY_BELOW, list_cmd, 1, false},
-    {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fvexpand", 8, VER_ANY_MIN, VER_ANY_BELOW, fvexpand_cmd, 0, false},
+    {"fvrevar", 7, VER_ANY_MIN, VER_ANY_BELOW, fvrevar_cmd, 0, false},
 };
 constexpr CmdRow chain_g[] = {
     {"generate", 1, VER_ANY_MIN, VER_ANY_BELOW, generate_cmd, 0, false},
@@ -394,7 +399,7 @@ constexpr CmdRow chain_m[] = {
     {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, more_cmd, 0, false},
     {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, move_cmd, 0, false},
-    {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, margin_cmd, 0, false},
 };
 constexpr CmdRow chain_n[] = {
     {"noisily", 1, VER_ANY_MIN, VER_ANY_BELOW, quietly_cmd, 0, false},
@@ -494,7 +499,7 @@ constexpr CmdRow chain_u[] = {
     {"use", 1, VER_ANY_MIN, VER_ANY_BELOW, use_cmd, 0, false},
     {"use_dlg", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"unabcmd", 7, VER_ANY_MIN, VER_ANY_BELOW, unabcmd_cmd, 0, false},
-    {"unopvarlist", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"unopvarlist", 7, VER_ANY_MIN, VER_ANY_BELOW, unopvarlist_cmd, 0, false},
 };
 constexpr CmdRow chain_v[] = {
     {"varmanage", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},

@@ -20,6 +20,8 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/interp/scope_guard.h"
+#include "engine/matrix/fv_termlist.h"
 #include "engine/output/format_width.h"
 #include "engine/output/int_text.h"
 #include "engine/output/list_display.h"
@@ -27,6 +29,7 @@
 #include "engine/output/number_format.h"
 #include "engine/output/value_label_format.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/syntax/tsop.h"
 #include "engine/syntax/varlist.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -112,7 +115,9 @@ void set_plain_labels(ListColumnSet *set) {
     set->name_lines = 2;
     set->labels.assign(static_cast<size_t>(set->ncols), {});
     for (int c = 0; c < set->ncols; ++c)
-        set->labels[static_cast<size_t>(c)] = {"", dsa_var_name(store(), set->vars[static_cast<size_t>(c)])};
+        set->labels[static_cast<size_t>(c)] = {
+            "", static_cast<size_t>(c) < set->heads.size() ? set->heads[static_cast<size_t>(c)]
+                                                            : dsa_var_name(store(), set->vars[static_cast<size_t>(c)])};
 }
 
 void set_from_vars(ListColumnSet *set, const std::vector<int32_t> &vars) {
@@ -125,6 +130,7 @@ void set_from_vars(ListColumnSet *set, const std::vector<int32_t> &vars) {
 void remove_column(ListColumnSet *set, int col) {
     const auto at = static_cast<size_t>(col);
     set->vars.erase(set->vars.begin() + static_cast<long>(at));
+    if (at < set->heads.size()) set->heads.erase(set->heads.begin() + static_cast<long>(at));
     if (!set->summary_marks.empty())
         set->summary_marks.erase(set->summary_marks.begin() + static_cast<long>(at));
     set->ncols = static_cast<int32_t>(set->vars.size());
@@ -147,6 +153,38 @@ int write_set(ParseRecord *rec, ListOptions *o, ListColumnSet *set) {
 
 int range_error(const char *label, int n, int lo, int hi) {
     return check_range_int(label, n, lo, hi);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of a factor-variable list as scratch variables, with their names.
+int list_fv_columns(ParseRecord *rec, std::vector<int32_t> *vars, std::vector<std::string> *names) {
+    FvToc *toc = rec->fv_terms;
+    auto release = on_scope_exit([&] { fv_cmd_toc_release(rec); });
+    if (toc->has_ts)
+        if (int rc = ts_settings_load()) return rc;
+    if (int rc = fv_toc_tabulate(toc, rec, true, false)) return rc;
+    if (int rc = fv_toc_build_columns(toc)) return rc;
+    vars->clear();
+    names->clear();
+    for (int j = 0; j < static_cast<int>(toc->columns.size()); ++j) {
+        int v = 0;
+        if (int rc = fv_column_materialize(*toc, j, rec, &v)) return rc;
+        vars->push_back(v);
+        names->push_back(fv_column_name(*toc, j, true));
+    }
+    return 0;
+}
+
+std::vector<std::string> operated_names(const ParseRecord *rec, const std::vector<int32_t> &vars) {
+    std::vector<std::string> names;
+    for (int i = 0; i < rec->nvars && i < static_cast<int>(vars.size()); ++i) {
+        const TsOp *op = parse_var_tsop(rec, i);
+        names.emplace_back(op ? tsop_var_name(op, parse_var_index(rec, i)) : dsa_var_name(store(), vars[static_cast<size_t>(i)]));
+    }
+    return names;
 }
 
 }  // namespace
@@ -378,6 +416,8 @@ int list_cmd(int mode) {
     parse_record_reset_specs(rec);
     rec->varlist_spec = CLAUSE_OPTIONAL;
     rec->vl_existing = 1;
+    rec->fv_spec = 1;
+    rec->tsop_spec = CLAUSE_OPTIONAL;
     rec->if_spec = CLAUSE_OPTIONAL;
     rec->in_spec = CLAUSE_OPTIONAL;
     rec->by_spec = CLAUSE_OPTIONAL;
@@ -406,6 +446,16 @@ int list_cmd(int mode) {
         if (rec->vl_vr[k] != e || rec->has_varlist) main_vars.push_back(rec->vl_vr[k]);
     ListColumnSet main_set{};
     ListColumnSet constants{};
+    std::vector<std::string> fv_names;
+    if (rec->fv_active && rec->fv_terms) {
+        if (int rc = list_fv_columns(rec, &main_vars, &fv_names)) return rc;
+    } else if (rec->ntsops > 0) {
+        fv_names = operated_names(rec, main_vars);
+        if (int rc = parse_tsops_materialize(rec)) return rc;
+        main_vars.assign(rec->vl_vr, rec->vl_vr + rec->nvars);
+    }
+    // Operated columns are headed by their operator and name.
+    main_set.heads = fv_names;
     set_from_vars(&main_set, main_vars);
     constants.single_row = true;
     set_from_vars(&constants, {});

@@ -79,6 +79,7 @@ struct ListColumnSet {
     std::vector<ListColumn> columns;
     int32_t name_lines;                  // label lines including the equation line
     std::vector<std::vector<std::string>> labels;
+    std::vector<std::string> heads;      // heads of operated columns (2.grp, L.x); empty: names
 };
 
 // The command entry: mode 0 list, 1 flist (fast on by default).

@@ -15,8 +15,10 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/option_spec.h"
 #include "engine/syntax/parse_record.h"
@@ -210,8 +212,8 @@ int varlist_result_text(char *out, TypeRestriction restriction, const char *name
 }
 
 int fv_string_check(const ParseRecord *, const char *, bool) {
-    // Factor-variable term lists are read as plain lists for now; the plain
-    // list's own type test covers them.
+    // String variables are refused as factor variables by the term parser;
+    // the plain list's own type test covers the rest.
     return 0;
 }
 
@@ -266,6 +268,8 @@ int parse_clauses(char *work) {
     rec.options_spec = options.count > 0 ? CLAUSE_OPTIONAL : CLAUSE_NOT_ALLOWED;
 
     tok_restore_pos(&cmd_tok, &start);
+    // A factor-variable list lives only while its text is handed on.
+    auto release = on_scope_exit([&] { fv_cmd_toc_release(&rec); });
     if (int rc = parse_std_syntax(&cmd_tok, &rec)) return rc;
 
     if (!rec.has_varlist && (varlist.mode == CLAUSE_NOT_ALLOWED || varlist.none)) rec.nvars = 0;
@@ -277,7 +281,11 @@ int parse_clauses(char *work) {
         return 100;
     }
 
-    if (varlist.mode != CLAUSE_NOT_ALLOWED && rec.nvars > 0 && (!varlist.none || rec.has_varlist)) {
+    if (rec.fv_active && rec.fv_terms) {
+        // A factor-variable list is handed on as its terms, not its variables.
+        if (int rc = store_result("varlist", fv_toc_terms_text(*rec.fv_terms))) return rc;
+        sresult_set_macro("fvops", "true");
+    } else if (varlist.mode != CLAUSE_NOT_ALLOWED && rec.nvars > 0 && (!varlist.none || rec.has_varlist)) {
         if (int rc = varlist_result_text(work, varlist.type_restriction, "varlist", false,
                                          sortindex, byindex))
             return rc;

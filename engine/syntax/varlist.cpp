@@ -14,6 +14,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/fv_termlist.h"
 #include "engine/syntax/numlist.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
@@ -143,6 +144,22 @@ int read_value_label(Tokenizer *tok, int type, int first, int last) {
     return 0;
 }
 
+// Parses the factor-variable list between start and end into the command
+// parser's term list; the parse record's plain list gets the variables
+// behind the terms.
+int fv_varlist_take(Tokenizer *tok, ParseRecord *rec, char *start, const char *end) {
+    if (int rc = fv_toc_parse(std::string(static_cast<const char *>(start), end), &fv_cmd_toc)) return rc;
+    if (fv_cmd_toc.has_ts && rec->tsop_spec == CLAUSE_NOT_ALLOWED) return error(6101);
+    for (int32_t v : fv_toc_variables(fv_cmd_toc))
+        if (int rc = append(rec, v)) return rc;
+    rec->fv_terms = &fv_cmd_toc;
+    rec->fv_active = 1;
+    rec->group_start[rec->ngroups] = rec->nvars;
+    tok->c_ptr = const_cast<char *>(end);
+    tok->ugetflg = 0;
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,8 +167,6 @@ int read_value_label(Tokenizer *tok, int type, int first, int last) {
 int varlist_parse(Tokenizer *tok, ParseRecord *rec) {
     rec->fv_terms = nullptr;
     rec->fv_active = 0;
-    // Factor-variable lists (fv_spec 1) are read as plain lists until the
-    // term parser exists; i. and the like are then refused as operators.
     rec->ntsops = 0;
     rec->ngroups = 0;
     for (int &g : rec->group_start) g = 0;
@@ -174,6 +189,14 @@ int varlist_parse(Tokenizer *tok, ParseRecord *rec) {
     rec->has_varlist = 1;
     rec->nvars = 0;
     bool in_group = false;
+    // Lists in factor-variable notation go to the term parser; plain and
+    // time-series lists stay on the path below.
+    if (existing && rec->fv_spec == 1) {
+        char *start = tok_last_start(tok);
+        const char *end = start ? fv_varlist_end(start) : nullptr;
+        if (start && fv_text_has_fv(std::string(static_cast<const char *>(start), end)))
+            return fv_varlist_take(tok, rec, start, end);
+    }
 
     if (existing) {
         for (; !is_varlist_end_bracket(token); token = tok_get(tok, tok_delims_wild)) {

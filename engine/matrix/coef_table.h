@@ -1,0 +1,42 @@
+// The 78-column coefficient table of posted estimation results: a 12-column
+// label, a bar, then coefficient, standard error, t or z, p-value and the
+// confidence interval at the level in force. Factor-variable names are
+// grouped under their variable with the level as the row label; base levels
+// show "(base)", other zero coefficients without a variance "(dropped)".
+//
+// Needs: the posted "_b", "VCE" and coefficient stripe, e(df_r),
+// e(vcetype), the t and normal distributions, number formats.
+#pragma once
+#include <cstdint>
+
+constexpr int COEFTAB_LABEL_WIDTH = 12;
+constexpr double COEFTAB_STAT_MAX = 9999;   // larger statistics show "."
+
+// One coefficient's shown statistics. crit and df are inputs: the critical
+// value of the interval (missing: no interval) and the degrees of freedom
+// (negative: the normal distribution).
+struct CoefStats {
+    double coef;
+    double se;
+    double stat;
+    double p;
+    double lo;
+    double hi;
+    double crit;
+    int32_t df;
+};
+// The critical value of a level (percent) on df degrees of freedom (negative:
+// normal).
+double coeftab_crit(double level, int32_t df);
+// Coefficient b with variance v: its t or z statistic, two-sided p-value and
+// interval; under eform the coefficient, standard error and limits are
+// exponentiated. A variance that is missing or not positive leaves all but
+// the coefficient missing.
+void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s);
+
+// Writes the table of the current estimation results (eform exponentiates
+// and leaves out _cons; fvlabel shows factor levels by their value labels).
+// 0, 301 without results, 1 on Break.
+int coeftab_show(bool eform, bool fvlabel, const char *title);
+// _coef_table [, eform nofvlabel]: the table alone.
+int coef_table_cmd(int mode);
