@@ -138,7 +138,9 @@ int expr_to_constraint(double *row, const ExprProgram *prog, const ConstraintEst
             break;
         }
         case EXOP_COEF_MARK:
-            if (operand < 0 || operand >= width) return error(111);
+            // Only results other than those compiled against lack the column.
+            if (operand < 0 || operand >= width)
+                return err_regressor_not_found(("#" + std::to_string(operand + 1)).c_str());
             if (!(r = st.push())) return error(130);
             r[operand] = 1;
             // The marker's literal is the coefficient's value, not a term.

@@ -147,6 +147,7 @@ TEST_F(ConstraintRow, CoefficientMarkersNameTheirColumn) {
     EXPECT_EQ(row, (std::vector<double>{0, 2, -1, 0}));
     prog.code[3] = 7;  // a column past the results
     EXPECT_EQ(expr_to_constraint(row.data(), &prog, est, false), 111);
+    EXPECT_NE(out.text().find("regressor #8 not found"), std::string::npos) << out.text();
 }
 
 }  // namespace
