@@ -2,8 +2,9 @@
 // command (a command word such as .obj.method) and the text of a dotted
 // reference (`.obj.key' and macval(.ref)).
 //
-// The class system is not built yet: object commands are unrecognized
-// commands and references have no text.
+// Object commands are not built yet and stay unrecognized commands. A
+// reference that walks global objects (class_objects.h) to a double member
+// has that number's text; any other reference has none.
 #pragma once
 
 // Runs the class-object command whose line is in cmd_tok; its return code.

@@ -93,6 +93,7 @@
 #include "engine/system/program_cmd.h"
 #include "engine/system/creturn_list.h"
 #include "engine/system/file_convert.h"
+#include "engine/system/profiler.h"
 #include "engine/system/query_cmd.h"
 #include "engine/system/set_cmd.h"
 #include "engine/data/input_cmd.h"
@@ -430,6 +431,7 @@ constexpr CmdRow chain_p[] = {
     {"preserve", 8, VER_ANY_MIN, VER_ANY_BELOW, preserve_cmd, 0, false},
     {"printer", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"program", 2, VER_ANY_MIN, VER_ANY_BELOW, program_cmd, 0, false},
+    {"profiler", 8, VER_ANY_MIN, VER_ANY_BELOW, profiler_cmd, 0, false},
     {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_cmd, 0, false},
     {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, pwd_cmd, 0, false},

@@ -30,6 +30,7 @@
 #include "engine/system/dofile_reader.h"
 #include "engine/system/line_input.h"
 #include "engine/system/paths.h"
+#include "engine/system/profiler.h"
 #include "engine/system/program_cmd.h"
 #include "engine/system/temp_files.h"
 
@@ -233,6 +234,9 @@ int level_push(ExecLevel *level, int kind)
 {
     if (exec_depth >= EXEC_DEPTH_MAX)
         return error(1000);
+    // The caller's time up to here is its own, not the callee's.
+    if (kind == LEVEL_PROGRAM)
+        profiler_charge(cur_owner, cur_program, false);
 
     ProgramEntry *entry = nullptr;
     char prog_name[PROGRAM_NAME_SIZE];
@@ -324,6 +328,8 @@ void level_pop(ExecLevel *level, int kind, bool keep_class_return)
     // The ending program's class decides whether its return level becomes
     // r(); the caller's class comes back below.
     const uint8_t ending_class = program_results_class;
+    if (kind == LEVEL_PROGRAM)
+        profiler_charge(cur_owner, cur_program, true);
     if (kind != LEVEL_PROGRAM) {
         if (level->reader)
             std::fclose(level->reader);

@@ -14,6 +14,7 @@
 #include "engine/data/vars_brought_in.h"
 #include "engine/data/dta_stream.h"
 #include "engine/data/strl.h"
+#include "engine/data/strl_check.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/number_text.h"
@@ -303,12 +304,35 @@ int strl_memholdcnt0() {
     return 0;
 }
 
+int strl_head() {
+    if (int rc = s57_getnothing()) return rc;
+    const Dsablob *head = dsa_current ? dsa_current->blobs : nullptr;
+    char b[64];
+    std::snprintf(b, sizeof b, "head %p\n", static_cast<const void *>(head));
+    out_text(b);
+    return strl_list_check(head);
+}
+
+int strl_trace() {
+    int v = 0, obs = 0;
+    if (int rc = strl_var(&v)) return rc;
+    if (int rc = s75_getObsctr(&obs)) return rc;
+    if (int rc = s57_getnothing()) return rc;
+    if (obs < 1 || obs > cur_N) return error(198);
+    std::string line = "variable " + std::to_string(v) + " obs " + std::to_string(obs) + " -> " +
+                       strl_cell_chain_text(dsa_current, v, obs) + "\n";
+    out_text(line.c_str());
+    return strl_cell_check(dsa_current, v, obs);
+}
+
 int strl_cmd() {
     rresult_clear();
     std::string sub = tok_get(&cmd_tok, tok_delims);
     if (sub == "memreport") return strl_memreport();
     if (sub == "linkcnt") return strl_linkcnt();
     if (sub == "memholdcnt0") return strl_memholdcnt0();
+    if (sub == "head") return strl_head();
+    if (sub == "trace") return strl_trace();
     return err_line("invalid strL subcmd", 199);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/output/number_format.h"
 #include "engine/system/prefs_store.h"
+#include "engine/system/profiler.h"
 #include "engine/system/set_cmd.h"
 #include "engine/system/settings.h"
 #include "engine/system/startup.h"
@@ -275,8 +276,8 @@ int set_dlgcert() {
 
 int set_profiling() {
     int rc = parse_on_off(&cmd_tok, &profiling, true);
-    // The class system's "__profile" object is made here once classes exist.
-    return rc;
+    if (rc != 0 || !profiling) return rc;
+    return profiler_start();
 }
 
 int set_printcolor(const char *name, int *setting) {

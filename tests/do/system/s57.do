@@ -63,3 +63,16 @@ capture noisily _s57 strL memholdcnt0 x
 display _rc
 quietly _s57 strL memreport
 display r(Kstrl)
+* head and trace: the store's reference list and one cell's chain check out
+capture _s57 strL head
+display _rc
+capture _s57 strL trace t 3
+display _rc
+capture _s57 strL trace 1 1
+display _rc
+capture noisily _s57 strL trace x 1
+display _rc
+capture noisily _s57 strL trace t 4
+display _rc
+capture noisily _s57 strL head now
+display _rc
