@@ -49,13 +49,13 @@ void font(PsPrintSettings *s, const char *name) {
     line(s, "");
 }
 
-const char *const XW = "\t/xa {fsize fwidth mul x0 add} def";
-const char *const XH1 = "\t/xa {fsize fwidth mul 2 div x0 add} def";
-const char *const XH2 = "\t/xa {fsize fwidth 2 div mul x0 add} def";
-const char *const XB = "\t/xb {fsize fwidth mul x0 add} def";
-const char *const YM = "\t/ya {fsize fwidth 2 div mul y0 add} def";
-const char *const YU = "\t/ya {y0 .08 fsize mul sub} def";
-const char *const YT = "\t/yb {fsize y0 add} def";
+constexpr const char *XW = "\t/xa {fsize fwidth mul x0 add} def";
+constexpr const char *XH1 = "\t/xa {fsize fwidth mul 2 div x0 add} def";
+constexpr const char *XH2 = "\t/xa {fsize fwidth 2 div mul x0 add} def";
+constexpr const char *XB = "\t/xb {fsize fwidth mul x0 add} def";
+constexpr const char *YM = "\t/ya {fsize fwidth 2 div mul y0 add} def";
+constexpr const char *YU = "\t/ya {y0 .08 fsize mul sub} def";
+constexpr const char *YT = "\t/yb {fsize y0 add} def";
 
 struct DrawProc {
     const char *name;
