@@ -63,7 +63,7 @@ int read_options(Options *o) {
     if (int rc = opt_check_leftover(tok, rec)) return rc;
     for (const char *n : {o->matcell, o->matrow})
         if (n[0])
-            if (int rc = name_check(n, true)) return rc;
+            if (int rc = name_check_nospace(n, true)) return rc;
     for (const char *n : {o->gen, o->cgen}) {
         if (!n[0]) continue;
         if (by_state) return error(190);

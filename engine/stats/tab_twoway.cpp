@@ -136,7 +136,7 @@ int read_options(Options *o) {
     if (int rc = opt_check_leftover(tok, rec)) return rc;
     for (const char *n : {o->matcell, o->matrow, o->matcol})
         if (n[0])
-            if (int rc = name_check(n, true)) return rc;
+            if (int rc = name_check_nospace(n, true)) return rc;
     for (bool b : o->item) o->nitems += b;
     // A requested matrix is output too: without it the command would succeed
     // and leave the name unset.
