@@ -36,3 +36,11 @@ tab g hi if g < 3, exact
 assert _result(8) == r(p_exact) & _result(14) == r(p1_exact) & r(p1_exact) < .
 tab x y if x > 100
 assert _result(1) == 0 & _result(2) == 0 & _result(3) == 0
+* One-way analysis of variance.
+oneway x g
+local k 0
+foreach s in N mss df_m rss df_r F {
+    local ++k
+    assert _result(`k') == r(`s')
+}
+assert _result(10) == r(chi2bart) & _result(11) == r(df_bart) & _result(7) == .
