@@ -213,6 +213,7 @@ int pctile_cmd(int)
     for (int i = 0; i < k; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "r%d", i + 1);
+        if (i + 1 < LEGACY_RESULT_SLOTS) legacy_result_slots[i + 1] = p[i];
         if ((rc = rresult_set_scalar(name, p[i], -1))) return fail(rc);
     }
     return 0;

@@ -11,6 +11,8 @@
 #include "engine/data/dsa_store.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/stripe_lookup.h"
+#include "engine/matrix/stripe_spec.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr int NAME_SIZE = 129;
 constexpr int RC_BAD = 198;
 constexpr int RC_UNKNOWN = 111;
+constexpr int RC_ERROR_TERM = 1000;
 
 bool is_missing(double x) { return !(x < system_missing); }
 
@@ -60,75 +63,38 @@ bool copy_op(char *dst, const std::string &op) {
 
 int coef_term_parse(CoefTerm *t, const char *text, bool quiet, const char *names, int count) {
     std::memset(t, 0, sizeof *t);
-    std::vector<std::string> members;
-    std::string cur;
-    for (const char *p = text; *p; ++p) {
-        if (*p == '#') {
-            members.push_back(cur);
-            cur.clear();
-        } else if (*p != ' ') {
-            cur += *p;
-        }
-    }
-    members.push_back(cur);
-    bool any_cont_marked = false;
-    for (const std::string &m : members) {
-        if (m.empty()) return RC_BAD;
-        const size_t dot = m.rfind('.');
-        const std::string prefix = dot == std::string::npos ? "" : m.substr(0, dot);
-        const std::string name = dot == std::string::npos ? m : m.substr(dot + 1);
-        if (name.empty()) return RC_BAD;
-        const int v = lookup(name, quiet, names, count);
+    MatStripeSpec spec;
+    if (int rc = matstripe_parse_spec(text, &spec, SPEC_VERSION_CURRENT, quiet, SPEC_MODE_TERM, true)) return rc;
+    if (spec.kind == SPEC_ERROR_VAR) return RC_ERROR_TERM;
+    // Latent variables have no values in the dataset: an empty record.
+    if (spec.kind == SPEC_LATENT || !spec.latent.empty()) return 0;
+    if (spec.factors.size() > COEF_MAX_MEMBERS || spec.continuous.size() > COEF_MAX_MEMBERS) return RC_BAD;
+    for (const SpecContinuous &c : spec.continuous)
+        if (c.e) return RC_ERROR_TERM;
+    for (size_t i = 0; i < spec.factors.size(); ++i) {
+        const SpecFactor &f = spec.factors[i];
+        const int v = lookup(f.name, quiet, names, count);
         if (v < 0) return -v;
-        size_t k = 0;
-        while (k < prefix.size() && std::isdigit(static_cast<unsigned char>(prefix[k]))) ++k;
-        if (k > 0) {
-            // A factor level: digits, then optional b and o.
-            if (t->n_factors >= COEF_MAX_MEMBERS) return RC_BAD;
-            const int i = t->n_factors++;
-            bool b = false, o = false;
-            for (size_t q = k; q < prefix.size(); ++q) {
-                if (prefix[q] == 'b' && !b) b = true;
-                else if (prefix[q] == 'o' && !o) o = true;
-                else return RC_BAD;
-            }
-            const double lv = std::strtod(prefix.substr(0, k).c_str(), nullptr);
-            if (lv > 2147483647.0) return RC_BAD;
-            t->factors[i].level = static_cast<int32_t>(lv);
-            t->factors[i].varno = static_cast<int16_t>(v);
-            t->base[i] = b;
-            t->f_omitted[i] = o;
-            continue;
-        }
-        if (t->n_conts >= COEF_MAX_MEMBERS) return RC_BAD;
-        const int i = t->n_conts++;
-        std::string op = prefix;
-        bool o = false;
-        if (op == "c" || op == "co") {
-            any_cont_marked = true;
-            o = op == "co";
-            op.clear();
-        } else if (!op.empty() && op[0] == 'o') {
-            o = true;
-            op = op.substr(1);
-        }
-        if (!op.empty()) {
-            TsOp ts{};
-            if (tsop_parse(&ts, op.c_str()) != 0) return RC_BAD;
-        }
-        if (!copy_op(t->conts[i].op, op)) return RC_BAD;
+        if (!copy_op(t->factors[i].op, f.op)) return RC_BAD;
+        t->factors[i].varno = static_cast<int16_t>(v);
+        t->factors[i].level = f.level;
+        t->base[i] = f.base != 0;
+        t->f_omitted[i] = f.o;
+    }
+    for (size_t i = 0; i < spec.continuous.size(); ++i) {
+        const SpecContinuous &c = spec.continuous[i];
+        const int v = lookup(c.name, quiet, names, count);
+        if (v < 0) return -v;
+        if (!copy_op(t->conts[i].op, c.op)) return RC_BAD;
         t->conts[i].varno = static_cast<int16_t>(v);
-        t->c_omitted[i] = o;
+        t->c_omitted[i] = c.o;
     }
-    if (members.size() == 1 && t->n_factors == 1) {
-        t->kind = COEF_KIND_FACTOR;
-        t->omitted = t->f_omitted[0];
-    } else if (members.size() == 1 && !any_cont_marked) {
-        t->kind = COEF_KIND_PLAIN;
-        t->omitted = t->c_omitted[0];
-    } else {
-        t->kind = COEF_KIND_INTERACTION;
-    }
+    t->n_factors = static_cast<int32_t>(spec.factors.size());
+    t->n_conts = static_cast<int32_t>(spec.continuous.size());
+    t->omitted = spec.omitted;
+    if (spec.kind == SPEC_PLAIN) t->kind = COEF_KIND_PLAIN;
+    else if (spec.kind == SPEC_FACTOR) t->kind = COEF_KIND_FACTOR;
+    else t->kind = COEF_KIND_INTERACTION;
     return 0;
 }
 
@@ -216,4 +182,54 @@ int coef_term_name(const CoefTerm *t, char *out, int size, const char *names) {
     if (static_cast<int>(s.size()) >= size) return 1000;
     std::memcpy(out, s.c_str(), s.size() + 1);
     return 0;
+}
+
+namespace {
+
+// The record as a stripe element, so that it is compared part by part.
+MatStripeSpec term_spec(const CoefTerm *t, const char *names) {
+    MatStripeSpec spec;
+    matstripe_spec_init(&spec);
+    for (int i = 0; i < t->n_factors; ++i) {
+        SpecFactor f;
+        f.op = t->factors[i].op;
+        f.name = name_of(t->factors[i].varno, names);
+        f.level = t->factors[i].level;
+        f.base = t->base[i];
+        f.o = t->f_omitted[i];
+        spec.factors.push_back(f);
+    }
+    for (int i = 0; i < t->n_conts; ++i) {
+        SpecContinuous c;
+        c.op = t->conts[i].op;
+        c.name = name_of(t->conts[i].varno, names);
+        c.o = t->c_omitted[i];
+        spec.continuous.push_back(c);
+    }
+    spec.omitted = t->omitted;
+    if (t->kind == COEF_KIND_PLAIN) {
+        spec.kind = SPEC_PLAIN;
+        spec.continuous.resize(1);
+        spec.factors.clear();
+    } else if (t->kind == COEF_KIND_FACTOR) {
+        spec.kind = SPEC_FACTOR;
+        spec.factors.resize(1);
+        spec.continuous.clear();
+    } else {
+        spec.kind = SPEC_INTERACTION;
+    }
+    return spec;
+}
+
+}  // namespace
+
+int coef_term_find(const CoefTerm *t, const Stripe &s, int mode, const char *names) {
+    if (t->kind == COEF_KIND_PLAIN && t->conts[0].varno == 0) return -1;
+    const MatStripeSpec spec = term_spec(t, names);
+    const int i = matstripe_find_like(s, -1, spec, mode);
+    if (i >= 0) return i;
+    std::string text;
+    matstripe_spec_text(spec, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &text, SPEC_EQ_SOURCE_SIZE);
+    err_regressor_not_found(text.c_str());
+    return -1;
 }

@@ -3,14 +3,17 @@
 // as one record; its value at an observation and its internal name (the
 // marked form used to find the term among the names of a matrix stripe).
 //
-// The parse accepts the element forms of coefficient names: members joined
-// by "#", each "prefix.name" with prefix a level (digits, then b for base
-// and o for omitted), "c" (continuous, "co" omitted), "o" (omitted) or a
-// time-series operator (optionally after "o").
+// Texts are read with the stripe-element parser, so a coefficient is named
+// exactly as it appears among the names of a matrix. Error terms (e.x) are
+// refused with 1000; latent variables leave an empty record (kind plain, no
+// variable) and succeed.
 //
-// Needs: the dataset store, variable lookup, the time-series operators.
+// Needs: the dataset store, variable lookup, the time-series operators, the
+// stripe-element parser and stripe lookup.
 #pragma once
 #include <cstdint>
+
+#include "engine/matrix/matrix_stripes.h"
 
 constexpr int COEF_MAX_MEMBERS = 8;
 constexpr int COEF_OP_SIZE = 20;
@@ -46,5 +49,9 @@ struct CoefTerm {
 // lookup's code.
 int coef_term_parse(CoefTerm *t, const char *text, bool quiet, const char *names, int count);
 double coef_term_value(const CoefTerm *t, int obs);
+// Index of the record's element in stripe s under the lookup mode
+// (stripe_lookup.h); -1 after the "not found" message of a regressor, or
+// for an empty record.
+int coef_term_find(const CoefTerm *t, const Stripe &s, int mode, const char *names);
 // The internal name into out (size bytes); 1000 when it does not fit.
 int coef_term_name(const CoefTerm *t, char *out, int size, const char *names);

@@ -221,6 +221,17 @@ int anova(const TabSumTable &t, const TabSumOptions &o, const TabSumStats &tot, 
     rresult_set_scalar("F", F, 0);
     rresult_set_scalar("chi2bart", chi2b, 0);
     rresult_set_scalar("df_bart", dfb, 0);
+    // Older programs read the analysis by slot number.
+    static constexpr int SLOT_N = 1, SLOT_MSS = 2, SLOT_DF_M = 3, SLOT_RSS = 4, SLOT_DF_R = 5, SLOT_F = 6,
+                         SLOT_CHI2BART = 10, SLOT_DF_BART = 11;
+    legacy_result_slots[SLOT_N] = N;
+    legacy_result_slots[SLOT_MSS] = mss;
+    legacy_result_slots[SLOT_DF_M] = df_m;
+    legacy_result_slots[SLOT_RSS] = rss;
+    legacy_result_slots[SLOT_DF_R] = df_r;
+    legacy_result_slots[SLOT_F] = F;
+    legacy_result_slots[SLOT_CHI2BART] = chi2b;
+    legacy_result_slots[SLOT_DF_BART] = dfb;
     const OutputState saved = out_state_save();
     if (o.anova) {
         out_newline();

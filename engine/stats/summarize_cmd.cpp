@@ -52,7 +52,22 @@ double finite_or_missing(double x) {
     return (x >= system_missing || !std::isfinite(x)) ? system_missing : x;
 }
 
+// Older programs read the last column's statistics by slot number.
+constexpr int SLOT_N = 1, SLOT_SUM_W = 2, SLOT_MEAN = 3, SLOT_VAR = 4, SLOT_MIN = 5, SLOT_MAX = 6,
+              SLOT_SUM = 18;
+
+void post_slots(const SummaryStats &st) {
+    legacy_result_slots[SLOT_N] = st.N;
+    legacy_result_slots[SLOT_SUM_W] = st.sum_w;
+    legacy_result_slots[SLOT_MEAN] = st.mean;
+    legacy_result_slots[SLOT_VAR] = st.Var;
+    legacy_result_slots[SLOT_MIN] = st.min;
+    legacy_result_slots[SLOT_MAX] = st.max;
+    legacy_result_slots[SLOT_SUM] = st.sum;
+}
+
 void post_results(bool full, const SummaryStats &st, double sd) {
+    post_slots(st);
     rresult_set_scalar("N", st.N, 0);
     rresult_set_scalar("sum_w", st.sum_w, 0);
     if (full) {

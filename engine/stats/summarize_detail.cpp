@@ -33,6 +33,11 @@ constexpr int VALUE_WIDTH = 9;
 constexpr int NPCT = 9;
 constexpr double PCT_POINTS[NPCT] = {1, 5, 10, 25, 50, 75, 90, 95, 99};
 constexpr const char *PCT_NAMES[NPCT] = {"p1", "p5", "p10", "p25", "p50", "p75", "p90", "p95", "p99"};
+// Legacy numbered result slot of each percentile, in PCT_POINTS order, and
+// of the other statistics that older programs read by number.
+constexpr int PCT_SLOTS[NPCT] = {16, 7, 8, 9, 10, 11, 12, 13, 17};
+constexpr int SLOT_N = 1, SLOT_SUM_W = 2, SLOT_MEAN = 3, SLOT_VAR = 4, SLOT_MIN = 5, SLOT_MAX = 6,
+              SLOT_SKEW = 14, SLOT_KURT = 15, SLOT_SUM = 18;
 constexpr double PCT_INT_TOL = 1e-15;
 constexpr double PCT_WEIGHT_TOL = 1e-7;
 constexpr int NEXTREME = 4;
@@ -155,6 +160,9 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
         rresult_set_scalar("N", N, 0);
         rresult_set_scalar("sum_w", sw.value(), 0);
         rresult_set_scalar("sum", sx.value(), 0);
+        legacy_result_slots[SLOT_N] = N;
+        legacy_result_slots[SLOT_SUM_W] = sw.value();
+        legacy_result_slots[SLOT_SUM] = sx.value();
         if (show) note_no_observations();
         return 0;
     }
@@ -265,6 +273,17 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
     rresult_set_scalar("min", smallest[0], 0);
     rresult_set_scalar("max", largest[0], 0);
     for (int k = 0; k < NPCT; ++k) rresult_set_scalar(PCT_NAMES[k], p[k], 0);
+    double *slot = legacy_result_slots;
+    slot[SLOT_N] = N;
+    slot[SLOT_SUM_W] = W;
+    slot[SLOT_MEAN] = mean;
+    slot[SLOT_VAR] = Var;
+    slot[SLOT_MIN] = smallest[0];
+    slot[SLOT_MAX] = largest[0];
+    slot[SLOT_SKEW] = skew;
+    slot[SLOT_KURT] = kurt;
+    slot[SLOT_SUM] = sx.value();
+    for (int k = 0; k < NPCT; ++k) slot[PCT_SLOTS[k]] = p[k];
     return 0;
 }
 

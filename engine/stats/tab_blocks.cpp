@@ -14,6 +14,8 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
+#include "engine/matrix/matrix_store.h"
 #include "engine/output/format_width.h"
 #include "engine/output/number_format.h"
 #include "engine/stats/summarize_detail.h"
@@ -231,4 +233,15 @@ void tab_stub_header(int var, int stub_width, const std::string &col_title, int 
         }
         out_newline();
     }
+}
+
+int tab_save_matrix(const char *name, const double *data, int rows, int cols) {
+    const int saved_ns = matrix_namespace;
+    auto restore = on_scope_exit([&] { matrix_namespace = saved_ns; });
+    matrix_namespace = MATNS_PLAIN;
+    MatrixView v;
+    if (int rc = matrix_create(&v, name, MAT_DENSE, rows, cols)) return rc;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) matrix_set_elem(&v, i, j, data[static_cast<size_t>(i) * static_cast<size_t>(cols) + static_cast<size_t>(j)]);
+    return 0;
 }

@@ -55,5 +55,8 @@ std::string tab_var_title(int var);
 // Header lines above the column headings (see tab_oneway / tab_twoway); the
 // last line is left open after the bar.
 void tab_stub_header(int var, int stub_width, const std::string &col_title, int col_width);
+// Stores the rows x cols row-major array as the user's matrix name, with
+// the default row and column names: 0, 950 or the store's code.
+int tab_save_matrix(const char *name, const double *data, int rows, int cols);
 // Display width of a UTF-8 text (bytes when it is not valid UTF-8).
 int tab_text_width(const std::string &t);

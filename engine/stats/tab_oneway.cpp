@@ -40,6 +40,7 @@ constexpr int GEN_LABEL_BYTES = 320;
 struct Options {
     bool plot, label, missing, freq, sort;
     char gen[NAME_BUF], cgen[NAME_BUF];
+    char matcell[NAME_BUF], matrow[NAME_BUF];
     int subpop;
 };
 
@@ -55,7 +56,14 @@ int read_options(Options *o) {
     opt_text(tok, rec, "cgen", 2, o->cgen, NAME_BUF);
     int32_t sp[2] = {0, 0};
     o->subpop = opt_varlist(tok, rec, "subpop", 3, sp, 1) > 0 ? sp[0] : 0;
+    opt_text(tok, rec, "matcell", 7, o->matcell, NAME_BUF);
+    // Values of a string variable cannot go in a matrix: left unread, the
+    // option is then refused by the leftover check.
+    if (!vartype_is_string(cur_tables.typ[rec->vl_vr[0] - 1])) opt_text(tok, rec, "matrow", 6, o->matrow, NAME_BUF);
     if (int rc = opt_check_leftover(tok, rec)) return rc;
+    for (const char *n : {o->matcell, o->matrow})
+        if (n[0])
+            if (int rc = name_check_nospace(n, true)) return rc;
     for (const char *n : {o->gen, o->cgen}) {
         if (!n[0]) continue;
         if (by_state) return error(190);
@@ -239,6 +247,18 @@ int tab_oneway(int *post_flag) {
         if (!o.plot && count > 0) out_text(format_number_to(buf, "%11.2f", 100.0));
         out_newline();
         out_state_restore(saved);
+    }
+    if (o.matcell[0] || o.matrow[0]) {
+        std::vector<double> cells(static_cast<size_t>(r)), values(static_cast<size_t>(r));
+        for (int k = 0; k < r; ++k) {
+            const auto idx = static_cast<size_t>(order[static_cast<size_t>(k)]);
+            cells[static_cast<size_t>(k)] = freq[idx];
+            if (!vals.is_string) values[static_cast<size_t>(k)] = vals.nums[idx];
+        }
+        if (o.matcell[0])
+            if (int rc = tab_save_matrix(o.matcell, cells.data(), r, 1)) return rc;
+        if (o.matrow[0])
+            if (int rc = tab_save_matrix(o.matrow, values.data(), r, 1)) return rc;
     }
     if (o.gen[0] || o.cgen[0]) return make_indicators(o, vals, order, vl);
     return 0;

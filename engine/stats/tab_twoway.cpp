@@ -12,6 +12,7 @@
 #include "engine/data/labels.h"
 #include "engine/data/storage_type.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
@@ -35,6 +36,17 @@ constexpr int LINE_MIN = 40;
 constexpr int LINE_MAX = 254;
 constexpr int EXACT_MAX = 1000;
 constexpr double INT_TOTAL_MAX = 2147483647.0;
+constexpr int MAT_NAME_BUF = 129;
+
+// Older programs read the table's size and statistics by slot number.
+constexpr int SLOT_N = 1, SLOT_R = 2, SLOT_C = 3, SLOT_CHI2 = 4, SLOT_P = 5, SLOT_CHI2_LR = 6,
+              SLOT_P_LR = 7, SLOT_P_EXACT = 8, SLOT_V = 9, SLOT_GAMMA = 10, SLOT_ASE_GAM = 11,
+              SLOT_TAUB = 12, SLOT_ASE_TAUB = 13, SLOT_P1_EXACT = 14;
+
+void post(const char *name, double x, int slot) {
+    rresult_set_scalar(name, x, 0);
+    legacy_result_slots[slot] = x;
+}
 
 enum Item { I_FREQ, I_EXPECTED, I_CCHI2, I_CLRCHI2, I_ROW, I_COL, I_CELL, N_ITEMS };
 constexpr const char *ITEM_NAMES[N_ITEMS] = {"frequency", "expected frequency", "chi2 contribution",
@@ -49,6 +61,7 @@ struct Options {
     int nitems;
     bool label, missing, wrap, rowsort, colsort;
     int subpop;
+    char matcell[MAT_NAME_BUF], matrow[MAT_NAME_BUF], matcol[MAT_NAME_BUF];
 };
 
 int aweight_refusal(const char *what) {
@@ -115,9 +128,42 @@ int read_options(Options *o) {
     o->colsort = opt_switch(tok, rec, "colsort", 7, 0);
     int32_t sp[2] = {0, 0};
     o->subpop = opt_varlist(tok, rec, "subpop", 3, sp, 1) > 0 ? sp[0] : 0;
+    opt_text(tok, rec, "matcell", 7, o->matcell, MAT_NAME_BUF);
+    // Values of a string variable cannot go in a matrix: left unread, the
+    // option is then refused by the leftover check.
+    if (!vartype_is_string(cur_tables.typ[rec->vl_vr[0] - 1])) opt_text(tok, rec, "matrow", 6, o->matrow, MAT_NAME_BUF);
+    if (!vartype_is_string(cur_tables.typ[rec->vl_vr[1] - 1])) opt_text(tok, rec, "matcol", 6, o->matcol, MAT_NAME_BUF);
     if (int rc = opt_check_leftover(tok, rec)) return rc;
+    for (const char *n : {o->matcell, o->matrow, o->matcol})
+        if (n[0])
+            if (int rc = name_check_nospace(n, true)) return rc;
     for (bool b : o->item) o->nitems += b;
-    if (o->nitems == 0 && !o->any_stat) return -1;
+    // A requested matrix is output too: without it the command would succeed
+    // and leave the name unset.
+    const bool any_matrix = o->matcell[0] || o->matrow[0] || o->matcol[0];
+    if (o->nitems == 0 && !o->any_stat && !any_matrix) return -1;
+    return 0;
+}
+
+// The frequencies and the row and column values in display order.
+int save_matrices(const Options &o, const TabTable &t, int R, int C, const TabValues &rows,
+                  const TabValues &cols, const std::vector<int> &rord, const std::vector<int> &cord) {
+    if (o.matcell[0]) {
+        std::vector<double> m(static_cast<size_t>(R) * static_cast<size_t>(C));
+        for (int i = 0; i < R; ++i)
+            for (int j = 0; j < C; ++j) m[static_cast<size_t>(i) * static_cast<size_t>(C) + static_cast<size_t>(j)] = t[i][j];
+        if (int rc = tab_save_matrix(o.matcell, m.data(), R, C)) return rc;
+    }
+    if (o.matrow[0]) {
+        std::vector<double> m(static_cast<size_t>(R));
+        for (int i = 0; i < R; ++i) m[static_cast<size_t>(i)] = rows.nums[static_cast<size_t>(rord[static_cast<size_t>(i)])];
+        if (int rc = tab_save_matrix(o.matrow, m.data(), R, 1)) return rc;
+    }
+    if (o.matcol[0]) {
+        std::vector<double> m(static_cast<size_t>(C));
+        for (int j = 0; j < C; ++j) m[static_cast<size_t>(j)] = cols.nums[static_cast<size_t>(cord[static_cast<size_t>(j)])];
+        if (int rc = tab_save_matrix(o.matcol, m.data(), 1, C)) return rc;
+    }
     return 0;
 }
 
@@ -308,9 +354,9 @@ int tab_twoway(int *post_flag) {
     if (R == 0 || C == 0) {
         rresult_reset();
         *post_flag = 0;
-        rresult_set_scalar("N", 0, 0);
-        rresult_set_scalar("r", 0, 0);
-        rresult_set_scalar("c", 0, 0);
+        post("N", 0, SLOT_N);
+        post("r", 0, SLOT_R);
+        post("c", 0, SLOT_C);
         return note_no_observations();
     }
     const OutputState saved = out_state_save();
@@ -390,51 +436,52 @@ int tab_twoway(int *post_flag) {
     }
     rresult_reset();
     *post_flag = 0;
-    rresult_set_scalar("N", t[R][C], 0);
-    rresult_set_scalar("r", R, 0);
-    rresult_set_scalar("c", C, 0);
+    post("N", t[R][C], SLOT_N);
+    post("r", R, SLOT_R);
+    post("c", C, SLOT_C);
+    if (int rc = save_matrices(o, t, R, C, rows, cols, rord, cord)) return rc;
     if (!o.any_stat || R < 2 || C < 2 || Ri < 2 || Ci < 2) return 0;
     if (o.chi2) {
         const TabChi2 c = tab_chi2(ti, Ri, Ci, false);
-        rresult_set_scalar("chi2", c.stat, 0);
-        rresult_set_scalar("p", c.p, 0);
+        post("chi2", c.stat, SLOT_CHI2);
+        post("p", c.p, SLOT_P);
         tab_stat_line("Pearson chi2", -1, c.df, c.stat, c.p, TAB_STAT_PR);
     }
     if (o.lrchi2) {
         const TabChi2 c = tab_chi2(ti, Ri, Ci, true);
-        rresult_set_scalar("chi2_lr", c.stat, 0);
-        rresult_set_scalar("p_lr", c.p, 0);
+        post("chi2_lr", c.stat, SLOT_CHI2_LR);
+        post("p_lr", c.p, SLOT_P_LR);
         tab_stat_line("likelihood-ratio chi2", -1, c.df, c.stat, c.p, TAB_STAT_PR);
     }
     if (o.V) {
         const double v = tab_cramers_v(ti, Ri, Ci);
-        rresult_set_scalar("CramersV", v, 0);
+        post("CramersV", v, SLOT_V);
         tab_stat_line("Cram{c e'}r's V", 10, TAB_STAT_NO_DF, v, system_missing, TAB_STAT_ASE);
     }
     if (o.gamma) {
         double g, a;
         tab_gamma(ti, Ri, Ci, &g, &a);
-        rresult_set_scalar("gamma", g, 0);
-        rresult_set_scalar("ase_gam", a, 0);
+        post("gamma", g, SLOT_GAMMA);
+        post("ase_gam", a, SLOT_ASE_GAM);
         tab_stat_line("gamma", -1, TAB_STAT_NO_DF, g, a, TAB_STAT_ASE);
     }
     if (o.taub) {
         double tb, a;
         tab_taub(ti, Ri, Ci, &tb, &a);
-        rresult_set_scalar("taub", tb, 0);
-        rresult_set_scalar("ase_taub", a, 0);
+        post("taub", tb, SLOT_TAUB);
+        post("ase_taub", a, SLOT_ASE_TAUB);
         tab_stat_line("Kendall's tau-b", -1, TAB_STAT_NO_DF, tb, a, TAB_STAT_ASE);
     }
     if (o.exact) {
         if (big_exact) {
             if (exact_rc) return exact_rc;
-            rresult_set_scalar("p_exact", p_exact, 0);
+            post("p_exact", p_exact, SLOT_P_EXACT);
             tab_stat_line("Fisher's exact", -1, TAB_STAT_NO_DF, 0, p_exact, TAB_STAT_PONLY);
         } else {
             if (ti[Ri][Ci] > INT_TOTAL_MAX) return tab_exact_too_large();
             if (int rc = tab_exact(ti, Ri, Ci, &p_exact, &p1_exact)) return rc;
-            rresult_set_scalar("p_exact", p_exact, 0);
-            rresult_set_scalar("p1_exact", p1_exact, 0);
+            post("p_exact", p_exact, SLOT_P_EXACT);
+            post("p1_exact", p1_exact, SLOT_P1_EXACT);
             tab_stat_line("Fisher's exact", -1, TAB_STAT_NO_DF, 0, p_exact, TAB_STAT_PONLY);
             tab_stat_line("1-sided Fisher's exact", -1, TAB_STAT_NO_DF, 0, p1_exact, TAB_STAT_PONLY);
         }

@@ -82,7 +82,8 @@ TEST_F(CoefTermTest, InternalNamesAndBadTexts) {
     CoefTerm t;
     EXPECT_EQ(coef_term_parse(&t, "2.nosuch", true, nullptr, 0), 111);
     EXPECT_EQ(coef_term_parse(&t, "2x.grp", true, nullptr, 0), 198);
-    EXPECT_EQ(coef_term_parse(&t, "grp#", true, nullptr, 0), 198);
+    // Not a term, so the stripe grammar takes it whole as a name: unknown.
+    EXPECT_EQ(coef_term_parse(&t, "grp#", true, nullptr, 0), 111);
 }
 
 }  // namespace
