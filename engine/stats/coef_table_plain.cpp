@@ -76,14 +76,14 @@ int coef_table_plain(const CoefTable &t) {
         out_spaces(2);
         const double b = t.b[j];
         const double v = t.V[static_cast<size_t>(j) * static_cast<size_t>(t.k) + static_cast<size_t>(j)];
-        if ((t.omitted && t.omitted[j]) || (b == 0 && !(v > 0))) {
+        if ((t.omitted && t.omitted[j]) || (b == 0 && !(v > 0 && v < system_missing))) {
             text(t.omitted && t.omitted[j] ? "(omitted)" : "(dropped)");
             out_newline();
             continue;
         }
         double se = system_missing, stat = system_missing, pv = system_missing;
         double lo = system_missing, hi = system_missing;
-        if (v > 0) {
+        if (v > 0 && v < system_missing) {
             se = std::sqrt(v);
             stat = b / se;
             pv = z ? 2 * normal_cdf(-std::fabs(stat)) : t_prob_two_tailed(stat, t.df);

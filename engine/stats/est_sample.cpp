@@ -105,7 +105,12 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
     }
     if (int rc = cond_eval_take()) return error(rc);
     const size_t n = s->obs.size();
-    if (n == 0) return error(2000);
+    if (n == 0) {
+        // The message table lets an empty by-group pass; a fit outside by
+        // fails.
+        error(2000);
+        return 2000;
+    }
     s->n_eff = rec->weight_kind == WEIGHT_FW && rec->has_weight ? static_cast<double>(s->fw_total)
                                                                : static_cast<double>(n);
     // Analytic and sampling weights only carry relative sizes.

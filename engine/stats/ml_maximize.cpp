@@ -105,8 +105,14 @@ int maximize_loglik(MaximizeOpts *o, MlEvaluator eval, double *b, double *g, dou
         }
         if (concave && small_change(saved.data(), d.data(), 1, k, o->tolerance) &&
             (o->nrtolerance < 0 || q <= o->nrtolerance)) {
+            // The variance and the maximum belong to the estimates returned,
+            // not to the point before the last step.
             state = ML_STATE_COEF;
             ++iter;
+            if ((rc = eval(o, b, &f, g, H, 1))) return rc;
+            if (is_missing(f)) f = system_missing;
+            concave = invert(H, k, &rc);
+            if (rc) return rc;
             break;
         }
         if ((rc = eval(o, b, &f, g, H, 1))) return rc;

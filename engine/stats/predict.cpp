@@ -8,6 +8,8 @@
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/labels.h"
+#include "engine/output/int_text.h"
 #include "engine/data/ds_changes.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/num_normal.h"
@@ -30,19 +32,27 @@
 
 namespace {
 
-enum class Stat { xb, pr, stdp, residuals, hat, cooksd, rstandard, rstudent };
+enum class Stat { xb, pr, stdp, residuals, hat, cooksd, rstandard, rstudent, stdr, stdf };
 
 struct Choice {
     const char *name;
     int abbrev;
     Stat stat;
+    const char *label;
 };
 
-constexpr Choice CHOICES[] = {{"xb", 2, Stat::xb},           {"pr", 2, Stat::pr},
-                              {"stdp", 4, Stat::stdp},       {"residuals", 1, Stat::residuals},
-                              {"hat", 1, Stat::hat},         {"leverage", 1, Stat::hat},
-                              {"cooksd", 2, Stat::cooksd},   {"rstandard", 3, Stat::rstandard},
-                              {"rstudent", 4, Stat::rstudent}};
+// rstandard is tried before rstudent, so that "rst" means the former.
+constexpr Choice CHOICES[] = {{"xb", 2, Stat::xb, "Linear prediction"},
+                              {"pr", 2, Stat::pr, "Probability of positive outcome"},
+                              {"stdp", 4, Stat::stdp, "S.E. of the prediction"},
+                              {"stdr", 4, Stat::stdr, "S.E. of the residual"},
+                              {"stdf", 4, Stat::stdf, "S.E. of the forecast"},
+                              {"residuals", 1, Stat::residuals, "Residuals"},
+                              {"hat", 1, Stat::hat, "Leverage"},
+                              {"leverage", 1, Stat::hat, "Leverage"},
+                              {"cooksd", 2, Stat::cooksd, "Cook's D"},
+                              {"rstandard", 3, Stat::rstandard, "Standardized residuals"},
+                              {"rstudent", 4, Stat::rstudent, "Studentized residuals"}};
 
 constexpr int NAME_TEXT_SIZE = 130;
 
@@ -105,17 +115,19 @@ int predict_cmd(int) {
     Stat stat = regress ? Stat::xb : Stat::pr;
     int chosen = 0;
     const char *chosen_name = "";
+    const char *label = regress ? CHOICES[0].label : CHOICES[1].label;
     for (const Choice &c : CHOICES)
         if (opt_switch(&cmd_tok, rec, c.name, c.abbrev, 0) == 1) {
             stat = c.stat;
             chosen_name = c.name;
+            label = c.label;
             ++chosen;
         }
     const bool use_offset = opt_switch(&cmd_tok, rec, "offset", 3, 1) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (chosen > 1) return err_line("only one statistic may be specified", 198);
     if (binary && (stat == Stat::residuals || stat == Stat::hat || stat == Stat::cooksd ||
-                   stat == Stat::rstandard || stat == Stat::rstudent))
+                   stat == Stat::rstandard || stat == Stat::rstudent || stat == Stat::stdr || stat == Stat::stdf))
         return not_allowed(chosen_name);
     if (regress && stat == Stat::pr) return not_allowed("pr");
 
@@ -125,7 +137,8 @@ int predict_cmd(int) {
     Stripe names;
     if (stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
     const bool influence = stat == Stat::hat || stat == Stat::cooksd || stat == Stat::rstandard ||
-                           stat == Stat::rstudent;
+                           stat == Stat::rstudent || stat == Stat::stdr || stat == Stat::stdf;
+    const bool sample_only = influence && stat != Stat::stdf;
     if (influence && !read_matrix(PREDICT_XTX_INVERSE, &G, &rv, &cv)) return error(301);
     std::vector<CoefTerm> terms(static_cast<size_t>(k));
     std::vector<uint8_t> is_cons(static_cast<size_t>(k), 0);
@@ -140,7 +153,9 @@ int predict_cmd(int) {
     CoefTerm dep{};
     char depname[NAME_TEXT_SIZE] = {};
     eresult_get_macro("depvar", depname, sizeof depname);
-    if (stat != Stat::xb && stat != Stat::stdp && stat != Stat::pr)
+    const bool needs_y = stat == Stat::residuals || stat == Stat::cooksd || stat == Stat::rstandard ||
+                         stat == Stat::rstudent;
+    if (needs_y)
         if (int rc = coef_term_parse(&dep, depname, false, nullptr, 0)) return rc;
     int offset_var = 0;
     char offname[NAME_TEXT_SIZE] = {};
@@ -164,7 +179,7 @@ int predict_cmd(int) {
         if (break_poll(&counter) && out_break) return out_break;
         double out = system_missing;
         bool in = i >= rec->in_first && i <= last && (!rec->has_if || ifpgm_true(rec, i));
-        if (in && influence) in = marker > 0 && dsa_get_num(dsa_current, marker, i) == 1;
+        if (in && sample_only) in = marker > 0 && dsa_get_num(dsa_current, marker, i) == 1;
         if (in) {
             bool ok = true;
             double xb = 0;
@@ -188,7 +203,7 @@ int predict_cmd(int) {
                 return q;
             };
             double y = 0;
-            if (ok && (stat != Stat::xb && stat != Stat::stdp && stat != Stat::pr)) {
+            if (ok && needs_y) {
                 y = coef_term_value(&dep, i);
                 ok = !num_is_missing_or_nan(y);
             }
@@ -205,6 +220,16 @@ int predict_cmd(int) {
                     break;
                 }
                 case Stat::residuals: out = e; break;
+                case Stat::stdr: {
+                    const double h = quad(G);
+                    out = h <= 1 && mse < system_missing ? std::sqrt(mse * (1 - h)) : system_missing;
+                    break;
+                }
+                case Stat::stdf: {
+                    const double h = quad(G);
+                    out = h >= -1 && mse < system_missing ? std::sqrt(mse * (1 + h)) : system_missing;
+                    break;
+                }
                 case Stat::hat: out = quad(G); break;
                 case Stat::cooksd: {
                     const double h = quad(G);
@@ -232,9 +257,12 @@ int predict_cmd(int) {
         dsa_set_num(dsa_current, nv, i, out);
     }
     if (int rc = cond_eval_take()) return error(rc);
+    int truncated = 0;
+    var_label_set(nv, label, &truncated);
     if (nmiss > 0) {
-        char line[96];
-        std::snprintf(line, sizeof line, "(%d missing value%s generated)", nmiss, nmiss == 1 ? "" : "s");
+        char line[96], count[40];
+        int_text_commas(count, 0, nmiss);
+        std::snprintf(line, sizeof line, "(%s missing value%s generated)", count, nmiss == 1 ? "" : "s");
         out_class = OUT_TEXT;
         out_text(line);
         out_newline();

@@ -1,0 +1,30 @@
+* regress: the full output, replay, variants and errors.
+insheet using mtcars.csv, clear
+regress mpg wt hp
+regress
+regress mpg wt hp if cyl > 4, level(90)
+regress mpg wt, noconstant
+* a collinear regressor is omitted and keeps a zero coefficient
+generate double wt2 = 2*wt
+regress mpg wt wt2 hp
+display _b[wt2] " " e(df_m) " " e(rank)
+regress mpg wt hp [fweight=carb]
+display e(N)
+regress mpg wt hp [aweight=carb], robust
+regress mpg wt hp, cluster(cyl)
+display e(N_clust) " " e(df_r) " " "`e(clustvar)'" " " "`e(vcetype)'"
+* a perfect fit keeps the R-squared it computed
+generate double y = 1 + 2*wt
+regress y wt
+* a constant-only model
+regress mpg
+display e(F)
+* as many parameters as observations: the variance is unknown, not zero
+regress mpg wt hp in 1/3
+* errors
+regress mpg wt if mpg > 100
+generate double fw = 1.5
+regress mpg wt [fweight=fw]
+regress mpg wt, nosuch
+quietly logit am wt
+regress
