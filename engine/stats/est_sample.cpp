@@ -62,18 +62,34 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
     s->weight_kind = rec->has_weight ? rec->weight_kind : 0;
 
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
+    // Columns without an operator are read straight from the store.
+    std::vector<int> direct(static_cast<size_t>(rec->nvars), 0);
+    for (int j = 0; j < rec->nvars; ++j) {
+        const TsOp *op = parse_var_tsop(rec, j);
+        if (op == nullptr || tsop_empty(op)) direct[static_cast<size_t>(j)] = parse_var_index(rec, j);
+    }
+    auto value = [&](int j, int obs) {
+        const int v = direct[static_cast<size_t>(j)];
+        return v > 0 ? dsa_get_num(dsa_current, v, obs) : parse_var_value(rec, j, obs);
+    };
     std::vector<double> row(static_cast<size_t>(s->k));
+    if (last >= rec->in_first) {
+        const size_t span = static_cast<size_t>(last - rec->in_first + 1);
+        s->x.reserve(span * static_cast<size_t>(s->k));
+        s->y.reserve(span);
+        s->obs.reserve(span);
+    }
     std::vector<double> cl;
     int counter = 0;
     double wsum = 0;
     for (int i = rec->in_first; i <= last; ++i) {
         if (break_poll(&counter) && out_break) return out_break;
         if (rec->has_if && !ifpgm_true(rec, i)) continue;
-        const double y = parse_var_value(rec, 0, i);
+        const double y = value(0, i);
         if (missing(y)) continue;
         bool skip = false;
         for (int j = 0; j < p && !skip; ++j) {
-            row[static_cast<size_t>(j)] = parse_var_value(rec, first_x + j, i);
+            row[static_cast<size_t>(j)] = value(first_x + j, i);
             skip = missing(row[static_cast<size_t>(j)]);
         }
         if (skip) continue;
@@ -146,6 +162,14 @@ void est_sample_xtx(const EstSample &s, std::vector<double> *xtx) {
         for (size_t b = 0; b < a; ++b) (*xtx)[a * k + b] = (*xtx)[b * k + a];
 }
 
+void est_note_collinear(const char *name) {
+    char line[200];
+    std::snprintf(line, sizeof line, "note: %s %s because of collinearity\n", name,
+                  version_in_force >= VERSION_OMITTED ? "omitted" : "dropped");
+    out_class = OUT_TEXT;
+    out_text(line);
+}
+
 int est_sample_collinear(EstSample *s, bool drop) {
     if (s->k == 0) return 0;
     std::vector<double> a;
@@ -164,11 +188,7 @@ int est_sample_collinear(EstSample *s, bool drop) {
         if (a[static_cast<size_t>(j) * k + j] != 0.0) continue;
         s->omitted[static_cast<size_t>(j)] = 1;
         ++found;
-        char line[200];
-        std::snprintf(line, sizeof line, "note: %s %s because of collinearity\n", s->names[static_cast<size_t>(j)].c_str(),
-                      version_in_force >= VERSION_OMITTED ? "omitted" : "dropped");
-        out_class = OUT_TEXT;
-        out_text(line);
+        est_note_collinear(s->names[static_cast<size_t>(j)].c_str());
     }
     if (!drop || found == 0) return found;
     const size_t n = s->obs.size();

@@ -60,6 +60,9 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
 // The weighted X'X (k x k) of the sample.
 void est_sample_xtx(const EstSample &s, std::vector<double> *xtx);
 
+// "note: name omitted because of collinearity".
+void est_note_collinear(const char *name);
+
 // Marks collinear columns in s->omitted and prints a note for each. With
 // drop, the columns leave x, names and k (the estimators that refit without
 // them); else they stay marked. Returns the number found.

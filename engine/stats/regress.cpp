@@ -55,7 +55,7 @@ double residual(const EstSample &s, const std::vector<double> &b, size_t i) {
 
 // Least squares on the centred cross products; the constant's row and
 // column of G follow from the means.
-int ols(const EstSample &s, Fit *f) {
+int ols(EstSample &s, Fit *f) {
     const size_t k = static_cast<size_t>(s.k);
     const size_t n = s.obs.size();
     const size_t p = s.has_cons ? k - 1 : k;
@@ -89,12 +89,20 @@ int ols(const EstSample &s, Fit *f) {
     }
     for (size_t a = 0; a < p; ++a)
         for (size_t c = 0; c < a; ++c) A[a * p + c] = A[c * p + a];
-    // Omitted columns are zeroed so that the sweep drops them.
+    // Swept in column order, so that of two collinear regressors the later
+    // one is omitted.
+    if (p > 0) {
+        const int saved_mode = sweep_order_mode;
+        sweep_order_mode = 0;
+        const int rc = sweep_invert_ld(A.data(), static_cast<int>(p), 0, static_cast<int>(p) - 1, nullptr, -1);
+        sweep_order_mode = saved_mode;
+        if (rc) return rc;
+    }
     for (size_t j = 0; j < p; ++j)
-        if (s.omitted[j])
-            for (size_t c = 0; c < p; ++c) A[j * p + c] = A[c * p + j] = 0;
-    if (p > 0)
-        if (int rc = sweep_invert_ld(A.data(), static_cast<int>(p), 0, static_cast<int>(p) - 1, nullptr, -1)) return rc;
+        if (A[j * p + j] == 0.0) {
+            s.omitted[j] = 1;
+            est_note_collinear(s.names[j].c_str());
+        }
     f->G.assign(k * k, 0.0);
     f->b.assign(k, 0.0);
     for (size_t a = 0; a < p; ++a) {
@@ -312,7 +320,6 @@ int regress_cmd(int) {
 
     EstSample s;
     if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return rc;
-    est_sample_collinear(&s, false);
     Fit f;
     if (int rc = ols(s, &f)) return rc;
     statistics(s, &f);
