@@ -17,6 +17,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/stats/coef_table_plain.h"
 #include "engine/stats/est_sample.h"
+#include "engine/stats/ivregress.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/regress_output.h"
 #include "engine/stats/robust_variance.h"
@@ -192,9 +193,9 @@ bool robust_scores(const EstSample &s, const Fit &f, Hc hc, std::vector<double> 
     return undefined;
 }
 
-int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const char *clname, Hc hc) {
-    if (int rc = est_post(s, f.b, f.V, "regress", robust ? EST_KIND_REGRESS_ROBUST : EST_KIND_REGRESS, rec))
-        return rc;
+int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const char *clname, Hc hc, bool iv) {
+    const int kind = iv ? EST_KIND_IVREGRESS : robust ? EST_KIND_REGRESS_ROBUST : EST_KIND_REGRESS;
+    if (int rc = est_post(s, f.b, f.V, "regress", kind, rec)) return rc;
     const double N = s.n_eff;
     struct {
         const char *name;
@@ -207,21 +208,23 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const 
                          {"mss", f.mss},
                          {"rss", f.rss},
                          {"r2_a", f.r2_a},
-                         {"ll", f.rss > 0 && f.rss < system_missing
-                                    ? -0.5 * N * (LN_2PI + std::log(f.rss / N) + 1)
-                                    : system_missing},
-                         {"ll_0", s.has_cons && f.tss > 0 ? -0.5 * N * (LN_2PI + std::log(f.tss / N) + 1)
-                                                          : system_missing},
                          {"rank", static_cast<double>(f.rank)}};
     for (const auto &sc : scalars)
         if (int rc = est_put_scalar(sc.name, sc.v)) return rc;
+    // Two-stage fits have no likelihood.
+    if (!iv) {
+        if (f.rss > 0 && f.rss < system_missing)
+            if (int rc = est_put_scalar("ll", -0.5 * N * (LN_2PI + std::log(f.rss / N) + 1))) return rc;
+        if (s.has_cons && f.tss > 0)
+            if (int rc = est_put_scalar("ll_0", -0.5 * N * (LN_2PI + std::log(f.tss / N) + 1))) return rc;
+    }
     if (robust) {
         const char *vt = hc == Hc::hc2 ? "Robust HC2" : hc == Hc::hc3 ? "Robust HC3" : "Robust";
         if (int rc = robust_post(s, clname, vt)) return rc;
     }
-    const char *macros[][2] = {{"title", "Linear regression"},
-                               {"model", "ols"},
-                               {"predict", "regres_p"},
+    const char *macros[][2] = {{"title", iv ? "Instrumental variables (2SLS) regression" : "Linear regression"},
+                               {"model", iv ? "iv" : "ols"},
+                               {"predict", iv ? "regriv_p" : "regres_p"},
                                {"estat_cmd", "regress_estat"},
                                {"properties", "b V"}};
     for (const auto &m : macros)
@@ -295,6 +298,14 @@ int regress_cmd(int) {
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
     rec->by_spec = CLAUSE_NOT_ALLOWED;
+    // The instrument group is taken out before the standard parse, which
+    // then reads its members after the regressors.
+    std::string line;
+    IvGroup ivg;
+    if (int rc = ivregress_split(cmd_tok.c_ptr ? cmd_tok.c_ptr : "", &line, &ivg)) return rc;
+    std::vector<char> linebuf(line.begin(), line.end());
+    linebuf.push_back('\0');
+    if (ivg.present) tok_init(&cmd_tok, linebuf.data());
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool header = opt_switch(&cmd_tok, rec, "header", 2, 1) == 1;
     const bool table = opt_switch(&cmd_tok, rec, "table", 3, 1) == 1;
@@ -308,7 +319,7 @@ int regress_cmd(int) {
     int32_t clvar = 0;
     const bool clustered = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
     Hc hc = Hc::none;
-    if (!clustered) {
+    if (!clustered && !ivg.present) {
         if (opt_switch(&cmd_tok, rec, "hc2", 3, 0) == 1) hc = Hc::hc2;
         else if (opt_switch(&cmd_tok, rec, "hc3", 3, 0) == 1) hc = Hc::hc3;
     }
@@ -318,11 +329,24 @@ int regress_cmd(int) {
     // The sandwich treats importance weights as analytic ones.
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) rec->weight_kind = WEIGHT_AW;
 
+    int n_group = 0;
+    if (ivg.present)
+        if (int rc = ivregress_group_count(ivg, &n_group)) return rc;
+    if (ivg.present && rec->nvars - 1 - n_group < 1) return error(198);
     EstSample s;
     if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return rc;
     Fit f;
-    if (int rc = ols(s, &f)) return rc;
-    statistics(s, &f);
+    IvFit ivf;
+    if (ivg.present) {
+        if (int rc = ivregress_fit(&s, n_group, &ivf)) return rc;
+        f.b = ivf.b, f.G = ivf.G, f.V = ivf.V;
+        f.rss = ivf.rss, f.tss = ivf.tss, f.mss = ivf.mss, f.mse = ivf.mse;
+        f.df_r = ivf.df_r, f.df_m = ivf.df_m, f.r2 = ivf.r2, f.r2_a = ivf.r2_a, f.F = ivf.F;
+        f.rank = ivf.rank;
+    } else {
+        if (int rc = ols(s, &f)) return rc;
+        statistics(s, &f);
+    }
     if (robust) {
         std::vector<double> u;
         RobustSpec spec;
@@ -330,7 +354,7 @@ int regress_cmd(int) {
         spec.factor_one = hc != Hc::none;
         spec.n_params = f.rank;
         spec.cluster_dof_adj = true;
-        robust_variance(s, u, f.G, &spec, &f.V);
+        robust_variance(ivg.present ? ivf.projected : s, u, f.G, &spec, &f.V);
         f.df_r = spec.df_r;
         if (f.df_m == 0) {
             f.F = 0;
@@ -344,6 +368,6 @@ int regress_cmd(int) {
     }
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-    if (int rc = post(s, f, rec, robust, clname, hc)) return rc;
+    if (int rc = post(s, f, rec, robust, clname, hc, ivg.present)) return rc;
     return regress_display(header, table);
 }

@@ -39,6 +39,13 @@ foreach o in robust hc2 hc3 cluster {
 		close _se[`c'] r_`ref'_`v'
 	}
 }
+quietly regress mpg wt hp (wt disp drat)
+foreach v in wt hp cons {
+	local c = cond("`v'" == "cons", "_cons", "`v'")
+	close _b[`c'] iv_b_`v'
+	close _se[`c'] iv_se_`v'
+}
+close e(rss) iv_rss
 quietly logit am wt hp
 foreach v in wt hp cons {
 	local c = cond("`v'" == "cons", "_cons", "`v'")

@@ -31,6 +31,18 @@ for (i in 1:3) {
   put(paste0("r_stdp", i), predict(m, se.fit = TRUE)$se.fit[i])
 }
 
+# Two-stage least squares of mpg on wt and hp, hp instrumented by disp and
+# drat, by the textbook formulas.
+X <- cbind(d$wt, d$hp, 1); Z <- cbind(d$wt, d$disp, d$drat, 1)
+Xh <- Z %*% solve(crossprod(Z), crossprod(Z, X))
+ib <- solve(crossprod(Xh), crossprod(Xh, d$mpg))
+ie <- d$mpg - X %*% ib
+is2 <- sum(ie^2) / (nrow(X) - 3)
+ise <- sqrt(diag(is2 * solve(crossprod(Xh))))
+put("iv_b_wt", ib[1]); put("iv_b_hp", ib[2]); put("iv_b_cons", ib[3])
+put("iv_se_wt", ise[1]); put("iv_se_hp", ise[2]); put("iv_se_cons", ise[3])
+put("iv_rss", sum(ie^2))
+
 g <- glm(am ~ wt + hp, family = binomial, data = d)
 gb <- coef(g)
 for (i in 1:3) {
