@@ -20,6 +20,7 @@
 #include "engine/stats/coef_table_plain.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
 #include "engine/stats/wald_test.h"
 #include "engine/syntax/parse_record.h"
@@ -138,19 +139,6 @@ void binary_scores(Binary *m, const double *b, std::vector<double> *u) {
         binary_terms(m->logit, s.y[i] != 0, xb, &t, &r, &sd);
         (*u)[i] = r * (s.w.empty() ? 1.0 : s.w[i]);
     }
-}
-
-int outcome_does_not_vary() {
-    out_class = OUT_ERROR;
-    out_text("outcome does not vary; remember:");
-    out_newline();
-    out_spaces(34);
-    out_text("0 = negative outcome,");
-    out_newline();
-    out_spaces(8);
-    out_text("all other nonmissing values = positive outcome");
-    out_newline();
-    return 2000;
 }
 
 void determined_note(double nf, double ns) {
@@ -303,7 +291,7 @@ int logit_cmd(int mode) {
     if (rec->nvars < 2 && !cons) return error(102);
     MaximizeOpts o;
     if (int rc = maximize_opts_parse(&cmd_tok, rec, &o, 3)) return rc;
-    opt_switch(&cmd_tok, rec, "asis", 4, 0);
+    const bool asis = opt_switch(&cmd_tok, rec, "asis", 4, 0) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
@@ -316,6 +304,11 @@ int logit_cmd(int mode) {
         (s.y[i] != 0 ? n_pos : n_neg) += w;
     }
     if (n_pos == 0 || n_neg == 0) return outcome_does_not_vary();
+    if (!asis) {
+        if (int rc = perfect_prediction_rules(&s)) return rc;
+        n_pos = n_neg = 0;
+        for (size_t i = 0; i < s.y.size(); ++i) (s.y[i] != 0 ? n_pos : n_neg) += s.w.empty() ? 1.0 : s.w[i];
+    }
     if (o.log) {
         // The collinearity notes stand apart from the iteration log.
         est_sample_collinear(&s, true);

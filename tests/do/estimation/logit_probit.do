@@ -28,6 +28,13 @@ input y x
 end
 logit y x
 display e(N_cds) " " e(N_cdf)
+* perfect prediction: z = 1 only among successes, so z != 0 predicts success
+generate z = _n == 8
+logit y x z, nolog
+display e(N) " " colsof(e(b))
+* complete separation
+generate s = y*10 + x/1000
+logit y s
 * errors
 logit y x if y == 1
 _probit
