@@ -286,7 +286,9 @@ int logit_cmd(int mode) {
     }
     int32_t clvar = 0;
     const bool clustered = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
-    const bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1 || clustered;
+    // Sampling weights have no model-based variance.
+    const bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1 || clustered ||
+                        (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     const bool cons = opt_switch(&cmd_tok, rec, "constant", 3, 1) == 1;
     if (rec->nvars < 2 && !cons) return error(102);
     MaximizeOpts o;

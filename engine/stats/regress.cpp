@@ -324,7 +324,8 @@ int regress_cmd(int) {
         else if (opt_switch(&cmd_tok, rec, "hc3", 3, 0) == 1) hc = Hc::hc3;
     }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-    robust = robust || clustered || hc != Hc::none;
+    // Sampling weights have no model-based variance.
+    robust = robust || clustered || hc != Hc::none || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     if (rec->nvars < 2 && !cons) return error(102);
     // The sandwich treats importance weights as analytic ones.
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) rec->weight_kind = WEIGHT_AW;

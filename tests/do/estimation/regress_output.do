@@ -13,6 +13,11 @@ display e(N)
 regress mpg wt hp [aweight=carb], robust
 regress mpg wt hp, cluster(cyl)
 display e(N_clust) " " e(df_r) " " "`e(clustvar)'" " " "`e(vcetype)'"
+* sampling weights imply the robust variance
+regress mpg wt [pweight=carb]
+* parentheses in an if condition are not an instrument group
+regress mpg wt if (cyl > 4) & (hp < 200), noheader
+bysort am: regress mpg wt
 * a perfect fit keeps the R-squared it computed
 generate double y = 1 + 2*wt
 regress y wt
