@@ -126,7 +126,7 @@ int maximize_loglik(MaximizeOpts *o, MlEvaluator eval, double *b, double *g, dou
             for (int i = 0; i < k; ++i) b[i] = saved[static_cast<size_t>(i)] - step * d[static_cast<size_t>(i)];
             if ((rc = eval(o, b, &f, g, H, 1))) return rc;
             if (is_missing(f)) f = system_missing;
-            if (!is_missing(f) && small_change(saved.data(), d.data(), step, k, o->tolerance)) break;
+            if (small_change(saved.data(), d.data(), step, k, o->tolerance)) break;
         }
         for (int i = 0; i < k; ++i) d[static_cast<size_t>(i)] = saved[static_cast<size_t>(i)] - b[i];
         if (is_missing(f)) {
