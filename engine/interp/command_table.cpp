@@ -88,6 +88,7 @@
 #include "engine/stats/logit_probit.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/regress.h"
+#include "engine/stats/rmcoll.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/wald_test.h"
 #include "engine/stats/tabdisp_cmd.h"
@@ -162,7 +163,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, rmcoll_cmd, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -175,13 +175,16 @@ int est_sample_collinear(EstSample *s, bool drop) {
     std::vector<double> a;
     est_sample_xtx(*s, &a);
     const int k = s->k;
+    // The constant goes first, so that a regressor that only shifts
+    // another one is the one omitted.
     std::vector<int> order;
+    if (s->has_cons) order.push_back(k - 1);
     for (int j = 0; j < k; ++j)
         if (!(s->has_cons && j == k - 1)) order.push_back(j);
     order.push_back(-1);
     const int saved_mode = sweep_order_mode;
     sweep_order_mode = 1;
-    sweep_invert_ld(a.data(), k, 0, k - 1, order.data(), s->has_cons ? k - 1 : -1);
+    sweep_invert_ld(a.data(), k, 0, k - 1, order.data(), -1);
     sweep_order_mode = saved_mode;
     int found = 0;
     for (int j = 0; j < k; ++j) {

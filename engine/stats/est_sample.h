@@ -8,7 +8,7 @@
 //   a noninteger frequency weight, 402 for a negative one), aweights and
 //   pweights are scaled to sum to the number of observations;
 // - est_sample_collinear finds regressors that are linear combinations of
-//   the earlier ones (the constant swept last) and notes each one;
+//   the constant and the earlier ones and notes each one;
 // - est_post replaces the current estimation results: the marker "(e)"
 //   written through the dataset's typed store, "_b" and "VCE" in the
 //   estimation namespace with the coefficient names, and e(N).
