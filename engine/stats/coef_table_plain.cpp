@@ -16,6 +16,8 @@ namespace {
 constexpr int LABEL_WIDTH = 12;
 constexpr int VCETYPE_CENTRE = 18;
 constexpr int LEVEL_PAD = 7;
+constexpr int BETA_PAD = 21;
+constexpr int BETA_ROW_PAD = 16;
 constexpr double STAT_SHOWN_MAX = 9999;
 
 void text(const char *t) {
@@ -53,11 +55,16 @@ void header(const CoefTable &t, bool z) {
     const char letter = z ? 'z' : 't';
     std::snprintf(buf, sizeof buf, "   Std. Err.      %c    P>|%c|", letter, letter);
     text(buf);
-    char lev[40];
-    level_text(lev, t.level);
-    out_spaces(LEVEL_PAD - static_cast<int>(std::strlen(lev)));
-    std::snprintf(buf, sizeof buf, "[%s%% Conf. Interval]", lev);
-    text(buf);
+    if (t.beta) {
+        out_spaces(BETA_PAD);
+        text("Beta");
+    } else {
+        char lev[40];
+        level_text(lev, t.level);
+        out_spaces(LEVEL_PAD - static_cast<int>(std::strlen(lev)));
+        std::snprintf(buf, sizeof buf, "[%s%% Conf. Interval]", lev);
+        text(buf);
+    }
     out_newline();
     out_tagl("{hline 13}{c +}{hline 64}\n");
 }
@@ -105,10 +112,17 @@ int coef_table_plain(const CoefTable &t) {
         num("%8.2f", stat);
         out_spaces(3);
         num("%5.3f", pv);
-        out_spaces(4);
-        num("%9.0g", lo);
-        out_spaces(3);
-        num("%9.0g", hi);
+        if (t.beta) {
+            if (name != "_cons") {
+                out_spaces(BETA_ROW_PAD);
+                num("%9.0g", t.beta[j]);
+            }
+        } else {
+            out_spaces(4);
+            num("%9.0g", lo);
+            out_spaces(3);
+            num("%9.0g", hi);
+        }
         out_newline();
         if (out_break) return out_break;
     }

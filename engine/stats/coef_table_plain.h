@@ -2,7 +2,8 @@
 // variable lists: a 78-column table with a 12-column label, the
 // coefficient, its standard error, the t or z statistic, its two-sided
 // p-value and the confidence interval at the requested level (or
-// exponentiated coefficients under an eform title). A coefficient with a
+// exponentiated coefficients under an eform title, or the standardized
+// coefficients in place of the interval). A coefficient with a
 // zero variance that was dropped as collinear shows "(omitted)".
 //
 // Needs: the output primitives, number formats, the t and normal tails.
@@ -23,6 +24,7 @@ struct CoefTable {
     const char *title = "Coef.";
     const char *vcetype = "";            // shown above "Std. Err."
     bool eform = false;                  // exponentiate; "_cons" not shown
+    const double *beta = nullptr;        // standardized coefficients in place of the interval
 };
 
 // 0 or the Break state.

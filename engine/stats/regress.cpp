@@ -33,12 +33,14 @@ namespace {
 constexpr double LN_2PI = 1.8378770664093454836;
 constexpr int NAME_TEXT_SIZE = 130;
 constexpr int TITLE_SIZE = 64;
+constexpr char BETA_MATRIX[] = "beta";
 
 enum class Hc { none, hc2, hc3 };
 
 struct Fit {
     std::vector<double> b, G, V;   // G: the unscaled (X'WX)^-1
     double W = 0;                  // sum of weights
+    std::vector<double> beta;      // standardized coefficients
     double rss = 0, tss = 0, mss = 0, mse = 0;
     double df_r = 0, df_m = 0, r2 = 0, r2_a = 0, F = 0;
     int rank = 0;
@@ -90,6 +92,8 @@ int ols(EstSample &s, Fit *f) {
     }
     for (size_t a = 0; a < p; ++a)
         for (size_t c = 0; c < a; ++c) A[a * p + c] = A[c * p + a];
+    std::vector<double> A_diag(p);
+    for (size_t j = 0; j < p; ++j) A_diag[j] = A[j * p + j];
     // Swept in column order, so that of two collinear regressors the later
     // one is omitted.
     if (p > 0) {
@@ -137,6 +141,14 @@ int ols(EstSample &s, Fit *f) {
     }
     f->rss = rss.value();
     f->tss = tss.value();
+    // Standardized coefficients: b times the ratio of the regressor's to
+    // the outcome's standard deviation.
+    f->beta.assign(k, system_missing);
+    if (s.has_cons && f->tss > 0)
+        for (size_t j = 0; j < p; ++j) {
+            const double vx = A_diag[j], vy = f->tss;
+            if (vx > 0) f->beta[j] = f->b[j] * std::sqrt(vx / vy);
+        }
     return 0;
 }
 
@@ -231,7 +243,8 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const 
         if (int rc = est_put_macro(m[0], m[1])) return rc;
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    const bool ok = matrix_put_dense(PREDICT_XTX_INVERSE, f.G.data(), s.k, s.k) != nullptr;
+    const bool ok = matrix_put_dense(PREDICT_XTX_INVERSE, f.G.data(), s.k, s.k) != nullptr &&
+                    (f.beta.empty() || matrix_put_dense(BETA_MATRIX, f.beta.data(), 1, s.k) != nullptr);
     matrix_namespace = saved;
     if (!ok) {
         est_clear_all();
@@ -242,7 +255,7 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const 
 
 }  // namespace
 
-int regress_display(bool header, bool table) {
+int regress_display(bool header, bool table, bool beta) {
     if (est_kind != EST_KIND_REGRESS && est_kind != EST_KIND_REGRESS_ROBUST && est_kind != EST_KIND_IVREGRESS)
         return error(301);
     char title[TITLE_SIZE] = {};
@@ -281,6 +294,18 @@ int regress_display(bool header, bool table) {
     t.level = level_in_force;
     t.depvar = dep;
     t.vcetype = vcetype;
+    std::vector<double> betas;
+    if (beta) {
+        const int saved2 = matrix_namespace;
+        matrix_namespace = MATNS_ESTIMATION;
+        MatrixView sv;
+        const bool hit = matrix_find(BETA_MATRIX, &sv) != nullptr && sv.cols == k;
+        matrix_namespace = saved2;
+        if (!hit) return error(301);
+        betas.resize(static_cast<size_t>(k));
+        matrix_view_to_dense(&sv, betas.data());
+        t.beta = betas.data();
+    }
     return coef_table_plain(t);
 }
 
@@ -309,10 +334,11 @@ int regress_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool header = opt_switch(&cmd_tok, rec, "header", 2, 1) == 1;
     const bool table = opt_switch(&cmd_tok, rec, "table", 3, 1) == 1;
+    const bool beta = opt_switch(&cmd_tok, rec, "beta", 1, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return regress_display(header, table);
+        return regress_display(header, table, beta);
     }
     const bool cons = opt_switch(&cmd_tok, rec, "constant", 1, 1) == 1;
     bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
@@ -324,6 +350,8 @@ int regress_cmd(int) {
         else if (opt_switch(&cmd_tok, rec, "hc3", 3, 0) == 1) hc = Hc::hc3;
     }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    if (clustered && beta) return error_in_context("options vce(cluster clustvar) and beta", 184, false);
+    if (beta && ivg.present) return error(198);
     // Sampling weights have no model-based variance.
     robust = robust || clustered || hc != Hc::none || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     if (rec->nvars < 2 && !cons) return error(102);
@@ -370,5 +398,5 @@ int regress_cmd(int) {
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
     if (int rc = post(s, f, rec, robust, clname, hc, ivg.present)) return rc;
-    return regress_display(header, table);
+    return regress_display(header, table, beta);
 }

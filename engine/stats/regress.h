@@ -1,7 +1,7 @@
 // _regress: linear regression by least squares.
 //
 //   _regress [depvar [indepvars]] [if] [in] [weight] [, noconstant
-//            robust cluster(varname) hc2 hc3 level(#) noheader notable]
+//            robust cluster(varname) hc2 hc3 level(#) beta noheader notable]
 //
 // The fit centres the data about the (weighted) means when a constant is
 // fitted, sweeps the centred cross products (collinear regressors are
@@ -16,4 +16,4 @@
 
 int regress_cmd(int mode);
 // The display of the current regression results (also the replay): 0, 301.
-int regress_display(bool header, bool table);
+int regress_display(bool header, bool table, bool beta);

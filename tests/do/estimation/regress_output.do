@@ -4,6 +4,9 @@ regress mpg wt hp
 regress
 regress mpg wt hp if cyl > 4, level(90)
 regress mpg wt, noconstant
+* standardized coefficients (R: b times sd(x)/sd(y) is -.6295545 and -.3614506)
+regress mpg wt hp, beta noheader
+regress mpg wt hp, beta cluster(cyl)
 * a collinear regressor is omitted and keeps a zero coefficient
 generate double wt2 = 2*wt
 regress mpg wt wt2 hp
