@@ -27,6 +27,10 @@ regress y wt
 * a constant-only model
 regress mpg
 display e(F)
+* one cluster: the variance is unknown, not zero
+generate one = 1
+regress mpg wt, cluster(one)
+logit am wt, cluster(one) nolog
 * as many parameters as observations: the variance is unknown, not zero
 regress mpg wt hp in 1/3
 * errors
