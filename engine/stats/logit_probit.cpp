@@ -285,10 +285,13 @@ int logit_cmd(int mode) {
         return display(logit, odds, coef);
     }
     int32_t clvar = 0;
-    const bool clustered = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
+    opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
+    bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
+    int hc = 0;
+    if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
+    const bool clustered = clvar > 0;
     // Sampling weights have no model-based variance.
-    const bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1 || clustered ||
-                        (rec->has_weight && rec->weight_kind == WEIGHT_PW);
+    robust = robust || clustered || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     const bool cons = opt_switch(&cmd_tok, rec, "constant", 3, 1) == 1;
     if (rec->nvars < 2 && !cons) return error(102);
     MaximizeOpts o;

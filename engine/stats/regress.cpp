@@ -343,12 +343,16 @@ int regress_cmd(int) {
     const bool cons = opt_switch(&cmd_tok, rec, "constant", 1, 1) == 1;
     bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
     int32_t clvar = 0;
-    const bool clustered = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
+    const bool had_cluster = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
     Hc hc = Hc::none;
-    if (!clustered && !ivg.present) {
+    if (!had_cluster && !ivg.present) {
         if (opt_switch(&cmd_tok, rec, "hc2", 3, 0) == 1) hc = Hc::hc2;
         else if (opt_switch(&cmd_tok, rec, "hc3", 3, 0) == 1) hc = Hc::hc3;
     }
+    int vce_hc = 0;
+    if (int rc = robust_vce_option(&cmd_tok, rec, !ivg.present, &robust, &clvar, &vce_hc)) return rc;
+    if (vce_hc) hc = vce_hc == 2 ? Hc::hc2 : Hc::hc3;
+    const bool clustered = had_cluster || clvar > 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (clustered && beta) return error_in_context("options vce(cluster clustvar) and beta", 184, false);
     if (beta && ivg.present) return error(198);

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/interp/errors.h"
+#include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
@@ -14,6 +17,7 @@ namespace {
 
 constexpr int NOTE_RIGHT = 40;
 constexpr int NAME_TEXT_SIZE = 130;
+constexpr int VCE_TEXT_SIZE = 256;
 
 // out = A * B for k x k row-major matrices.
 void mat_mul(const std::vector<double> &A, const std::vector<double> &B, size_t k, std::vector<double> *out) {
@@ -82,6 +86,35 @@ void robust_variance(const EstSample &s, const std::vector<double> &scores, cons
     mat_mul(DU, D, k, V);
     for (size_t j = 0; j < k; ++j)
         for (size_t l = 0; l < j; ++l) (*V)[l * k + j] = (*V)[j * k + l] = ((*V)[j * k + l] + (*V)[l * k + j]) / 2;
+}
+
+int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robust, int32_t *cluster_var,
+                      int *hc) {
+    char text[VCE_TEXT_SIZE] = {};
+    opt_text(t, rec, "vce", 3, text, sizeof text);
+    std::string v = text;
+    v.erase(0, v.find_first_not_of(' '));
+    v.erase(v.find_last_not_of(' ') + 1);
+    if (v.empty()) return 0;
+    const std::string word = v.substr(0, v.find(' '));
+    const std::string rest = word.size() < v.size() ? v.substr(v.find_first_not_of(' ', word.size())) : "";
+    auto is = [&](const char *full, size_t min) {
+        return word.size() >= min && std::strncmp(full, word.c_str(), word.size()) == 0 && word.size() <= std::strlen(full);
+    };
+    if (is("robust", 1) && rest.empty()) {
+        *robust = true;
+    } else if (is("cluster", 2) && !rest.empty() && rest.find(' ') == std::string::npos) {
+        const int var = var_lookup(rest.c_str(), VL_EXISTING, 0);
+        if (var < 0) return -var;
+        *robust = true;
+        *cluster_var = var;
+    } else if (allow_hc && (word == "hc2" || word == "hc3") && rest.empty()) {
+        *robust = true;
+        *hc = word == "hc2" ? 2 : 3;
+    } else {
+        return error_in_context(("vce(" + v + ")").c_str(), 198, false);
+    }
+    return 0;
 }
 
 int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype) {

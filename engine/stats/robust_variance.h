@@ -11,9 +11,12 @@
 //
 // Needs: the estimation sample, e() results, the output primitives.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/stats/est_sample.h"
+
+struct Tokenizer;
 
 struct RobustSpec {
     int n_params = 1;               // parameters in the correction factor
@@ -27,6 +30,12 @@ struct RobustSpec {
 // scores: one per sample row, already multiplied by the row's weight.
 void robust_variance(const EstSample &s, const std::vector<double> &scores, const std::vector<double> &D,
                      RobustSpec *spec, std::vector<double> *V);
+
+// vce(robust), vce(cluster varname), vce(hc2), vce(hc3) (hc2 and hc3 only
+// where allow_hc) as the equivalent separate options: 0, 198 or the
+// variable lookup's code. hc is 0, 2 or 3.
+int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robust, int32_t *cluster_var,
+                      int *hc);
 
 // e(clustvar), e(N_clust), e(vce), e(vcetype). 0 or 950.
 int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype);

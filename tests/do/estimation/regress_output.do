@@ -33,6 +33,20 @@ regress mpg wt, cluster(one)
 logit am wt, cluster(one) nolog
 * as many parameters as observations: the variance is unknown, not zero
 regress mpg wt hp in 1/3
+* vce() spells the same variances
+foreach v in robust hc2 hc3 cluster {
+	local o = cond("`v'" == "cluster", "cluster(cyl)", "`v'")
+	quietly regress mpg wt hp, `o'
+	scalar s1 = _se[wt]
+	quietly regress mpg wt hp, vce(`=cond("`v'" == "cluster", "cluster cyl", "`v'")')
+	assert _se[wt] == s1 & e(df_r) < .
+}
+quietly logit am wt, cluster(cyl)
+scalar s1 = _se[wt]
+quietly logit am wt, vce(cluster cyl)
+assert _se[wt] == s1
+regress mpg wt, vce(bootstrap)
+logit am wt, vce(hc2)
 * errors
 regress mpg wt if mpg > 100
 generate double fw = 1.5
