@@ -116,7 +116,12 @@
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
 #include "engine/stats/cox_cmd.h"
+#include "engine/stats/logit_probit.h"
+#include "engine/stats/predict.h"
+#include "engine/stats/regress.h"
+#include "engine/stats/rmcoll.h"
 #include "engine/stats/summarize_cmd.h"
+#include "engine/stats/wald_test.h"
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
 
@@ -152,7 +157,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_datatest", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_estimates", 4, 800, VER_ANY_BELOW, estimates_cmd, 3, false},
     {"_export_delimited", 17, VER_ANY_MIN, VER_ANY_BELOW, export_delimited_cmd, 0, false},
-    {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_test", 5, VER_ANY_MIN, VER_ANY_BELOW, test_cmd, 0, false},
     {"_findhlpalias", 12, VER_ANY_MIN, VER_ANY_BELOW, findhlpalias_cmd, 0, false},
     {"_gedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_GEEBT", 5, VER_ANY_MIN, VER_ANY_BELOW, gee_bt_cmd, 0, false},
@@ -165,7 +170,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
     {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
-    {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, logit_cmd, 1, false},
     {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -178,18 +183,18 @@ constexpr CmdRow chain_underscore[] = {
     {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, order_cmd, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
-    {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, predict_cmd, 0, false},
     {"_pctile", 7, VER_ANY_MIN, VER_ANY_BELOW, pctile_cmd, 0, false},
-    {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_probit", 7, VER_ANY_MIN, VER_ANY_BELOW, logit_cmd, 0, false},
     {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, recast_cmd, 0, false},
-    {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, regress_cmd, 0, false},
     {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, rmcoll_cmd, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -435,7 +440,7 @@ constexpr CmdRow chain_p[] = {
     {"projmanager", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"push", 4, VER_ANY_MIN, VER_ANY_BELOW, push_cmd, 0, false},
     {"pwd", 3, VER_ANY_MIN, VER_ANY_BELOW, pwd_cmd, 0, false},
-    {"predict", 3, VER_ANY_MIN, 600, nullptr, 0, false},
+    {"predict", 3, VER_ANY_MIN, 600, predict_cmd, 0, false},
 };
 constexpr CmdRow chain_q[] = {
     {"quietly", 3, VER_ANY_MIN, VER_ANY_BELOW, quietly_cmd, 1, false},
@@ -591,6 +596,11 @@ constexpr CmdRow ado_library_rows[] = {
     {"describe", 1, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"label", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"rename", 3, 1200, VER_ANY_BELOW, nullptr, 0, false},
+    {"regress", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"logit", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"probit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"predict", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"test", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
 };
 
 }  // namespace

@@ -1,0 +1,5 @@
+*! logit: logistic regression
+program logit
+	version 14
+	_logit `0'
+end

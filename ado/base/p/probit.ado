@@ -1,0 +1,5 @@
+*! probit: probit regression
+program probit
+	version 14
+	_probit `0'
+end

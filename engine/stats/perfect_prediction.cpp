@@ -1,0 +1,161 @@
+#include "engine/stats/perfect_prediction.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/interp/errors.h"
+#include "engine/interp/output_prims.h"
+#include "engine/output/number_format.h"
+#include "engine/syntax/parse_record.h"
+#include "engine/system/numeric_limits.h"
+
+namespace {
+
+constexpr int LINE_SIZE = 400;
+
+enum class Rule { none, away_success, away_failure, above, below };
+
+std::string value_text(double v) {
+    char buf[FMT_RESULT_MAX + 1];
+    std::string s = format_number_to(buf, "%9.0g", v);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+}
+
+void text(const std::string &t) {
+    out_class = OUT_TEXT;
+    out_text(t.c_str());
+}
+
+// Removes the rows whose value of column j differs from v (compared in
+// single precision, as the values are stored) and the column itself. The
+// caller makes sure that some row goes.
+int apply(EstSample *s, size_t j, double v) {
+    const size_t k = static_cast<size_t>(s->k), n = s->obs.size();
+    const float fv = static_cast<float>(v);
+    size_t out = 0;
+    int dropped = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<float>(s->x[i * k + j]) != fv) {
+            ++dropped;
+            continue;
+        }
+        s->obs[out] = s->obs[i];
+        s->y[out] = s->y[i];
+        if (!s->w.empty()) s->w[out] = s->w[i];
+        if (!s->offset.empty()) s->offset[out] = s->offset[i];
+        if (!s->group.empty()) s->group[out] = s->group[i];
+        for (size_t c = 0, d = 0; c < k; ++c)
+            if (c != j) s->x[out * (k - 1) + d++] = s->x[i * k + c];
+        ++out;
+    }
+    s->obs.resize(out);
+    s->y.resize(out);
+    if (!s->w.empty()) s->w.resize(out);
+    if (!s->offset.empty()) s->offset.resize(out);
+    if (!s->group.empty()) s->group.resize(out);
+    s->x.resize(out * (k - 1));
+    s->names.erase(s->names.begin() + static_cast<long>(j));
+    s->omitted.erase(s->omitted.begin() + static_cast<long>(j));
+    --s->k;
+    return dropped;
+}
+
+int count_away(const EstSample &s, size_t j, double v) {
+    const size_t k = static_cast<size_t>(s.k);
+    const float fv = static_cast<float>(v);
+    int n = 0;
+    for (size_t i = 0; i < s.obs.size(); ++i) n += static_cast<float>(s.x[i * k + j]) != fv;
+    return n;
+}
+
+void recount(EstSample *s) {
+    if (s->w.empty() || s->weight_kind != WEIGHT_FW) {
+        s->n_eff = static_cast<double>(s->obs.size());
+        return;
+    }
+    int64_t t = 0;
+    for (double w : s->w) t += static_cast<int64_t>(w);
+    s->fw_total = t;
+    s->n_eff = static_cast<double>(t);
+}
+
+}  // namespace
+
+int outcome_does_not_vary() {
+    out_class = OUT_ERROR;
+    out_text("outcome does not vary; remember:");
+    out_newline();
+    out_spaces(34);
+    out_text("0 = negative outcome,");
+    out_newline();
+    out_spaces(8);
+    out_text("all other nonmissing values = positive outcome");
+    out_newline();
+    return 2000;
+}
+
+int perfect_prediction_rules(EstSample *s) {
+    for (bool applied = true; applied;) {
+        applied = false;
+        const size_t n = s->obs.size();
+        if (n == 0) {
+            error(2000);
+            return 2000;
+        }
+        int n1 = 0;
+        for (double y : s->y) n1 += y != 0;
+        if (n1 == 0 || n1 == static_cast<int>(n)) return outcome_does_not_vary();
+        const size_t k = static_cast<size_t>(s->k);
+        const size_t p = s->has_cons ? k - 1 : k;
+        for (size_t j = 0; j < p && !applied; ++j) {
+            double mn[2] = {system_missing, system_missing}, mx[2] = {-system_missing, -system_missing};
+            for (size_t i = 0; i < n; ++i) {
+                const int c = s->y[i] != 0;
+                const double v = s->x[i * k + j];
+                if (v < mn[c]) mn[c] = v;
+                if (v > mx[c]) mx[c] = v;
+            }
+            const std::string &name = s->names[j];
+            if (mn[0] == mx[0] && mn[1] == mx[1] && mn[0] == mn[1]) continue;
+            struct Cand {
+                Rule r;
+                double v;
+            };
+            std::vector<Cand> cands;
+            if (mn[0] == mx[0] && (mn[0] == mn[1] || mn[0] == mx[1])) cands.push_back({Rule::away_success, mn[0]});
+            if (mn[1] == mx[1] && (mn[1] == mn[0] || mn[1] == mx[0])) cands.push_back({Rule::away_failure, mn[1]});
+            if (mx[0] == mn[1]) cands.push_back({Rule::above, mx[0]});
+            if (mn[0] == mx[1]) cands.push_back({Rule::below, mn[0]});
+            if (cands.empty() && mn[1] > mx[0]) {
+                text("outcome = " + name + " > " + value_text(mx[0]) + " predicts data perfectly\n");
+                return 2000;
+            }
+            if (cands.empty() && mn[0] > mx[1]) {
+                text("outcome = " + name + " <= " + value_text(mx[1]) + " predicts data perfectly\n");
+                return 2000;
+            }
+            for (const Cand &c : cands) {
+                if (count_away(*s, j, c.v) == 0) continue;
+                const std::string v = value_text(c.v);
+                if (c.r == Rule::away_success || c.r == Rule::away_failure)
+                    text("note: " + name + " != " + v + " predicts " +
+                         (c.r == Rule::away_success ? "success" : "failure") + " perfectly\n");
+                else
+                    text("note: outcome = " + name + (c.r == Rule::above ? " > " : " < ") + v +
+                         " predicts data perfectly except for\n      " + name + " == " + v + " subsample:\n");
+                const std::string nm = name;
+                const int dropped = apply(s, j, c.v);
+                char line[LINE_SIZE];
+                std::snprintf(line, sizeof line, "      %s dropped and %d obs not used\n\n", nm.c_str(), dropped);
+                text(line);
+                recount(s);
+                applied = true;
+                break;
+            }
+        }
+        if (s->k == 0) return error(102);
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The sandwich variance of the single-equation estimators: from the
+// model-based variance D and one weighted score per sample row, V = q D U D
+// where U sums the outer products of score times regressors (or, with
+// clusters, of their cluster totals) and q corrects for the number of
+// observations or clusters. Also the e() results that name the variance and
+// the clustering note under the estimation header.
+//
+// One cluster, or no more observations than parameters, gives q = 0 and a
+// zero variance with zero residual degrees of freedom, which the callers show
+// as missing standard errors; never a silently usable variance.
+//
+// Needs: the estimation sample, e() results, the output primitives.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/stats/est_sample.h"
+
+struct Tokenizer;
+
+struct RobustSpec {
+    int n_params = 1;               // parameters in the correction factor
+    bool cluster_dof_adj = false;   // clusters: also (N-1)/(N-p)
+    bool factor_one = false;        // no correction (HC2, HC3)
+    bool factor_zero = false;       // the variance is 0 (an undefined HC score)
+    double df_r = 0;                // out: residual degrees of freedom
+    double q = 0;                   // out: the factor used
+};
+
+// scores: one per sample row, already multiplied by the row's weight.
+void robust_variance(const EstSample &s, const std::vector<double> &scores, const std::vector<double> &D,
+                     RobustSpec *spec, std::vector<double> *V);
+
+// vce(robust), vce(cluster varname), vce(hc2), vce(hc3) (hc2 and hc3 only
+// where allow_hc) as the equivalent separate options: 0, 198 or the
+// variable lookup's code. hc is 0, 2 or 3.
+int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robust, int32_t *cluster_var,
+                      int *hc);
+
+// e(clustvar), e(N_clust), e(vce), e(vcetype). 0 or 950.
+int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype);
+
+// "(Std. Err. adjusted for # clusters in var)" when e(clustvar) is set.
+void vce_cluster_note();

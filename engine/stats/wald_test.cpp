@@ -1,0 +1,406 @@
+#include "engine/stats/wald_test.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/expr/num_beta_dist.h"
+#include "engine/expr/num_gamma_dist.h"
+#include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/output_prims.h"
+#include "engine/interp/tokenizer.h"
+#include "engine/matrix/inversion.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/stored_results.h"
+#include "engine/output/number_format.h"
+#include "engine/system/numeric_limits.h"
+
+namespace {
+
+constexpr char RR_NAME[] = "Rr";
+constexpr int LINE_SIZE = 512;
+
+struct Results {
+    std::vector<double> b, V;
+    std::vector<std::string> names;
+    int k = 0;
+};
+
+int load_results(Results *r) {
+    if (est_kind == 0) return error(301);
+    const int saved = matrix_namespace;
+    matrix_namespace = MATNS_ESTIMATION;
+    MatrixView bv, vv;
+    const bool hb = matrix_find("_b", &bv) != nullptr;
+    const bool hv = matrix_find("VCE", &vv) != nullptr;
+    matrix_namespace = saved;
+    if (!hb) return error(301);
+    if (!hv) return error(321);
+    Stripe s;
+    if (stripe_get("colnames", STRIPE_COEF_KIND, &s) != 0) return error(301);
+    r->k = bv.cols;
+    if (vv.rows != r->k || vv.cols != r->k || static_cast<int>(s.size()) != r->k) return error(503);
+    r->b.resize(static_cast<size_t>(r->k));
+    r->V.resize(static_cast<size_t>(r->k) * static_cast<size_t>(r->k));
+    matrix_view_to_dense(&bv, r->b.data());
+    matrix_view_to_dense(&vv, r->V.data());
+    for (const StripeElem &e : s) r->names.push_back(e.name);
+    return 0;
+}
+
+// The hypothesis text as tokens: names, numbers and single characters.
+struct Lexer {
+    explicit Lexer(const char *text) : p(text) {}
+    const char *p;
+    std::string tok;
+    bool number = false;
+    double value = 0;
+
+    bool next() {
+        while (*p == ' ' || *p == '\t') ++p;
+        tok.clear();
+        number = false;
+        if (*p == '\0') return false;
+        if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+            char *end = nullptr;
+            value = std::strtod(p, &end);
+            tok.assign(p, static_cast<size_t>(end - p));
+            p = end;
+            number = true;
+        } else if (std::isalpha(static_cast<unsigned char>(*p)) || *p == '_') {
+            const char *s = p;
+            while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '.') ++p;
+            tok.assign(s, p);
+        } else {
+            tok.assign(1, *p++);
+        }
+        return true;
+    }
+    const char *peek_char() {
+        while (*p == ' ' || *p == '\t') ++p;
+        return p;
+    }
+};
+
+int name_column(const Results &r, const std::string &name) {
+    for (int j = 0; j < r.k; ++j)
+        if (r.names[static_cast<size_t>(j)] == name) return j;
+    int hit = -1;
+    for (int j = 0; j < r.k; ++j)
+        if (r.names[static_cast<size_t>(j)].compare(0, name.size(), name) == 0) {
+            if (hit >= 0) return -1;
+            hit = j;
+        }
+    return hit;
+}
+
+int not_found(const std::string &name) {
+    char line[LINE_SIZE];
+    std::snprintf(line, sizeof line, "%s not found", name.c_str());
+    return err_line(line, 111);
+}
+
+// One side of an equation into row (k coefficient columns and the constant
+// in column k), with sign +1 or -1. Stops before "=", ")" or the end.
+int linear_form(Lexer *lx, const Results &r, double sign, std::vector<double> *row) {
+    bool first = true;
+    for (;;) {
+        const char c = *lx->peek_char();
+        if (c == '\0' || c == '=' || c == ')') return first ? error(198) : 0;
+        double s = sign;
+        if (c == '+' || c == '-') {
+            lx->next();
+            if (lx->tok == "-") s = -s;
+        } else if (!first) {
+            return error(198);
+        }
+        first = false;
+        if (!lx->next()) return error(198);
+        double mult = 1;
+        if (lx->number) {
+            mult = lx->value;
+            if (*lx->peek_char() != '*') {
+                (*row)[static_cast<size_t>(r.k)] -= s * mult;
+                continue;
+            }
+            lx->next();
+            if (!lx->next()) return error(198);
+        }
+        std::string name = lx->tok;
+        if (name == "_b" || name == "_coef") {
+            if (!lx->next() || lx->tok != "[" || !lx->next()) return error(198);
+            name = lx->tok;
+            if (!lx->next() || lx->tok != "]") return error(198);
+        } else if (lx->number || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
+            return error(198);
+        }
+        if (*lx->peek_char() == '*') {
+            lx->next();
+            if (!lx->next() || !lx->number) return error(198);
+            mult *= lx->value;
+        }
+        const int j = name_column(r, name);
+        if (j < 0) return not_found(name);
+        (*row)[static_cast<size_t>(j)] += s * mult;
+    }
+}
+
+int equation(Lexer *lx, const Results &r, std::vector<double> *rows) {
+    std::vector<double> row(static_cast<size_t>(r.k) + 1, 0.0);
+    if (int rc = linear_form(lx, r, 1, &row)) return rc;
+    if (*lx->peek_char() == '=') {
+        lx->next();
+        if (int rc = linear_form(lx, r, -1, &row)) return rc;
+    }
+    // The right-hand side holds minus the constants gathered on the left.
+    rows->insert(rows->end(), row.begin(), row.end());
+    return 0;
+}
+
+bool is_coef_list(const char *text) {
+    for (const char *p = text; *p; ++p)
+        if (std::strchr("=()+*-", *p)) return false;
+    return true;
+}
+
+int build_rows(const char *text, const Results &r, std::vector<double> *rows) {
+    Lexer lx(text);
+    if (is_coef_list(text)) {
+        while (lx.next()) {
+            std::string name = lx.tok;
+            if (lx.number || name == "-") return error(198);
+            const int j = name_column(r, name);
+            if (j < 0) return not_found(name);
+            std::vector<double> row(static_cast<size_t>(r.k) + 1, 0.0);
+            row[static_cast<size_t>(j)] = 1;
+            rows->insert(rows->end(), row.begin(), row.end());
+        }
+        return rows->empty() ? error(198) : 0;
+    }
+    if (*lx.peek_char() != '(') return equation(&lx, r, rows);
+    while (*lx.peek_char() == '(') {
+        lx.next();
+        if (int rc = equation(&lx, r, rows)) return rc;
+        if (!lx.next() || lx.tok != ")") return error(198);
+    }
+    return *lx.peek_char() == '\0' ? 0 : error(198);
+}
+
+std::string trimmed(const char *fmt, double x) {
+    char buf[FMT_RESULT_MAX + 1];
+    std::string s = format_number_to(buf, fmt, x);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+}
+
+void list_rows(const std::vector<double> &rows, int q, const Results &r) {
+    const size_t w = static_cast<size_t>(r.k) + 1;
+    out_class = OUT_TEXT;
+    out_newline();
+    for (int i = 0; i < q; ++i) {
+        char lead[64];
+        std::snprintf(lead, sizeof lead, "{p 0 7}{space 1}{text:(%2d)}{space 1}", i + 1);
+        out_class = OUT_TEXT;
+        out_tagl(lead);
+        out_class = OUT_RESULT;
+        std::string line;
+        bool first = true;
+        for (int j = 0; j < r.k; ++j) {
+            const double c = rows[static_cast<size_t>(i) * w + static_cast<size_t>(j)];
+            if (c == 0) continue;
+            if (c < 0) line += first ? "{space 1}-" : "-";
+            else if (!first) line += "+";
+            const bool unit = std::fabs(c) == 1;
+            if (!unit) line += " " + trimmed("%9.0g", std::fabs(c)) + "*";
+            else line += " ";
+            line += r.names[static_cast<size_t>(j)] + " ";
+            first = false;
+        }
+        line += "= " + trimmed("%9.0g", rows[static_cast<size_t>(i) * w + static_cast<size_t>(r.k)]);
+        out_tagl(line.c_str());
+        out_tagl("{p_end}\n");
+    }
+}
+
+}  // namespace
+
+int wald_quadratic(const std::vector<double> &R, const std::vector<double> &r, int q, const double *b,
+                   const double *V, int k, double *W, int *rank, std::vector<uint8_t> *dropped) {
+    const size_t K = static_cast<size_t>(k), Q = static_cast<size_t>(q);
+    std::vector<double> v(Q), RV(Q * K, 0.0), A(Q * Q, 0.0);
+    for (size_t i = 0; i < Q; ++i) {
+        double s = r[i];
+        for (size_t j = 0; j < K; ++j) s -= R[i * K + j] * b[j];
+        v[i] = s;
+        for (size_t m = 0; m < K; ++m) {
+            const double c = R[i * K + m];
+            if (c == 0) continue;
+            for (size_t j = 0; j < K; ++j) RV[i * K + j] += c * V[m * K + j];
+        }
+    }
+    for (size_t i = 0; i < Q; ++i)
+        for (size_t l = 0; l <= i; ++l) {
+            double s = 0;
+            for (size_t j = 0; j < K; ++j) s += RV[i * K + j] * R[l * K + j];
+            A[i * Q + l] = A[l * Q + i] = s;
+        }
+    if (q > 0)
+        if (int rc = sweep_invert_ld(A.data(), q, 0, q - 1, nullptr, -1)) return rc;
+    dropped->assign(Q, 0);
+    *rank = 0;
+    double w = 0;
+    for (size_t i = 0; i < Q; ++i) {
+        if (A[i * Q + i] == 0) {
+            (*dropped)[i] = 1;
+            continue;
+        }
+        ++*rank;
+        for (size_t l = 0; l < Q; ++l) w += v[i] * A[i * Q + l] * v[l];
+    }
+    *W = w;
+    return 0;
+}
+
+void wald_test_model(const double *b, const double *V, int k, bool has_cons, double *W, int *rank) {
+    const int p = has_cons ? k - 1 : k;
+    std::vector<double> R, r;
+    int q = 0;
+    for (int j = 0; j < p; ++j) {
+        if (!(V[static_cast<size_t>(j) * static_cast<size_t>(k) + static_cast<size_t>(j)] > 0)) continue;
+        std::vector<double> row(static_cast<size_t>(k), 0.0);
+        row[static_cast<size_t>(j)] = 1;
+        R.insert(R.end(), row.begin(), row.end());
+        r.push_back(0);
+        ++q;
+    }
+    std::vector<uint8_t> dropped;
+    *W = system_missing;
+    *rank = 0;
+    if (q == 0) return;
+    if (wald_quadratic(R, r, q, b, V, k, W, rank, &dropped) != 0) *W = system_missing;
+}
+
+int test_cmd(int) {
+    rresult_reset();
+    Results res;
+    if (int rc = load_results(&res)) return rc;
+    std::string text = cmd_tok.c_ptr ? cmd_tok.c_ptr : "";
+    bool accumulate = false, notest = false;
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos) {
+        Lexer lx(text.c_str() + comma + 1);
+        while (lx.next()) {
+            if (lx.tok.size() >= 1 && std::string("accumulate").compare(0, lx.tok.size(), lx.tok) == 0) accumulate = true;
+            else if (lx.tok.size() >= 3 && std::string("notest").compare(0, lx.tok.size(), lx.tok) == 0) notest = true;
+            else {
+                char line[LINE_SIZE];
+                std::snprintf(line, sizeof line, "option %s not allowed", lx.tok.c_str());
+                return err_line(line, 198);
+            }
+        }
+        text.resize(comma);
+    }
+    std::vector<double> rows;
+    const size_t w = static_cast<size_t>(res.k) + 1;
+    if (accumulate) {
+        const int saved = matrix_namespace;
+        matrix_namespace = MATNS_ESTIMATION;
+        MatrixView rr;
+        if (matrix_find(RR_NAME, &rr) && rr.cols == res.k + 1) {
+            rows.resize(static_cast<size_t>(rr.rows) * w);
+            matrix_view_to_dense(&rr, rows.data());
+        }
+        matrix_namespace = saved;
+    }
+    if (int rc = build_rows(text.c_str(), res, &rows)) return rc;
+    const int q = static_cast<int>(rows.size() / w);
+    {
+        const int saved = matrix_namespace;
+        matrix_namespace = MATNS_ESTIMATION;
+        const bool ok = matrix_put_dense(RR_NAME, rows.data(), q, res.k + 1) != nullptr;
+        matrix_namespace = saved;
+        if (!ok) return error(950);
+    }
+    list_rows(rows, q, res);
+    if (notest) return 0;
+    std::vector<double> R(static_cast<size_t>(q) * static_cast<size_t>(res.k)), r(static_cast<size_t>(q));
+    for (int i = 0; i < q; ++i) {
+        for (int j = 0; j < res.k; ++j)
+            R[static_cast<size_t>(i) * static_cast<size_t>(res.k) + static_cast<size_t>(j)] =
+                rows[static_cast<size_t>(i) * w + static_cast<size_t>(j)];
+        r[static_cast<size_t>(i)] = rows[static_cast<size_t>(i) * w + static_cast<size_t>(res.k)];
+    }
+    double W = 0;
+    int rank = 0;
+    std::vector<uint8_t> dropped;
+    if (int rc = wald_quadratic(R, r, q, res.b.data(), res.V.data(), res.k, &W, &rank, &dropped)) return rc;
+    int ndrop = 0;
+    for (int i = 0; i < q; ++i) {
+        if (!dropped[static_cast<size_t>(i)]) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "Constraint %d dropped\n", i + 1);
+        out_spaces(7);
+        out_class = OUT_TEXT;
+        out_text(line);
+        char name[32];
+        std::snprintf(name, sizeof name, "dropped_%d", ++ndrop);
+        rresult_set_scalar(name, i + 1, 0);
+    }
+    rresult_set_scalar("drop", ndrop > 0 ? 1 : 0, 0);
+    const double dfr_e = eresult_get_double_or("df_r", system_missing);
+    const bool f_form = dfr_e < system_missing;
+    const double dfr = f_form ? std::floor(dfr_e + 0.5) : -1;
+    if (rank == 0) {
+        rresult_set_scalar("df", 0, 0);
+        if (f_form) {
+            rresult_set_scalar("df_r", dfr, 0);
+            rresult_set_scalar("F", system_missing, 0);
+        } else {
+            rresult_set_scalar("chi2", system_missing, 0);
+        }
+        rresult_set_scalar("p", system_missing, 0);
+        return 0;
+    }
+    char buf[64], nb[FMT_RESULT_MAX + 1];
+    out_class = OUT_TEXT;
+    out_newline();
+    double p;
+    if (f_form) {
+        const double F = W / rank;
+        p = dfr > 0 ? f_tail(F, rank, dfr) : system_missing;
+        std::snprintf(buf, sizeof buf, "       F(%3d,%6.0f) =", rank, dfr);
+        out_text(buf);
+        out_class = OUT_RESULT;
+        out_text(format_number_to(nb, "%8.2f", F));
+        out_class = OUT_TEXT;
+        out_newline();
+        out_text("            Prob > F =");
+        rresult_set_scalar("df_r", dfr, 0);
+        rresult_set_scalar("F", F, 0);
+        legacy_result_slots[5] = dfr;
+        legacy_result_slots[6] = F;
+    } else {
+        p = chi2_tail(W, rank);
+        std::snprintf(buf, sizeof buf, "           chi2(%3d) =", rank);
+        out_text(buf);
+        out_class = OUT_RESULT;
+        out_text(format_number_to(nb, "%8.2f", W));
+        out_class = OUT_TEXT;
+        out_newline();
+        out_text("         Prob > chi2 =");
+        rresult_set_scalar("chi2", W, 0);
+        legacy_result_slots[6] = W;
+    }
+    out_class = OUT_RESULT;
+    out_text(format_number_to(nb, "%10.4f", p));
+    out_class = OUT_TEXT;
+    out_newline();
+    rresult_set_scalar("df", rank, 0);
+    rresult_set_scalar("p", p, 0);
+    legacy_result_slots[3] = rank;
+    return out_break;
+}
