@@ -22,9 +22,9 @@ using namespace numtest;
 namespace {
 
 // Nearly singular matrices (condition about 2e6) lose digits in the
-// factorisation; everything else holds to about 1e-14.
+// factorisation (about 1e-11 here); everything else holds to about 1e-15.
 constexpr double kTolerance = 1e-13;
-constexpr double kIllConditionedTolerance = 1e-9;
+constexpr double kIllConditionedTolerance = 1e-10;
 
 std::string fixture_path() {
     const char *dir = std::getenv("KELVO_SOURCE_DIR");
