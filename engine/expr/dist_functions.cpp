@@ -107,6 +107,8 @@ constexpr DistRow kRows[] = {
     // densities
     {EXOP_FN_srangeprob, 4, [](const double *v) { return srange_prob(v[0], v[1], v[2], v[3]); }},
     {EXOP_FN_invsrangeprob, 4, [](const double *v) { return srange_invprob(v[0], v[1], v[2], v[3]); }},
+    {EXOP_FN_tukeyprob, 3, [](const double *v) { return tukey_prob(v[0], v[1], v[2]); }},
+    {EXOP_FN_invtukeyprob, 3, [](const double *v) { return tukey_invprob(v[0], v[1], v[2]); }},
     {EXOP_FN_tden, 2, [](const double *v) { return t_density(v[0], v[1]); }},
     {EXOP_FN_Fden, 3, [](const double *v) { return f_density(v[0], v[1], v[2]); }},
     {EXOP_FN_betaden, 3, [](const double *v) { return beta_density(v[0], v[1], v[2]); }},

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/expr/fv_operands.h"
+#include "engine/expr/matrix_densities.h"
 #include "engine/expr/matrix_queries.h"
 #include "engine/expr/matrix_values.h"
 #include "engine/expr/opcodes.h"
@@ -15,6 +16,7 @@ constexpr ExprFamily kFamilies[] = {
     {date_fn_has, date_fn_step},
     {matrix_fn_has, matrix_fn_step},
     {matrix_query_fn_has, matrix_query_fn_step},
+    {matrix_density_fn_has, matrix_density_fn_step},
     {fv_operand_fn_has, fv_operand_fn_step},
 };
 constexpr int kCount = static_cast<int>(sizeof kFamilies / sizeof kFamilies[0]);

@@ -8,6 +8,7 @@
 // (string_functions.cpp); probability distributions and special functions
 // (dist_functions.cpp); dates and times (date_functions.cpp); matrix values
 // (matrix_values.cpp); scalar functions of matrices (matrix_queries.cpp);
+// densities with matrix arguments (matrix_densities.cpp);
 // factor-variable level indicators (fv_operands.cpp).
 #pragma once
 

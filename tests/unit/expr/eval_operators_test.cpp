@@ -170,13 +170,13 @@ TEST(EvalOperators, ProgramsThatCannotRunFailCleanly) {
     cut.num(1).op(EXOP_NUM_LITERAL);
     EXPECT_EQ(expr_eval_double_fast(nullptr, &cut.p, 1, &x), EXPR_RC_BAD_CODE);
 
-    TestProgram nohandler;  // tukeyprob() has no handler yet
-    nohandler.num(0).op(EXOP_FN_tukeyprob);
+    TestProgram nohandler;  // serset() has no handler in the evaluator
+    nohandler.num(0).op(EXOP_FN_serset);
     nohandler.p.is_if = 1;
     EXPECT_EQ(expr_eval_double_fast(nullptr, &nohandler.p, 1, &x), EXPR_RC_BAD_CODE);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(nohandler.p.run_failed, 0);
-    EXPECT_EQ(expr_eval_has_handler(EXOP_FN_tukeyprob), 0);
+    EXPECT_EQ(expr_eval_has_handler(EXOP_FN_serset), 0);
     EXPECT_EQ(expr_eval_has_handler(EXOP_FN_sqrt), 1);
     EXPECT_EQ(expr_eval_has_handler(EXOP_MAX), 1);
 
