@@ -2,7 +2,9 @@
 // raw mode and echoes it itself. Lines longer than a row continue on rows
 // that begin with "> " (columns - 3 characters a row, the last screen column
 // never written). Keys: arrows, Home/End, Backspace/Delete, Ctrl-U erase,
-// Ctrl-X clear to end, Insert (Ctrl-E) toggles insert mode, Page Up/Down
+// Ctrl-X clear to end, Insert (Ctrl-E) toggles insert mode, Tab completes
+// the variable name (or, inside an open quote, the file path) before the
+// cursor, Page Up/Down
 // (Ctrl-R/Ctrl-B) and the up/down arrows on the first/last row walk the
 // review buffer, n Ctrl-W recalls entry n, F1-F10 (Ctrl-F digit) type the
 // global macros F1-F10 (a final ";" runs the line at once). A window-size
