@@ -11,6 +11,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/interp/macro_store.h"
+#include "engine/syntax/name_completion.h"
 #include "engine/system/review.h"
 #include "engine/system/settings.h"
 #include "engine/system/startup.h"
@@ -206,7 +207,13 @@ int console_edit_line(char *buf, int size) {
         case TKEY_INSERT: insert_mode = !insert_mode; break;
         case TKEY_DELETE: ed.delete_char(); break;
         case TKEY_TAB_FWD:
-            for (int i = 0; i < TAB_STEP; ++i) ed.right();
+            // The editor only runs with cursor addressing, so Tab always
+            // completes the word before the cursor.
+            {
+                std::string out(COMPLETION_OUT_SIZE, '\0');
+                complete_at_cursor(ed.text().c_str(), out.data(), ed.cursor());
+                for (const char *p = out.c_str(); *p; ++p) ed.insert(*p);
+            }
             break;
         case TKEY_TAB_BACK:
             for (int i = 0; i < TAB_STEP; ++i) ed.left();

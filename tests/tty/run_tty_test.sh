@@ -15,6 +15,7 @@ sock="kelvo-tty-$$-$n"
 T() { tmux -L "$sock" "$@"; }
 trap 'T kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
+: > "$scratch/tab-probe.txt"
 
 start() {
   T kill-server 2>/dev/null
@@ -146,6 +147,23 @@ keys 'set more off' Enter 'debug term' Enter
 wait_for '^nokbrd=0$' "the keyboard in use"
 wait_for '^cols=80 lines=25 edit=1$' "the size and editing flag"
 wait_for '^328 \|<27> O A \|$' "the cursor-up key of xterm"
+
+case="Tab completes variable names and quoted paths"
+start
+keys 'set obs 1' Enter 'generate height = 7' Enter 'generate weight = 3' Enter
+wait_for '^\. generate weight = 3$' "the variables made"
+# A unique prefix is finished with a blank; an ambiguous one stops at the
+# common prefix.
+keys 'display hei' Tab
+wait_for '^\. display height ?$' "the unique name finished"
+keys '+ w' Tab Enter
+wait_for '^10$' "the completed line running"
+keys 'display e' Tab
+wait_for '^\. display e$' "no variable begins with e"
+keys C-u 'display "tab-pr' Tab
+wait_for '^\. display "tab-probe\.txt"$' "the file name and its closing quote"
+keys Enter
+wait_for '^tab-probe\.txt$' "the completed string"
 
 case="Ctrl-C breaks the running command, not the program"
 start
