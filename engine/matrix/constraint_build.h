@@ -1,0 +1,20 @@
+// Turning defined constraints into rows of the posted constraint matrix
+// "Cns", and showing "Cns" as equations over the coefficient names. A
+// constraint text "lhs = rhs" is two linear expressions of coefficients
+// (names, _cons, [eq]name or _b[eq:name]); a text without "=" sets its
+// expression to 0. Both work in the estimation namespace.
+//
+// Needs: the defined constraints, the expression compiler and its linear
+// reading, the constraint-row appender, the coefficient stripe and "_b".
+#pragma once
+
+// Adds the row of the defined constraint text to "Cns": 0; 9502 without
+// a coefficient stripe, 9503 without "_b" (both silent); 198 for a
+// malformed text; the compiler's, the linear reading's and the
+// appender's codes. An empty text, or one starting with a comma, adds
+// nothing.
+int cns_add_defined(const char *text);
+
+// Shows each row of "Cns" as " (n)  terms = rhs"; with post_r, r(k) holds
+// the number of rows. 0, 9502, 9503, or the Break code.
+int cns_show(bool post_r);
