@@ -61,9 +61,13 @@ int add_side(std::vector<double> *row, const std::string &text, const Constraint
 
 bool blank(const std::string &s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
-std::string number_text(double x) {
+// The screen shows numbers at %9.0g, the r() texts at full %18.0g.
+constexpr char SCREEN_FORMAT[] = "%9.0g";
+constexpr char TEXT_FORMAT[] = "%18.0g";
+
+std::string number_text(double x, const char *fmt) {
     char buf[NUM_TEXT_SIZE];
-    std::string s = format_number_to(buf, "%12.0g", x);
+    std::string s = format_number_to(buf, fmt, x);
     const size_t a = s.find_first_not_of(' ');
     return a == std::string::npos ? s : s.substr(a);
 }
@@ -72,21 +76,25 @@ std::string coef_label(const StripeElem &e, bool eqnames) {
     return eqnames && !e.eq.empty() ? "[" + e.eq + "]" + e.name : e.name;
 }
 
-std::string row_text(const MatrixView &cns, int r, const Stripe &names) {
+// "x1 - 2*x2 = 3": terms with their signs, each term followed by a blank,
+// so that a row without coefficients reads "= 3".
+std::string row_text(const MatrixView &cns, int r, const Stripe &names, const char *fmt) {
     bool eqnames = false;
     for (const StripeElem &e : names) eqnames = eqnames || (!e.eq.empty() && e.eq != "_");
     std::string out;
+    bool any = false;
     const int k = cns.cols - 1;
     for (int j = 0; j < k && j < static_cast<int>(names.size()); ++j) {
         const double c = matrix_elem(&cns, r, j);
         if (c == 0) continue;
         const double a = std::fabs(c);
-        const std::string term = (a == 1 ? "" : number_text(a) + "*") + coef_label(names[static_cast<size_t>(j)], eqnames);
-        if (out.empty()) out = (c < 0 ? "- " : "") + term;
-        else out += (c < 0 ? " - " : " + ") + term;
+        if (c < 0) out += "-";
+        else if (any) out += "+";
+        out += a == 1 ? " " : " " + number_text(a, fmt) + "*";
+        out += coef_label(names[static_cast<size_t>(j)], eqnames) + " ";
+        any = true;
     }
-    if (out.empty()) out = "0";
-    return out + " = " + number_text(matrix_elem(&cns, r, k));
+    return out + "= " + number_text(matrix_elem(&cns, r, k), fmt);
 }
 
 }  // namespace
@@ -128,15 +136,24 @@ int cns_show(bool post_r) {
     if (int rc = coef_names(&c)) return rc;
     matrix_namespace = MATNS_ESTIMATION;
     matrix_find(CNS, &cns);
+    if (post_r) {
+        // The r() form returns the rows as texts instead of showing them.
+        rresult_clear();
+        for (int r = 0; r < cns.rows; ++r) {
+            std::string text = row_text(cns, r, c.names, TEXT_FORMAT);
+            text.erase(0, text.find_first_not_of(' '));
+            const std::string name = "cns" + std::to_string(r + 1);
+            if (rresult_set_macro(name.c_str(), text.c_str(), static_cast<int>(text.size()))) return error(950);
+        }
+        rresult_set_scalar("k", cns.rows, STAMP_VISIBLE);
+        return 0;
+    }
     for (int r = 0; r < cns.rows; ++r) {
         char head[NUM_TEXT_SIZE];
-        std::snprintf(head, sizeof head, " (%2d)  ", r + 1);
-        out_class = OUT_TEXT;
-        if (out_text(head) || out_text(row_text(cns, r, c.names).c_str()) || out_newline()) return out_break;
-    }
-    if (post_r) {
-        rresult_clear();
-        rresult_set_scalar("k", cns.rows, STAMP_VISIBLE);
+        std::snprintf(head, sizeof head, "{p 0 7}{space 1}{text:(%2d)}{space 1}", r + 1);
+        std::string text = row_text(cns, r, c.names, SCREEN_FORMAT);
+        if (text[0] == '-') text = "{space 1}" + text;
+        if (out_tagl(head) || out_tagl(("{res}" + text + "{p_end}\n").c_str())) return out_break;
     }
     return 0;
 }

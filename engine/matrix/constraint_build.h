@@ -15,6 +15,7 @@
 // nothing.
 int cns_add_defined(const char *text);
 
-// Shows each row of "Cns" as " (n)  terms = rhs"; with post_r, r(k) holds
-// the number of rows. 0, 9502, 9503, or the Break code.
+// Shows each row of "Cns" as " (n)  terms = rhs"; with post_r the rows go
+// to r(cns1), r(cns2), ... and their number to r(k) instead. 0, 9502,
+// 9503, 950, or the Break code.
 int cns_show(bool post_r);

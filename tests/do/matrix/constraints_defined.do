@@ -30,6 +30,12 @@ return list
 matrix makeCns 7
 matrix makeCns 8
 matrix makeCns 5
+* a leading minus, a unit coefficient and a row without coefficients
+constraint 11 -2*x = 2
+constraint 12 x - x = 1
+constraint 13 -y = _cons
+matrix makeCns 11/13
+matrix dispCns
 * equation names show in brackets
 program define post4, eclass
 	matrix b = (1,2,3,4)
