@@ -1,8 +1,11 @@
 // Turning defined constraints into rows of the posted constraint matrix
 // "Cns", and showing "Cns" as equations over the coefficient names. A
 // constraint text "lhs = rhs" is two linear expressions of coefficients
-// (names, _cons, [eq]name or _b[eq:name]); a text without "=" sets its
-// expression to 0. Both work in the estimation namespace.
+// (names, _cons, [eq]name or _b[eq:name]). Without "=" the text lists
+// coefficients each constrained to 0 ("x [eq]y"; a name without an
+// equation in every equation that has it), all coefficients but _cons of
+// one equation ("[eq]"), or their equality across two equations
+// ("[eq1=eq2]", "[eq1=eq2]: x y"). Rows go below those already in "Cns".
 //
 // Needs: the defined constraints, the expression compiler and its linear
 // reading, the constraint-row appender, the coefficient stripe and "_b".
@@ -10,8 +13,9 @@
 
 // Adds the row of the defined constraint text to "Cns": 0; 9502 without
 // a coefficient stripe, 9503 without "_b" (both silent); 198 for a
-// malformed text; the compiler's, the linear reading's and the
-// appender's codes. An empty text, or one starting with a comma, adds
+// malformed text, 303 for an unknown equation, 111 for an unknown
+// coefficient, 302 when a list yields no row; the compiler's, the linear
+// reading's and the appender's codes. An empty text, or one starting with a comma, adds
 // nothing.
 int cns_add_defined(const char *text);
 

@@ -47,3 +47,38 @@ constraint 9 [m1]x - [m2]y = 0
 constraint 10 [m1]_cons = 2*[m2]_cons
 matrix makeCns 9 10
 matrix dispCns
+* lists, whole equations and equality across equations
+constraint 14 x _cons
+constraint 15 [m2]
+constraint 16 [m1=m2]
+constraint 17 [m1=m2]: _cons
+constraint 18 [m2]y _b[m1:x] [#2]_cons
+constraint 19 x==_b[m2:y]
+matrix makeCns 14 15 17 18 19
+matrix dispCns
+* equality needs the same coefficients in both equations
+matrix makeCns 16
+* unknown equations and coefficients, malformed brackets
+constraint 20 [m3]
+constraint 21 [m1]z
+constraint 22 [m1=m2
+constraint 23 [m1]: x [m2]y
+matrix makeCns 20
+matrix makeCns 21
+matrix makeCns 22
+matrix makeCns 23
+program define post5, eclass
+	matrix b = (1,2,3)
+	matrix colnames b = m1:x m1:_cons m2:_cons
+	ereturn post b
+end
+post5
+matrix makeCns 16
+program define post6, eclass
+	matrix b = (1,2,3,4)
+	matrix colnames b = m1:x m1:_cons m2:x m2:_cons
+	ereturn post b
+end
+post6
+matrix makeCns 16
+matrix dispCns
