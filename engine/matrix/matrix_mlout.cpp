@@ -19,9 +19,10 @@ namespace {
 constexpr int EST_POSTED = 18;
 constexpr int EST_POSTED_EQ = 19;
 // The posted header as ereturn post writes it: N and k as 32-bit integers,
-// then the has-equations, has-b and has-V bytes.
+// then the has-equation-names, has-b and has-V bytes.
 constexpr int HEADER_N = 0;
 constexpr int HEADER_K = 4;
+constexpr int HEADER_HAS_EQ = 8;
 constexpr int HEADER_HAS_B = 9;
 constexpr int HEADER_HAS_V = 10;
 constexpr int HEADER_MIN_BYTES = 11;
@@ -67,7 +68,7 @@ int matrix_mlout() {
     o.eform = eform[0] != 0;
     o.title = o.eform ? eform : "Coef.";
     o.show_v = h[HEADER_HAS_V] != 0;
-    o.first = first && est_kind == EST_POSTED_EQ;
+    o.first = first && h[HEADER_HAS_EQ] != 0;
     o.max_eq = neq;
     o.plus = plus;
     return coeftab_show_opts(o) != 0 ? out_break : 0;

@@ -34,6 +34,10 @@ matrix b = (1, 2)
 matrix colnames b = x _cons
 ereturn post b
 matrix mlout
+* without b nothing is shown, but the numbered results are filled
+ereturn post, obs(5)
+matrix mlout
+display _result(1) " " _result(3)
 * other results are refused
 ereturn clear
 matrix mlout
