@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/expr/expr_program.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/data/constraint_rows.h"
@@ -148,9 +148,10 @@ std::string trim(const std::string &s) {
 int equation_index(const std::string &raw, const std::vector<EqSpan> &spans, int *index) {
     const std::string name = trim(raw);
     if (name.empty()) return error(198);
-    if (name[0] == '#' && name.size() > 1 && name.find_first_not_of("0123456789", 1) == std::string::npos) {
-        const long n = std::strtol(name.c_str() + 1, nullptr, 10);
-        if (n >= 1 && n <= static_cast<long>(spans.size())) {
+    int n = 0;
+    if (name[0] == '#' && name.size() > 1 && name.find_first_not_of("0123456789", 1) == std::string::npos &&
+        text_to_int_strict(name.c_str() + 1, &n) == 0) {
+        if (n >= 1 && n <= static_cast<int>(spans.size())) {
             *index = static_cast<int>(n - 1);
             return 0;
         }
