@@ -213,27 +213,49 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s) {
 }
 
 int coeftab_show(bool eform, bool fvlabel, const char *title) {
+    CoefTableOpts o;
+    o.eform = eform;
+    o.fvlabel = fvlabel;
+    o.title = title;
+    return coeftab_show_opts(o);
+}
+
+int coeftab_show_opts(const CoefTableOpts &o) {
     MatrixView b, v;
     Stripe names;
     if (!matrix_find("_b", &b) || stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
-    const bool have_v = matrix_find("VCE", &v) != nullptr;
+    const bool have_v = o.show_v && matrix_find("VCE", &v) != nullptr;
     const double df_r = eresult_get_double_or("df_r", system_missing);
     const bool t_stat = !num_is_missing(df_r);
     const int df = t_stat ? static_cast<int>(std::lround(df_r)) : -1;
     const double crit = coeftab_crit(level_in_force, df);
 
     out_tagl("{hline 13}{c TT}{hline 64}\n");
-    header_row(title, t_stat);
+    if (o.show_v) {
+        header_row(o.title, t_stat);
+    } else {
+        char depvar[CONTEXT_SIZE];
+        eresult_get_macro("depvar", depvar, sizeof depvar);
+        put(OUT_TEXT, right(short_name(depvar), COEFTAB_LABEL_WIDTH) + " ");
+        out_tagl("{c |}");
+        put(OUT_TEXT, right(o.title, 11));
+        out_newline();
+    }
     std::string prev_eq = "\x01", prev_var = "\x01";
     const int n = static_cast<int>(names.size());
+    int eq_index = -1;
     for (int j = 0; j < n && j < b.cols; ++j) {
         const StripeElem &e = names[static_cast<size_t>(j)];
+        if (e.eq != prev_eq) {
+            ++eq_index;
+            if ((o.first && eq_index > 0) || (o.max_eq > 0 && eq_index >= o.max_eq)) break;
+        }
         std::string op, var;
         split_name(e.name, &op, &var);
-        if (eform && var == "_cons" && op.empty()) continue;
+        if (o.eform && var == "_cons" && op.empty()) continue;
         if (e.eq != prev_eq) {
             out_tagl("{hline 13}{c +}{hline 64}\n");
-            if (!e.eq.empty() && e.eq != "_") {
+            if (!o.first && !e.eq.empty() && e.eq != "_") {
                 const std::string eq = short_name(e.eq);
                 put(OUT_RESULT, eq);
                 put(OUT_TEXT, std::string(static_cast<size_t>(std::max(13 - static_cast<int>(eq.size()), 1)), ' '));
@@ -246,25 +268,26 @@ int coeftab_show(bool eform, bool fvlabel, const char *title) {
         prev_eq = e.eq;
         prev_var = var;
         const std::string shown_op = est_names_have_ops ? clean_op(op) : "";
-        label_rows(shown_op, est_names_have_ops ? var : e.name, group_start, fvlabel);
+        label_rows(shown_op, est_names_have_ops ? var : e.name, group_start, o.fvlabel);
         put(OUT_TEXT, "  ");
         const double var_j = have_v && j < v.rows ? matrix_elem(&v, j, j) : system_missing;
         CoefStats st{};
         st.crit = crit;
         st.df = df;
-        coeftab_coef_stats(eform, matrix_elem(&b, 0, j), var_j, &st);
+        coeftab_coef_stats(o.eform, matrix_elem(&b, 0, j), var_j, &st);
         const double c = st.coef, se = st.se;
-        if (c == 0 && num_is_missing(se)) {
+        if (!o.show_v) {
+            put(OUT_RESULT, num("%9.0g", c));
+        } else if (c == 0 && num_is_missing(se)) {
             put(OUT_TEXT, is_base(op) ? "(base)" : "(dropped)");
-            out_newline();
-            continue;
+        } else {
+            put(OUT_RESULT, num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", st.stat) + "   " +
+                                num("%5.3f", st.p) + "    " + num("%9.0g", st.lo) + "   " + num("%9.0g", st.hi));
         }
-        put(OUT_RESULT, num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", st.stat) + "   " +
-                            num("%5.3f", st.p) + "    " + num("%9.0g", st.lo) + "   " + num("%9.0g", st.hi));
         out_newline();
         if (out_break) return 1;
     }
-    out_tagl("{hline 13}{c BT}{hline 64}\n");
+    out_tagl(o.plus ? "{hline 13}{c +}{hline 64}\n" : "{hline 13}{c BT}{hline 64}\n");
     return 0;
 }
 

@@ -38,5 +38,15 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s);
 // and leaves out _cons; fvlabel shows factor levels by their value labels).
 // 0, 301 without results, 1 on Break.
 int coeftab_show(bool eform, bool fvlabel, const char *title);
+struct CoefTableOpts {
+    bool eform = false;
+    bool fvlabel = true;
+    const char *title = "Coef.";
+    bool show_v = true;   // false: coefficients alone
+    bool first = false;   // the first equation only, without its title
+    int max_eq = 0;       // at most this many equations; 0: all
+    bool plus = false;    // end on a separator so the caller can add rows
+};
+int coeftab_show_opts(const CoefTableOpts &opts);
 // _coef_table [, eform nofvlabel]: the table alone.
 int coef_table_cmd(int mode);

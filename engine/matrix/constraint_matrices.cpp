@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/constraint_cmd.h"
 #include "engine/data/pool.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -10,6 +11,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/constraint_build.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/numlist.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr int EST_POSTED = 18;
 constexpr int EST_POSTED_EQ = 19;
-constexpr int CONSTRAINT_KIND = 13;   // defined constraints, named by number
 constexpr char CNS[] = "Cns";
 
 bool posted_results() { return est_kind == EST_POSTED || est_kind == EST_POSTED_EQ; }
@@ -45,13 +46,9 @@ int make_from_numbers(const std::string &text) {
     if (count < 0) return -count;
     if (count == 0) return 0;
     for (int32_t k = 0; k < count; ++k) {
-        if (pool_find(std::to_string(values[static_cast<size_t>(k)]).c_str(), CONSTRAINT_KIND) == nullptr)
-            continue;
-        // Turning a constraint's text into matrix rows needs the test
-        // specifications of the estimation engine, which this build lacks.
-        out_class = OUT_ERROR;
-        out_text("matrix makeCns of defined constraints is not available\n");
-        return 199;
+        const char *text = constraint_text(values[static_cast<size_t>(k)]);
+        if (text == nullptr) continue;
+        if (int rc = cns_add_defined(text)) return rc;
     }
     if (pool_find(CNS, MATNS_ESTIMATION) == nullptr) {
         out_error("constraint ");
@@ -119,9 +116,5 @@ int disp_cns_cmd() {
         }
         return out_break;
     }
-    // Showing constraints as equations needs the estimation engine's
-    // constraint display, which this build lacks.
-    out_class = OUT_ERROR;
-    out_text("matrix dispCns of a constraint matrix is not available\n");
-    return 199;
+    return cns_show(post_r);
 }

@@ -26,6 +26,7 @@
 #include "engine/matrix/dissimilarity.h"
 #include "engine/matrix/matrix_eigenvalues.h"
 #include "engine/matrix/matrix_join.h"
+#include "engine/matrix/matrix_mlout.h"
 #include "engine/matrix/matrix_score.h"
 #include "engine/matrix/matrix_svd.h"
 #include "engine/matrix/matrix_store.h"
@@ -235,7 +236,7 @@ constexpr SubRow SUBCOMMANDS[] = {
     {"colnames", 4, sub_colnames},   {"dir", 1, matrix_dir},      {"dispCns", 7, disp_cns_cmd},
     {"dissimilarity", 3, matrix_dissimilarity_cmd},   {"drop", 4, matrix_drop_cmd}, {"eigenvalues", 8, matrix_eigenvalues_cmd},
     {"list", 1, matrix_list},        {"glsaccum", 4, nullptr},    {"opaccum", 7, nullptr},
-    {"makeCns", 6, make_cns_cmd},         {"mlout", 4, nullptr},       {"post", 4, ereturn_post_cmd},
+    {"makeCns", 6, make_cns_cmd},         {"mlout", 4, matrix_mlout},      {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
     {"score", 3, matrix_score_cmd},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
     {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
