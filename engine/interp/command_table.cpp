@@ -87,6 +87,8 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
+#include "engine/stats/factor_rotation.h"
+#include "engine/stats/re_quad_points.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/tabdisp_cmd.h"
@@ -160,7 +162,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, rotate_mat_cmd, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
@@ -171,7 +173,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
