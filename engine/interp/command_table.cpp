@@ -88,6 +88,7 @@
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
 #include "engine/stats/factor_rotation.h"
+#include "engine/stats/re_adaptive_quad.h"
 #include "engine/stats/re_quad_points.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/summarize_cmd.h"
@@ -171,7 +172,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
