@@ -87,6 +87,7 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
+#include "engine/stats/dynpanel_outdated.h"
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/re_adaptive_quad.h"
 #include "engine/stats/re_quad_points.h"
@@ -182,9 +183,9 @@ constexpr CmdRow chain_underscore[] = {
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},
-    {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
+    {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
+    {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
     {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
