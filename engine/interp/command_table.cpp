@@ -91,6 +91,7 @@
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/re_adaptive_quad.h"
 #include "engine/stats/re_quad_points.h"
+#include "engine/stats/var_forecast_se.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/tabdisp_cmd.h"
@@ -191,7 +192,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
