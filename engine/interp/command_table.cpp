@@ -115,6 +115,11 @@
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
+#include "engine/stats/dynpanel_outdated.h"
+#include "engine/stats/factor_rotation.h"
+#include "engine/stats/re_adaptive_quad.h"
+#include "engine/stats/re_quad_points.h"
+#include "engine/stats/var_forecast_se.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/logit_probit.h"
 #include "engine/stats/predict.h"
@@ -193,7 +198,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, rotate_mat_cmd, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, rmcoll_cmd, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
@@ -202,9 +207,9 @@ constexpr CmdRow chain_underscore[] = {
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -212,15 +217,15 @@ constexpr CmdRow chain_underscore[] = {
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, unzipfile_cmd, 0, false},
     {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},
-    {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
+    {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
+    {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
     {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
