@@ -35,8 +35,9 @@ double coeftab_crit(double level, int32_t df);
 void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s);
 
 // Writes the table of the current estimation results (eform exponentiates
-// and leaves out _cons; fvlabel shows factor levels by their value labels).
-// 0, 301 without results, 1 on Break.
-int coeftab_show(bool eform, bool fvlabel, const char *title);
+// and leaves out _cons; fvlabel shows factor levels by their value labels;
+// beta, one per coefficient, takes the place of the interval). 0, 301
+// without results, 1 on Break.
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta = nullptr);
 // _coef_table [, eform nofvlabel]: the table alone.
 int coef_table_cmd(int mode);

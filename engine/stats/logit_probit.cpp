@@ -17,7 +17,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/int_text.h"
-#include "engine/stats/coef_table_plain.h"
+#include "engine/matrix/coef_table.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
 #include "engine/stats/perfect_prediction.h"
@@ -175,32 +175,9 @@ int display(bool logit, bool odds, bool coef) {
     vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    MatrixView bv, vv;
-    const bool have = matrix_find("_b", &bv) && matrix_find("VCE", &vv);
+    const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.");
     matrix_namespace = saved;
-    Stripe names;
-    if (!have || stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
-    const int k = bv.cols;
-    std::vector<double> b(static_cast<size_t>(k)), V(static_cast<size_t>(k) * static_cast<size_t>(k));
-    matrix_view_to_dense(&bv, b.data());
-    matrix_view_to_dense(&vv, V.data());
-    std::vector<std::string> nm;
-    for (const StripeElem &e : names) nm.push_back(e.name);
-    char dep[NAME_TEXT_SIZE] = {}, vcetype[CRIT_TEXT_SIZE] = {};
-    eresult_get_macro("depvar", dep, sizeof dep);
-    eresult_get_macro("vcetype", vcetype, sizeof vcetype);
-    CoefTable t;
-    t.names = &nm;
-    t.b = b.data();
-    t.V = V.data();
-    t.k = k;
-    t.df = -1;
-    t.level = level_in_force;
-    t.depvar = dep;
-    t.vcetype = vcetype;
-    t.title = odds ? "Odds Ratio" : "Coef.";
-    t.eform = odds;
-    if (int rc = coef_table_plain(t)) return rc;
+    if (rc) return rc;
     determined_note(e_num("N_cdf"), e_num("N_cds"));
     return 0;
 }

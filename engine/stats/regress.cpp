@@ -11,11 +11,11 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/coef_table.h"
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
-#include "engine/stats/coef_table_plain.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ivregress.h"
 #include "engine/stats/predict.h"
@@ -268,45 +268,22 @@ int regress_display(bool header, bool table, bool beta) {
         if (rc) return rc;
     }
     if (!table) return 0;
+    vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    MatrixView bv, vv;
-    const bool have = matrix_find("_b", &bv) && matrix_find("VCE", &vv);
-    matrix_namespace = saved;
-    Stripe names;
-    if (!have || stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
-    const int k = bv.cols;
-    std::vector<double> b(static_cast<size_t>(k)), V(static_cast<size_t>(k) * static_cast<size_t>(k));
-    matrix_view_to_dense(&bv, b.data());
-    matrix_view_to_dense(&vv, V.data());
-    std::vector<std::string> nm;
-    std::vector<uint8_t> omitted;
-    for (const StripeElem &e : names) nm.push_back(e.name);
-    char dep[NAME_TEXT_SIZE] = {};
-    eresult_get_macro("depvar", dep, sizeof dep);
-    vce_cluster_note();
-    CoefTable t;
-    t.names = &nm;
-    t.b = b.data();
-    t.V = V.data();
-    t.k = k;
-    t.df = eresult_get_double_or("df_r", system_missing);
-    t.level = level_in_force;
-    t.depvar = dep;
-    t.vcetype = vcetype;
     std::vector<double> betas;
-    if (beta) {
-        const int saved2 = matrix_namespace;
-        matrix_namespace = MATNS_ESTIMATION;
-        MatrixView sv;
-        const bool hit = matrix_find(BETA_MATRIX, &sv) != nullptr && sv.cols == k;
-        matrix_namespace = saved2;
-        if (!hit) return error(301);
-        betas.resize(static_cast<size_t>(k));
-        matrix_view_to_dense(&sv, betas.data());
-        t.beta = betas.data();
+    MatrixView bv, sv;
+    bool ok = matrix_find("_b", &bv) != nullptr;
+    if (ok && beta) {
+        ok = matrix_find(BETA_MATRIX, &sv) != nullptr && sv.cols == bv.cols;
+        if (ok) {
+            betas.resize(static_cast<size_t>(sv.cols));
+            matrix_view_to_dense(&sv, betas.data());
+        }
     }
-    return coef_table_plain(t);
+    const int rc = ok ? coeftab_show(false, true, "Coef.", beta ? betas.data() : nullptr) : error(301);
+    matrix_namespace = saved;
+    return rc;
 }
 
 int regress_cmd(int) {
