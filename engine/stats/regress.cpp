@@ -105,8 +105,9 @@ int ols(EstSample &s, Fit *f) {
     }
     for (size_t j = 0; j < p; ++j)
         if (A[j * p + j] == 0.0) {
+            // Base levels and o. terms were left out by the list itself.
+            if (!s.omitted[j]) est_note_collinear(s.names[j].c_str());
             s.omitted[j] = 1;
-            est_note_collinear(s.names[j].c_str());
         }
     f->G.assign(k * k, 0.0);
     f->b.assign(k, 0.0);
@@ -308,6 +309,7 @@ int regress_cmd(int) {
     std::vector<char> linebuf(line.begin(), line.end());
     linebuf.push_back('\0');
     if (ivg.present) tok_init(&cmd_tok, linebuf.data());
+    rec->fv_spec = ivg.present ? CLAUSE_NOT_ALLOWED : 1;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool header = opt_switch(&cmd_tok, rec, "header", 2, 1) == 1;
     const bool table = opt_switch(&cmd_tok, rec, "table", 3, 1) == 1;
