@@ -213,6 +213,15 @@ int est_sample_collinear(EstSample *s, bool drop) {
         est_note_collinear(s->names[static_cast<size_t>(j)].c_str());
     }
     if (!drop || found == 0) return found;
+    est_sample_drop_marked(s);
+    return found;
+}
+
+void est_sample_drop_marked(EstSample *s) {
+    const int k = s->k;
+    int found = 0;
+    for (int j = 0; j < k; ++j) found += s->omitted[static_cast<size_t>(j)] ? 1 : 0;
+    if (found == 0) return;
     const size_t n = s->obs.size();
     std::vector<double> nx;
     nx.reserve(n * static_cast<size_t>(k - found));
@@ -227,7 +236,26 @@ int est_sample_collinear(EstSample *s, bool drop) {
     s->names.swap(nn);
     s->k = k - found;
     s->omitted.assign(static_cast<size_t>(s->k), 0);
-    return found;
+}
+
+void est_expand_to(const std::vector<std::string> &layout, const EstSample &s, const std::vector<double> &b,
+                   const std::vector<double> &V, std::vector<double> *bo, std::vector<double> *Vo) {
+    const size_t K = layout.size(), k = static_cast<size_t>(s.k);
+    // Fitted columns keep the order of the layout.
+    std::vector<size_t> at(k);
+    size_t next = 0;
+    for (size_t j = 0; j < k; ++j) {
+        while (next < K && layout[next] != s.names[j]) ++next;
+        at[j] = next < K ? next++ : K;
+    }
+    bo->assign(K, 0.0);
+    Vo->assign(K * K, 0.0);
+    for (size_t a = 0; a < k; ++a) {
+        if (at[a] == K) continue;
+        (*bo)[at[a]] = b[a];
+        for (size_t c = 0; c < k; ++c)
+            if (at[c] < K) (*Vo)[at[a] * K + at[c]] = V[a * k + c];
+    }
 }
 
 int est_put_scalar(const char *name, double x) {

@@ -68,6 +68,14 @@ void est_note_collinear(const char *name);
 // them); else they stay marked. Returns the number found.
 int est_sample_collinear(EstSample *s, bool drop);
 
+// Removes the columns marked in s->omitted from x, names and k.
+void est_sample_drop_marked(EstSample *s);
+
+// b and V of the fitted columns of s laid out over the names of layout (a
+// superset in the same order), zeros elsewhere.
+void est_expand_to(const std::vector<std::string> &layout, const EstSample &s, const std::vector<double> &b,
+                   const std::vector<double> &V, std::vector<double> *bo, std::vector<double> *Vo);
+
 // Clears the current results and posts b (1 x k), V (k x k), the
 // coefficient names, the sample marker, e(N), e(depvar), e(cmd), the weight
 // macros and the kind. 0 or 950 (results cleared).
