@@ -55,4 +55,17 @@ for (i in 1:4) {
 }
 put("r4_ll", as.numeric(logLik(m4)))
 
+# The plain sandwich of regress mpg wt hp, alone and by cyl, without the
+# finite-sample factors.
+suppressMessages(library(sandwich))
+m5 <- lm(mpg ~ wt + hp, data = d)
+h0 <- sqrt(diag(vcovHC(m5, type = "HC0")))
+c0 <- sqrt(diag(vcovCL(m5, cluster = d$cyl, type = "HC0", cadjust = FALSE)))
+nm5 <- c("wt", "hp", "(Intercept)")
+short5 <- c("wt", "hp", "cons")
+for (i in 1:3) {
+  put(paste0("h_hc0_", short5[i]), h0[nm5[i]])
+  put(paste0("h_cl0_", short5[i]), c0[nm5[i]])
+}
+
 writeLines(out, "r_fv_refs.txt")
