@@ -52,7 +52,10 @@ struct EstSample {
 };
 
 // The varlist of rec (y first, then the regressors), columns from index
-// first_x; cluster_var and offset_var 0 for none. 0, 2000 (no observations, reported),
+// first_x; cluster_var and offset_var 0 for none. A factor-variable list
+// is expanded into its columns over the sample; its base and omitted
+// columns stay as zeros with their omitted mark set and their stripe names
+// ("1b.grp", "o.x"). 0, 2000 (no observations, reported),
 // 401/402, or the Break code.
 int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_var, EstSample *s,
                      int offset_var = 0);

@@ -7,6 +7,7 @@
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
+#include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
@@ -122,7 +123,9 @@ int huber_cmd(int) {
     const size_t span = last >= rec->in_first ? static_cast<size_t>(last - rec->in_first + 1) : 0;
     std::vector<double> xs(span * static_cast<size_t>(k), 0.0);
     std::vector<HuberObs> obs(span);
+    int poll = 0;
     for (size_t t = 0; t < span; ++t) {
+        if (break_poll(&poll) && out_break) return out_break;
         const int i = rec->in_first + static_cast<int>(t);
         HuberObs &o = obs[t];
         o.x = &xs[t * static_cast<size_t>(k)];
