@@ -107,6 +107,7 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
+#include "engine/stats/huber_cmd.h"
 #include "engine/stats/cluster_cmds.h"
 #include "engine/stats/gee_correlation.h"
 #include "engine/stats/gee_iterate.h"
@@ -172,7 +173,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_gllamm_ord", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_ord_cmd, 0, false},
     {"_gllamm_lnu", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_lnu_cmd, 0, false},
     {"_gllamm_nom", 9, VER_ANY_MIN, VER_ANY_BELOW, gllamm_nom_cmd, 0, false},
-    {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_huber", 3, VER_ANY_MIN, VER_ANY_BELOW, huber_cmd, 0, false},
     {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
     {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
     {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, logit_cmd, 1, false},

@@ -153,7 +153,7 @@ bool is_base(const std::string &op) {
     return any;
 }
 
-void header_row(const char *title, bool t_stat) {
+void header_row(const char *title, bool t_stat, bool beta) {
     char vcetype[CONTEXT_SIZE];
     eresult_get_macro("vcetype", vcetype, sizeof vcetype);
     if (vcetype[0]) {
@@ -172,8 +172,13 @@ void header_row(const char *title, bool t_stat) {
     level_text(lev, level_in_force);
     std::string ls = lev;
     if (dp_comma && ls.size() > 2 && ls[2] == '.') ls[2] = ',';
-    std::string s = right(title, 11) + "   Std. Err.      " + letter + "    P>|" + letter + "|" +
-                    std::string(static_cast<size_t>(7 - static_cast<int>(ls.size()) > 0 ? 7 - ls.size() : 0), ' ') +
+    std::string s = right(title, 11) + "   Std. Err.      " + letter + "    P>|" + letter + "|";
+    if (beta) {
+        put(OUT_TEXT, s + std::string(21, ' ') + "Beta");
+        out_newline();
+        return;
+    }
+    s += std::string(static_cast<size_t>(7 - static_cast<int>(ls.size()) > 0 ? 7 - ls.size() : 0), ' ') +
                     "[" + ls + "% Conf. Interval]";
     put(OUT_TEXT, s);
     out_newline();
@@ -212,11 +217,12 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s) {
     s->hi = num_is_missing(hi) ? m : safe_exp(hi);
 }
 
-int coeftab_show(bool eform, bool fvlabel, const char *title) {
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta) {
     CoefTableOpts o;
     o.eform = eform;
     o.fvlabel = fvlabel;
     o.title = title;
+    o.beta = beta;
     return coeftab_show_opts(o);
 }
 
@@ -232,7 +238,7 @@ int coeftab_show_opts(const CoefTableOpts &o) {
 
     out_tagl("{hline 13}{c TT}{hline 64}\n");
     if (o.show_v) {
-        header_row(o.title, t_stat);
+        header_row(o.title, t_stat, o.beta != nullptr);
     } else {
         char depvar[CONTEXT_SIZE];
         eresult_get_macro("depvar", depvar, sizeof depvar);
@@ -281,8 +287,13 @@ int coeftab_show_opts(const CoefTableOpts &o) {
         } else if (c == 0 && num_is_missing(se)) {
             put(OUT_TEXT, is_base(op) ? "(base)" : "(dropped)");
         } else {
-            put(OUT_RESULT, num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", st.stat) + "   " +
-                                num("%5.3f", st.p) + "    " + num("%9.0g", st.lo) + "   " + num("%9.0g", st.hi));
+            std::string row = num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", st.stat) +
+                              "   " + num("%5.3f", st.p);
+            if (!o.beta)
+                row += "    " + num("%9.0g", st.lo) + "   " + num("%9.0g", st.hi);
+            else if (!(var == "_cons" && op.empty()))
+                row += std::string(16, ' ') + num("%9.0g", o.beta[j]);
+            put(OUT_RESULT, row);
         }
         out_newline();
         if (out_break) return 1;

@@ -35,9 +35,10 @@ double coeftab_crit(double level, int32_t df);
 void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s);
 
 // Writes the table of the current estimation results (eform exponentiates
-// and leaves out _cons; fvlabel shows factor levels by their value labels).
-// 0, 301 without results, 1 on Break.
-int coeftab_show(bool eform, bool fvlabel, const char *title);
+// and leaves out _cons; fvlabel shows factor levels by their value labels;
+// beta, one per coefficient, takes the place of the interval). 0, 301
+// without results, 1 on Break.
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta = nullptr);
 struct CoefTableOpts {
     bool eform = false;
     bool fvlabel = true;
@@ -46,6 +47,7 @@ struct CoefTableOpts {
     bool first = false;   // the first equation only, without its title
     int max_eq = 0;       // at most this many equations; 0: all
     bool plus = false;    // end on a separator so the caller can add rows
+    const double *beta = nullptr;  // one per coefficient, shown in place of the interval
 };
 int coeftab_show_opts(const CoefTableOpts &opts);
 // _coef_table [, eform nofvlabel]: the table alone.

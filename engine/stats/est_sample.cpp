@@ -16,6 +16,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -50,25 +51,43 @@ void post_weight_macros(ParseRecord *rec) {
 
 int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_var, EstSample *s,
                      int offset_var) {
-    const int p = rec->nvars - first_x;
+    // A factor-variable list is laid out into its columns first: the
+    // dependent variable is the first term, base and omitted columns stay
+    // in the design as zeros, marked so that the fit leaves them out.
+    const FvToc *toc = rec->fv_active && rec->fv_terms ? rec->fv_terms : nullptr;
+    if (toc) {
+        FvToc *t = rec->fv_terms;
+        if (t->terms.empty() || t->terms[0].kind != FV_TERM_SIMPLE) return error(198);
+        if (int rc = fv_toc_tabulate(t, rec, true, true)) return rc;
+        if (int rc = fv_toc_build_columns(t)) return rc;
+    }
+    const int ncols = toc ? static_cast<int>(toc->columns.size()) : rec->nvars;
+    const int p = ncols - first_x;
     s->has_cons = has_cons;
     s->k = p + (has_cons ? 1 : 0);
     s->names.clear();
-    for (int j = 0; j < p; ++j)
-        s->names.emplace_back(tsop_var_name(parse_var_tsop(rec, first_x + j), parse_var_index(rec, first_x + j)));
-    if (has_cons) s->names.emplace_back("_cons");
     s->omitted.assign(static_cast<size_t>(s->k), 0);
-    s->depvar = tsop_var_name(parse_var_tsop(rec, 0), parse_var_index(rec, 0));
+    for (int j = 0; j < p; ++j) {
+        if (toc) {
+            s->names.emplace_back(fv_column_name(*toc, first_x + j, true));
+            s->omitted[static_cast<size_t>(j)] = toc->columns[static_cast<size_t>(first_x + j)].omitted ? 1 : 0;
+        } else {
+            s->names.emplace_back(tsop_var_name(parse_var_tsop(rec, first_x + j), parse_var_index(rec, first_x + j)));
+        }
+    }
+    if (has_cons) s->names.emplace_back("_cons");
+    s->depvar = toc ? fv_column_name(*toc, 0, false) : tsop_var_name(parse_var_tsop(rec, 0), parse_var_index(rec, 0));
     s->weight_kind = rec->has_weight ? rec->weight_kind : 0;
 
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     // Columns without an operator are read straight from the store.
-    std::vector<int> direct(static_cast<size_t>(rec->nvars), 0);
-    for (int j = 0; j < rec->nvars; ++j) {
+    std::vector<int> direct(static_cast<size_t>(ncols), 0);
+    for (int j = 0; j < ncols && !toc; ++j) {
         const TsOp *op = parse_var_tsop(rec, j);
         if (op == nullptr || tsop_empty(op)) direct[static_cast<size_t>(j)] = parse_var_index(rec, j);
     }
     auto value = [&](int j, int obs) {
+        if (toc) return fv_column_value(*toc, j, obs, false);
         const int v = direct[static_cast<size_t>(j)];
         return v > 0 ? dsa_get_num(dsa_current, v, obs) : parse_var_value(rec, j, obs);
     };
@@ -194,6 +213,15 @@ int est_sample_collinear(EstSample *s, bool drop) {
         est_note_collinear(s->names[static_cast<size_t>(j)].c_str());
     }
     if (!drop || found == 0) return found;
+    est_sample_drop_marked(s);
+    return found;
+}
+
+void est_sample_drop_marked(EstSample *s) {
+    const int k = s->k;
+    int found = 0;
+    for (int j = 0; j < k; ++j) found += s->omitted[static_cast<size_t>(j)] ? 1 : 0;
+    if (found == 0) return;
     const size_t n = s->obs.size();
     std::vector<double> nx;
     nx.reserve(n * static_cast<size_t>(k - found));
@@ -208,7 +236,26 @@ int est_sample_collinear(EstSample *s, bool drop) {
     s->names.swap(nn);
     s->k = k - found;
     s->omitted.assign(static_cast<size_t>(s->k), 0);
-    return found;
+}
+
+void est_expand_to(const std::vector<std::string> &layout, const EstSample &s, const std::vector<double> &b,
+                   const std::vector<double> &V, std::vector<double> *bo, std::vector<double> *Vo) {
+    const size_t K = layout.size(), k = static_cast<size_t>(s.k);
+    // Fitted columns keep the order of the layout.
+    std::vector<size_t> at(k);
+    size_t next = 0;
+    for (size_t j = 0; j < k; ++j) {
+        while (next < K && layout[next] != s.names[j]) ++next;
+        at[j] = next < K ? next++ : K;
+    }
+    bo->assign(K, 0.0);
+    Vo->assign(K * K, 0.0);
+    for (size_t a = 0; a < k; ++a) {
+        if (at[a] == K) continue;
+        (*bo)[at[a]] = b[a];
+        for (size_t c = 0; c < k; ++c)
+            if (at[c] < K) (*Vo)[at[a] * K + at[c]] = V[a * k + c];
+    }
 }
 
 int est_put_scalar(const char *name, double x) {

@@ -52,7 +52,10 @@ struct EstSample {
 };
 
 // The varlist of rec (y first, then the regressors), columns from index
-// first_x; cluster_var and offset_var 0 for none. 0, 2000 (no observations, reported),
+// first_x; cluster_var and offset_var 0 for none. A factor-variable list
+// is expanded into its columns over the sample; its base and omitted
+// columns stay as zeros with their omitted mark set and their stripe names
+// ("1b.grp", "o.x"). 0, 2000 (no observations, reported),
 // 401/402, or the Break code.
 int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_var, EstSample *s,
                      int offset_var = 0);
@@ -67,6 +70,14 @@ void est_note_collinear(const char *name);
 // drop, the columns leave x, names and k (the estimators that refit without
 // them); else they stay marked. Returns the number found.
 int est_sample_collinear(EstSample *s, bool drop);
+
+// Removes the columns marked in s->omitted from x, names and k.
+void est_sample_drop_marked(EstSample *s);
+
+// b and V of the fitted columns of s laid out over the names of layout (a
+// superset in the same order), zeros elsewhere.
+void est_expand_to(const std::vector<std::string> &layout, const EstSample &s, const std::vector<double> &b,
+                   const std::vector<double> &V, std::vector<double> *bo, std::vector<double> *Vo);
 
 // Clears the current results and posts b (1 x k), V (k x k), the
 // coefficient names, the sample marker, e(N), e(depvar), e(cmd), the weight

@@ -1,5 +1,6 @@
 #include "engine/stats/logit_probit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,7 +18,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/int_text.h"
-#include "engine/stats/coef_table_plain.h"
+#include "engine/matrix/coef_table.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
 #include "engine/stats/perfect_prediction.h"
@@ -175,42 +176,30 @@ int display(bool logit, bool odds, bool coef) {
     vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    MatrixView bv, vv;
-    const bool have = matrix_find("_b", &bv) && matrix_find("VCE", &vv);
+    const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.");
     matrix_namespace = saved;
-    Stripe names;
-    if (!have || stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
-    const int k = bv.cols;
-    std::vector<double> b(static_cast<size_t>(k)), V(static_cast<size_t>(k) * static_cast<size_t>(k));
-    matrix_view_to_dense(&bv, b.data());
-    matrix_view_to_dense(&vv, V.data());
-    std::vector<std::string> nm;
-    for (const StripeElem &e : names) nm.push_back(e.name);
-    char dep[NAME_TEXT_SIZE] = {}, vcetype[CRIT_TEXT_SIZE] = {};
-    eresult_get_macro("depvar", dep, sizeof dep);
-    eresult_get_macro("vcetype", vcetype, sizeof vcetype);
-    CoefTable t;
-    t.names = &nm;
-    t.b = b.data();
-    t.V = V.data();
-    t.k = k;
-    t.df = -1;
-    t.level = level_in_force;
-    t.depvar = dep;
-    t.vcetype = vcetype;
-    t.title = odds ? "Odds Ratio" : "Coef.";
-    t.eform = odds;
-    if (int rc = coef_table_plain(t)) return rc;
+    if (rc) return rc;
     determined_note(e_num("N_cdf"), e_num("N_cds"));
     return 0;
 }
 
 int post(const EstSample &s, const MaximizeOpts &o, const Binary &m, const std::vector<double> &b,
          const std::vector<double> &V, ParseRecord *rec, bool robust, const char *clname, int offset_var,
-         bool offset_zero_mean) {
+         bool offset_zero_mean, const std::vector<std::string> &layout) {
     const bool logit = m.logit;
-    if (int rc = est_post(s, b, V, logit ? "logit" : "probit", logit ? EST_KIND_LOGIT : EST_KIND_PROBIT, rec))
-        return rc;
+    const char *cmd = logit ? "logit" : "probit";
+    const int kind = logit ? EST_KIND_LOGIT : EST_KIND_PROBIT;
+    if (layout.empty()) {
+        if (int rc = est_post(s, b, V, cmd, kind, rec)) return rc;
+    } else {
+        // Base and omitted columns of a factor-variable list are posted as zeros.
+        EstSample shown = s;
+        shown.names = layout;
+        shown.k = static_cast<int>(layout.size());
+        std::vector<double> bo, Vo;
+        est_expand_to(layout, s, b, V, &bo, &Vo);
+        if (int rc = est_post(shown, bo, Vo, cmd, kind, rec)) return rc;
+    }
     const bool lr = !robust && offset_zero_mean;
     const bool has_ll0 = s.has_cons && offset_zero_mean;
     double chi2 = system_missing, df_m = s.k - (s.has_cons ? 1 : 0);
@@ -272,6 +261,7 @@ int logit_cmd(int mode) {
     rec->in_spec = CLAUSE_OPTIONAL;
     rec->weight_spec = CLAUSE_OPTIONAL;
     rec->weight_mask = WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    rec->fv_spec = 1;
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
@@ -302,6 +292,11 @@ int logit_cmd(int mode) {
 
     EstSample s;
     if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s, o.offset_var)) return rc;
+    std::vector<std::string> layout;
+    if (std::find(s.omitted.begin(), s.omitted.end(), 1) != s.omitted.end()) {
+        layout = s.names;
+        est_sample_drop_marked(&s);
+    }
     double n_pos = 0, n_neg = 0;
     for (size_t i = 0; i < s.y.size(); ++i) {
         s.y[i] = s.y[i] != 0 ? 1.0 : 0.0;
@@ -361,6 +356,6 @@ int logit_cmd(int mode) {
     }
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-    if (int rc = post(s, o, m, b, V, rec, robust, clname, o.offset_var, mean_off == 0)) return rc;
+    if (int rc = post(s, o, m, b, V, rec, robust, clname, o.offset_var, mean_off == 0, layout)) return rc;
     return display(logit, odds, coef);
 }

@@ -11,11 +11,11 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/coef_table.h"
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
-#include "engine/stats/coef_table_plain.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ivregress.h"
 #include "engine/stats/predict.h"
@@ -105,8 +105,9 @@ int ols(EstSample &s, Fit *f) {
     }
     for (size_t j = 0; j < p; ++j)
         if (A[j * p + j] == 0.0) {
+            // Base levels and o. terms were left out by the list itself.
+            if (!s.omitted[j]) est_note_collinear(s.names[j].c_str());
             s.omitted[j] = 1;
-            est_note_collinear(s.names[j].c_str());
         }
     f->G.assign(k * k, 0.0);
     f->b.assign(k, 0.0);
@@ -268,45 +269,22 @@ int regress_display(bool header, bool table, bool beta) {
         if (rc) return rc;
     }
     if (!table) return 0;
+    vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    MatrixView bv, vv;
-    const bool have = matrix_find("_b", &bv) && matrix_find("VCE", &vv);
-    matrix_namespace = saved;
-    Stripe names;
-    if (!have || stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
-    const int k = bv.cols;
-    std::vector<double> b(static_cast<size_t>(k)), V(static_cast<size_t>(k) * static_cast<size_t>(k));
-    matrix_view_to_dense(&bv, b.data());
-    matrix_view_to_dense(&vv, V.data());
-    std::vector<std::string> nm;
-    std::vector<uint8_t> omitted;
-    for (const StripeElem &e : names) nm.push_back(e.name);
-    char dep[NAME_TEXT_SIZE] = {};
-    eresult_get_macro("depvar", dep, sizeof dep);
-    vce_cluster_note();
-    CoefTable t;
-    t.names = &nm;
-    t.b = b.data();
-    t.V = V.data();
-    t.k = k;
-    t.df = eresult_get_double_or("df_r", system_missing);
-    t.level = level_in_force;
-    t.depvar = dep;
-    t.vcetype = vcetype;
     std::vector<double> betas;
-    if (beta) {
-        const int saved2 = matrix_namespace;
-        matrix_namespace = MATNS_ESTIMATION;
-        MatrixView sv;
-        const bool hit = matrix_find(BETA_MATRIX, &sv) != nullptr && sv.cols == k;
-        matrix_namespace = saved2;
-        if (!hit) return error(301);
-        betas.resize(static_cast<size_t>(k));
-        matrix_view_to_dense(&sv, betas.data());
-        t.beta = betas.data();
+    MatrixView bv, sv;
+    bool ok = matrix_find("_b", &bv) != nullptr;
+    if (ok && beta) {
+        ok = matrix_find(BETA_MATRIX, &sv) != nullptr && sv.cols == bv.cols;
+        if (ok) {
+            betas.resize(static_cast<size_t>(sv.cols));
+            matrix_view_to_dense(&sv, betas.data());
+        }
     }
-    return coef_table_plain(t);
+    const int rc = ok ? coeftab_show(false, true, "Coef.", beta ? betas.data() : nullptr) : error(301);
+    matrix_namespace = saved;
+    return rc;
 }
 
 int regress_cmd(int) {
@@ -331,6 +309,7 @@ int regress_cmd(int) {
     std::vector<char> linebuf(line.begin(), line.end());
     linebuf.push_back('\0');
     if (ivg.present) tok_init(&cmd_tok, linebuf.data());
+    rec->fv_spec = ivg.present ? CLAUSE_NOT_ALLOWED : 1;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool header = opt_switch(&cmd_tok, rec, "header", 2, 1) == 1;
     const bool table = opt_switch(&cmd_tok, rec, "table", 3, 1) == 1;

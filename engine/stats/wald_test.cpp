@@ -52,6 +52,45 @@ int load_results(Results *r) {
     return 0;
 }
 
+// End of a factor-variable name that starts with a level ("2.grp",
+// "1b.a#c.x"), or null when p starts no such name.
+const char *fv_name_end(const char *p) {
+    const char *q = p;
+    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+    if (q == p) return nullptr;
+    while (*q == 'b' || *q == 'o' || *q == 'n') ++q;
+    if (*q != '.' || !(std::isalpha(static_cast<unsigned char>(q[1])) || q[1] == '_')) return nullptr;
+    ++q;
+    while (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_' || *q == '.' || *q == '#') ++q;
+    return q;
+}
+
+// A coefficient name without its base and omitted marks, so that "2.grp"
+// finds the posted "2o.grp" and "1.grp" the posted "1b.grp".
+std::string without_marks(const std::string &name) {
+    std::string out;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('#', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        const size_t dot = part.find('.');
+        if (dot != std::string::npos) {
+            std::string op = part.substr(0, dot);
+            size_t k = 0;
+            while (k < op.size() && std::isdigit(static_cast<unsigned char>(op[k]))) ++k;
+            std::string kept = op.substr(0, k);
+            for (size_t i = k; i < op.size(); ++i)
+                if (!(op[i] == 'b' || op[i] == 'o' || (op[i] == 'n' && k > 0))) kept += op[i];
+            part = kept.empty() ? part.substr(dot + 1) : kept + part.substr(dot);
+        }
+        if (start) out += "#";
+        out += part;
+        start = end + 1;
+    }
+    return out;
+}
+
 // The hypothesis text as tokens: names, numbers and single characters.
 struct Lexer {
     explicit Lexer(const char *text) : p(text) {}
@@ -65,7 +104,10 @@ struct Lexer {
         tok.clear();
         number = false;
         if (*p == '\0') return false;
-        if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+        if (const char *e = fv_name_end(p)) {
+            tok.assign(p, e);
+            p = e;
+        } else if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
             char *end = nullptr;
             value = std::strtod(p, &end);
             tok.assign(p, static_cast<size_t>(end - p));
@@ -73,7 +115,7 @@ struct Lexer {
             number = true;
         } else if (std::isalpha(static_cast<unsigned char>(*p)) || *p == '_') {
             const char *s = p;
-            while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '.') ++p;
+            while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '.' || *p == '#') ++p;
             tok.assign(s, p);
         } else {
             tok.assign(1, *p++);
@@ -89,6 +131,11 @@ struct Lexer {
 int name_column(const Results &r, const std::string &name) {
     for (int j = 0; j < r.k; ++j)
         if (r.names[static_cast<size_t>(j)] == name) return j;
+    if (name.find('.') != std::string::npos) {
+        const std::string plain = without_marks(name);
+        for (int j = 0; j < r.k; ++j)
+            if (without_marks(r.names[static_cast<size_t>(j)]) == plain) return j;
+    }
     int hit = -1;
     for (int j = 0; j < r.k; ++j)
         if (r.names[static_cast<size_t>(j)].compare(0, name.size(), name) == 0) {
