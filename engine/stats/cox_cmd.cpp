@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "engine/expr/num_normal.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
@@ -24,6 +28,7 @@
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/scalars.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/stats/cox_state.h"
@@ -50,6 +55,9 @@ constexpr int REFINE_STEPS_MAX = 10;
 constexpr double TOL_COEF_REFINE = 1e-14;
 constexpr int BACKUP_MAX = 30;
 constexpr int LABEL_WIDTH = 12;
+constexpr int CRITTYPE_MAX = 98;
+// basehazard() is kept as another name of basehc() for older do-files.
+constexpr int BASEHAZARD_VERSION_BEFORE = 700;
 constexpr int TABLE_WIDTH = 78;
 constexpr char SAMPLE_VAR[] = "__cox_sample";
 constexpr char B_NAME[] = "__cox_b";
@@ -124,6 +132,13 @@ int make_var(const std::string &name) {
 
 const char *criterion_name = "log likelihood";
 
+// Convergence criteria of the main maximisation (tolerance(), ltolerance(),
+// nrtolerance(), nonrtolerance).
+struct Tolerances {
+    double coef = TOL_COEF, ll = TOL_LL, nr = TOL_NR;
+    bool use_nr = true;
+};
+
 void iteration_line(int it, double ll) {
     char buf[FMT_RESULT_MAX + 1];
     std::string v = format_number_to(buf, "%10.0g", ll);
@@ -136,7 +151,7 @@ void iteration_line(int it, double ll) {
 // Newton-Raphson on the information matrix; V receives its generalized
 // inverse at the estimates. 0, 430 (no convergence), the Break code.
 int maximize(CoxState *cs, std::vector<double> &b, std::vector<double> &V, double *ll_out, double *ll0,
-             int *iters, bool log, int iterate, bool *converged, bool refine = false) {
+             int *iters, bool log, int iterate, bool *converged, const Tolerances &tol, bool refine = false) {
     const int p = cs->p;
     std::vector<double> g(static_cast<size_t>(p)), info(static_cast<size_t>(p) * p), bn(static_cast<size_t>(p));
     double ll = 0;
@@ -172,7 +187,8 @@ int maximize(CoxState *cs, std::vector<double> &b, std::vector<double> &V, doubl
         ++it;
         if (int rc = cox_loglik(cs, b.data(), &ll, g.data(), info.data())) return rc;
         if (log) iteration_line(it, ll);
-        if (refine ? nr < TOL_NR_REFINE || dmax < TOL_COEF_REFINE : (dmax < TOL_COEF || dll < TOL_LL) && nr < TOL_NR)
+        if (refine ? nr < TOL_NR_REFINE || dmax < TOL_COEF_REFINE
+                   : (dmax < tol.coef || dll < tol.ll) && (!tol.use_nr || nr < tol.nr))
             *converged = true;
     }
     V = info;
@@ -275,7 +291,9 @@ int display(bool coef, bool hr, bool header) {
         char crit[100];
         eresult_get_macro("crittype", crit, sizeof crit);
         st.criterion = crit[0] ? crit : "log likelihood";
-        const std::string left = std::string("Entry time ") + (t0[0] ? t0 : "0");
+        char tvid[200];
+        eresult_get_macro("tvid", tvid, sizeof tvid);
+        const std::string left = tvid[0] && !t0[0] ? std::string("tvid(") + tvid + ")" : std::string("Entry time ") + (t0[0] ? t0 : "0");
         esthdr_nobs_line(st, left.c_str());
         esthdr_model_test(st);
     }
@@ -316,6 +334,10 @@ struct CoxOptions {
     bool robust = false;
     bool adjust = true;
     int cluster = 0;
+    int offset = 0, id = 0;
+    std::string id_name, crittype, matfrom, lnf, gradient, hessian;
+    Tolerances tol;
+    bool debug_only() const { return !lnf.empty() || !gradient.empty() || !hessian.empty(); }
 };
 
 // Stores a per-record result into a new variable; others stay missing.
@@ -358,14 +380,18 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     {
         // Posting is part of this command, not a command of its own under
         // the by prefix; the nested command reuses the line buffer, which
-        // the by prefix reads again for the next group.
+        // the by prefix reads again for the next group. The hand-over is
+        // today's syntax whatever version the caller runs under.
         const int by_saved = by_state;
+        const int16_t version_saved = version_in_force;
         std::vector<char> line(line_buf, line_buf + line_buf_size);
         auto restore = on_scope_exit([&] {
             by_state = by_saved;
+            version_in_force = version_saved;
             std::copy(line.begin(), line.end(), line_buf);
         });
         by_state = 0;
+        version_in_force = KELVO_VERSION;
         if (int rc = exec_command_text(cmd.c_str())) {
             // Nothing of the hand-over is left behind.
             matrix_namespace = MATNS_PLAIN;
@@ -385,11 +411,18 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
     eresult_put_scalar("ic", iters, STAMP_VISIBLE);
     eresult_put_macro("chi2type", "LR", STAMP_VISIBLE);
-    eresult_put_macro("crittype", "log likelihood", STAMP_VISIBLE);
+    eresult_put_macro("crittype", o.crittype.empty() ? "log likelihood" : o.crittype.c_str(), STAMP_VISIBLE);
     const char *method = cs.ties == COX_EFRON ? "efron" : cs.ties == COX_EXACTP ? "partial" : cs.ties == COX_EXACTM ? "marginal" : "breslow";
     eresult_put_macro("method", method, STAMP_VISIBLE);
     eresult_put_macro("ties", cs.has_ties ? method : "none", STAMP_VISIBLE);
-    if (!o.t0.empty()) eresult_put_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
+    if (o.id) {
+        eresult_put_macro("tvid", o.id_name.c_str(), STAMP_VISIBLE);
+        macro_put("S_E_tvid", o.id_name.c_str());
+    } else if (!o.t0.empty()) {
+        eresult_put_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
+        macro_put("S_E_t0", o.t0.c_str());
+    }
+    if (o.offset) eresult_put_macro("offset", dsa_var_name(dsa_current, o.offset), STAMP_VISIBLE);
     if (!o.strata.empty()) {
         std::string s;
         for (int v : o.strata) s += (s.empty() ? "" : " ") + std::string(dsa_var_name(dsa_current, v));
@@ -403,6 +436,27 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_macro("depvar", timename, STAMP_VISIBLE);
     eresult_put_macro("cmd", "cox", STAMP_VISIBLE);
     est_kind = EST_KIND_COX;
+    return 0;
+}
+
+// Each record of a subject (same stratum and id) enters when the subject's
+// previous record ended, its first record at time 0.
+int implied_entry_times(CoxState *cs, const std::vector<std::string> &id_keys, const char *timename) {
+    std::vector<int> ord(static_cast<size_t>(cs->n));
+    std::iota(ord.begin(), ord.end(), 0);
+    auto same_subject = [&](int a, int b) { return cs->stratum[a] == cs->stratum[b] && id_keys[a] == id_keys[b]; };
+    std::sort(ord.begin(), ord.end(), [&](int a, int b) {
+        if (cs->stratum[a] != cs->stratum[b]) return cs->stratum[a] < cs->stratum[b];
+        if (id_keys[a] != id_keys[b]) return id_keys[a] < id_keys[b];
+        if (cs->time[a] != cs->time[b]) return cs->time[a] < cs->time[b];
+        return a < b;
+    });
+    for (size_t k = 0; k < ord.size(); ++k) {
+        const int r = ord[k];
+        const double t0 = k > 0 && same_subject(ord[k - 1], r) ? cs->time[ord[k - 1]] : 0.0;
+        if (!(t0 < cs->time[r])) return err_msg((std::string("implied t0() >= ") + timename + "\n").c_str(), 498);
+        cs->t0[r] = t0;
+    }
     return 0;
 }
 
@@ -504,7 +558,7 @@ int post_robust(const std::vector<std::string> &names, const std::vector<double>
     eresult_put_scalar("chi2", w, STAMP_VISIBLE);
     eresult_put_scalar("df_m", df, STAMP_VISIBLE);
     eresult_put_macro("chi2type", "Wald", STAMP_VISIBLE);
-    eresult_put_macro("crittype", "log pseudolikelihood", STAMP_VISIBLE);
+    eresult_put_macro("crittype", o.crittype.empty() ? "log pseudolikelihood" : o.crittype.c_str(), STAMP_VISIBLE);
     eresult_put_macro("vcetype", "Robust", STAMP_VISIBLE);
     eresult_put_macro("vce", o.cluster ? "cluster" : "robust", STAMP_VISIBLE);
     if (o.cluster) {
@@ -533,7 +587,19 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     CoxOptions o;
     o.iterate = opt_int(&cmd_tok, rec, "iterate", 4, ITERATE_DEFAULT);
     o.log = opt_switch(&cmd_tok, rec, "log", 2, 1) != 0;
+    double num = 0;
+    if (opt_numbers(&cmd_tok, rec, "tolerance", 3, &num, 1, true) == 1) o.tol.coef = num;
+    if (opt_numbers(&cmd_tok, rec, "ltolerance", 4, &num, 1, true) == 1) o.tol.ll = num;
+    if (opt_numbers(&cmd_tok, rec, "nrtolerance", 5, &num, 1, true) == 1) o.tol.nr = num;
+    o.tol.use_nr = opt_switch(&cmd_tok, rec, "nonrtolerance", 7, 0) == 0;
     char text[NAME_TEXT];
+    opt_text(&cmd_tok, rec, "crittype", 8, text, CRITTYPE_MAX + 1);
+    o.crittype = text;
+    opt_words(&cmd_tok, rec, "offset", 3, text, sizeof text, 1);
+    if (text[0]) {
+        o.offset = var_index(text, true);
+        if (o.offset <= 0) return o.offset < 0 ? -o.offset : 111;
+    }
     int32_t vars[STRATA_MAX + 1];
     o.robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) != 0;
     opt_words(&cmd_tok, rec, "cluster", 2, text, sizeof text, 1);
@@ -557,6 +623,15 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         t0_var = var_index(text, true);
         if (t0_var <= 0) return t0_var < 0 ? -t0_var : 111;
         o.t0 = dsa_var_name(dsa_current, t0_var);
+    } else {
+        // id() is read only without t0(), tvid() only without id().
+        opt_words(&cmd_tok, rec, "id", 1, text, sizeof text, 1);
+        if (!text[0]) opt_words(&cmd_tok, rec, "tvid", 1, text, sizeof text, 1);
+        if (text[0]) {
+            o.id = var_index(text, true);
+            if (o.id <= 0) return o.id < 0 ? -o.id : 111;
+            o.id_name = dsa_var_name(dsa_current, o.id);
+        }
     }
     const int ns = opt_varlist(&cmd_tok, rec, "strata", 2, vars, STRATA_MAX + 1);
     if (ns > STRATA_MAX) return err_msg("too many variables in strata()\n", 103);
@@ -565,8 +640,28 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     o.basesurv = text;
     opt_words(&cmd_tok, rec, "basehc", 6, text, sizeof text, 1);
     o.basehc = text;
+    if (o.basehc.empty() && version_in_force < BASEHAZARD_VERSION_BEFORE) {
+        opt_words(&cmd_tok, rec, "basehazard", 5, text, sizeof text, 1);
+        o.basehc = text;
+    }
     opt_words(&cmd_tok, rec, "basechazard", 5, text, sizeof text, 1);
     o.basechazard = text;
+    opt_words(&cmd_tok, rec, "matfrom", 7, text, sizeof text, 1);
+    if (text[0]) {
+        matrix_namespace = MATNS_PLAIN;
+        MatrixView mv;
+        if (int rc = matrix_find_checked(text, &mv)) return rc;
+        o.matfrom = text;
+    }
+    for (auto [name, min, dst] : {std::tuple{"lnf", 3, &o.lnf}, std::tuple{"gradient", 8, &o.gradient},
+                                  std::tuple{"hessian", 7, &o.hessian}}) {
+        opt_words(&cmd_tok, rec, name, min, text, sizeof text, 1);
+        if (!text[0]) continue;
+        if (int rc = name_check(text, true)) return rc;
+        *dst = text;
+    }
+    if (!o.lnf.empty())
+        if (int rc = scalar_set(o.lnf.c_str(), system_missing)) return rc;
     const int p = rec->nvars - 1;
     if (p > 0) {
         opt_words(&cmd_tok, rec, "esr", 3, text, sizeof text, p);
@@ -598,6 +693,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     for (int i = 1; i <= p; ++i)
         if (is_string_var(rec->vl_vr[i])) return error(109);
     if (dead_var && is_string_var(dead_var)) return error(109);
+    if (o.offset && is_string_var(o.offset)) return error(109);
     if (t0_var && is_string_var(t0_var)) return error(109);
 
     // New variables are checked before any data are touched.
@@ -620,6 +716,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     std::map<std::string, int32_t> strata_ids;
     std::map<std::string, int> cluster_ids;
     std::vector<int> cluster_of;
+    std::vector<std::string> id_keys;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     char sbuf[2100];
     double sum_w = 0;
@@ -664,6 +761,24 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             d = dsa_get_num(dsa_current, dead_var, i);
             ok = d < system_missing;
         }
+        double off = 0;
+        if (ok && o.offset) {
+            off = dsa_get_num(dsa_current, o.offset, i);
+            ok = off < system_missing;
+        }
+        std::string id_key;
+        if (ok && o.id) {
+            if (is_string_var(o.id)) {
+                dsa_get_str_n(dsa_current, o.id, i, sbuf, sizeof sbuf);
+                ok = sbuf[0] != '\0';
+                id_key = std::string("s") + sbuf;
+            } else {
+                const double v = dsa_get_num(dsa_current, o.id, i);
+                ok = v < system_missing;
+                std::snprintf(sbuf, sizeof sbuf, "n%.17g", v);
+                id_key = sbuf;
+            }
+        }
         double t0 = 0;
         if (ok && t0_var) {
             t0 = dsa_get_num(dsa_current, t0_var, i);
@@ -688,6 +803,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         cs.fail.push_back(d != 0 ? 1 : 0);
         cs.w.push_back(w);
         cs.stratum.push_back(it->second);
+        if (o.offset) cs.offset.push_back(off);
+        if (o.id) id_keys.push_back(id_key);
         cs.x.insert(cs.x.end(), row.begin(), row.end());
         sum_w += w;
     }
@@ -699,6 +816,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         error(cs.n == 0 ? 2000 : 2001);
         return 2000;
     }
+    if (o.id)
+        if (int rc = implied_entry_times(&cs, id_keys, dsa_var_name(dsa_current, tvar))) return rc;
     if (p > matsize) return error(908);
     std::vector<bool> omitted;
     if (int rc = drop_collinear(&cs, rec, &omitted)) return rc;
@@ -709,14 +828,45 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     int iters = 0;
     bool converged = false;
     const bool log = o.log && out_quiet_level < QUIET_QUIETLY;
-    criterion_name = o.robust ? "log pseudolikelihood" : "log likelihood";
-    if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged)) return rc;
+    criterion_name = !o.crittype.empty() ? o.crittype.c_str() : o.robust ? "log pseudolikelihood" : "log likelihood";
+    if (!o.matfrom.empty()) {
+        // A matrix of another width is not a start for this model.
+        matrix_namespace = MATNS_PLAIN;
+        MatrixView mv;
+        if (matrix_find(o.matfrom.c_str(), &mv) && mv.cols == p)
+            for (int j = 0; j < p; ++j) {
+                const double x = matrix_elem(&mv, 0, j);
+                b[j] = x < system_missing && !omitted[static_cast<size_t>(j)] ? x : 0.0;
+            }
+    }
+    if (o.debug_only()) {
+        // The criterion is minus the log likelihood; its gradient and
+        // Hessian are those of that criterion.
+        std::vector<double> g(static_cast<size_t>(p)), info(static_cast<size_t>(p) * p);
+        if (int rc = cox_loglik(&cs, b.data(), &ll, g.data(), info.data())) return rc;
+        if (!o.lnf.empty())
+            if (int rc = scalar_set(o.lnf.c_str(), -ll)) return rc;
+        matrix_namespace = MATNS_PLAIN;
+        for (double &x : g) x = -x;
+        if (!o.gradient.empty() && p > 0) {
+            matrix_drop_name(o.gradient.c_str());
+            if (!matrix_put_dense(o.gradient.c_str(), g.data(), 1, p)) return error(909);
+        }
+        if (!o.hessian.empty() && p > 0) {
+            matrix_drop_name(o.hessian.c_str());
+            if (!matrix_put_dense(o.hessian.c_str(), info.data(), p, p)) return error(909);
+        }
+        eresult_clear(false);
+        est_kind = 0;
+        return out_break;
+    }
+    if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged, o.tol)) return rc;
     if (p > 0 && converged && o.refine) {
         if (log) text_line("Refining estimates:\n");
         double ll_start = 0;
         int refine_iters = 0;
         bool refined = false;
-        if (int rc = maximize(&cs, b, V, &ll, &ll_start, &refine_iters, log, REFINE_STEPS_MAX, &refined, true)) return rc;
+        if (int rc = maximize(&cs, b, V, &ll, &ll_start, &refine_iters, log, REFINE_STEPS_MAX, &refined, o.tol, true)) return rc;
     }
 
     CoxOutputs out;

@@ -241,6 +241,7 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
         double xb = 0;
         const double *z = cs->row(r);
         for (int i = 0; i < p; ++i) xb += z[i] * b[i];
+        xb += cs->offset_at(r);
         ev.xb[r] = xb;
         ev.r[r] = cs->w[r] * safe_exp(xb);
     }

@@ -114,6 +114,7 @@ int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out) {
     for (int r = 0; r < n; ++r) {
         double xb = 0;
         for (int i = 0; i < p; ++i) xb += cs->row(r)[i] * b[i];
+        xb += cs->offset_at(r);
         sw.u[r] = safe_exp(xb);
         sw.r[r] = cs->w[r] * sw.u[r];
     }

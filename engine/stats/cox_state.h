@@ -40,10 +40,12 @@ struct CoxState {
     std::vector<double> time, t0, w, x;  // x: n rows of p
     std::vector<uint8_t> fail;
     std::vector<int32_t> stratum;
+    std::vector<double> offset;  // per record; empty without offset()
     std::vector<CoxEvent> events;
     bool has_ties = false;  // set by the evaluator
     const double *row(int r) const { return x.data() + static_cast<size_t>(r) * p; }
     double event_time(const CoxEvent &e) const { return e.kind == COX_EV_ENTRY ? t0[e.rec] : time[e.rec]; }
+    double offset_at(int r) const { return offset.empty() ? 0.0 : offset[static_cast<size_t>(r)]; }
 };
 
 // Sorts the events of the filled record.
