@@ -13,6 +13,9 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/expr_compile.h"
+#include "engine/expr/expr_eval.h"
+#include "engine/expr/expr_program.h"
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/num_normal.h"
 #include "engine/interp/errors.h"
@@ -56,6 +59,10 @@ constexpr double TOL_COEF_REFINE = 1e-14;
 constexpr int BACKUP_MAX = 30;
 constexpr int LABEL_WIDTH = 12;
 constexpr int CRITTYPE_MAX = 98;
+constexpr int TVC_MAX = 100;
+constexpr int TEXP_MAX = 999;
+constexpr int EST_KIND_COX_TVC = 24;
+constexpr int TVC_EQ_NAMES_VERSION = 1100;
 // basehazard() is kept as another name of basehc() for older do-files.
 constexpr int BASEHAZARD_VERSION_BEFORE = 700;
 constexpr int TABLE_WIDTH = 78;
@@ -93,6 +100,21 @@ bool is_fv_term(const std::string &w) {
     if (c == 'i' || c == 'c' || c == 'b' || c == 'o') return true;
     return pre[0] >= '0' && pre[0] <= '9';
 }
+
+// A coefficient name "eq:name" (or "name") as a stripe element.
+StripeElem coef_elem(const std::string &full) {
+    StripeElem e;
+    const size_t colon = full.find(':');
+    if (colon == std::string::npos) {
+        e.name = full;
+    } else {
+        e.eq = full.substr(0, colon);
+        e.name = full.substr(colon + 1);
+    }
+    return e;
+}
+
+bool is_cox_kind(int kind) { return kind == EST_KIND_COX || kind == EST_KIND_COX_TVC; }
 
 struct NewVars {
     std::vector<std::string> names;
@@ -228,10 +250,27 @@ void show_table(bool hr, const char *vcetype) {
     out_newline();
     out_tagl("{hline 13}{c +}{hline 64}");
     out_newline();
+    std::string prev_eq;
     for (int j = 0; j < bv.cols; ++j) {
         const double coef = matrix_elem(&bv, 0, j);
         const double se = safe_sqrt(matrix_elem(&vv, j, j));
         const std::string name = j < static_cast<int>(names.size()) ? names[static_cast<size_t>(j)].name : "";
+        const std::string eq = j < static_cast<int>(names.size()) ? names[static_cast<size_t>(j)].eq : "";
+        if (!eq.empty() && eq != "_" && eq != prev_eq) {
+            out_class = OUT_TEXT;
+            if (!prev_eq.empty()) {
+                out_tagl("{hline 13}{c +}{hline 64}");
+                out_newline();
+            }
+            out_class = OUT_RESULT;
+            const std::string shown = abbrev_varname(eq.c_str(), LABEL_WIDTH);
+            out_text(shown.c_str());
+            out_class = OUT_TEXT;
+            out_spaces(13 - static_cast<int>(shown.size()));
+            out_tagl("{c |}");
+            out_newline();
+            prev_eq = eq;
+        }
         out_class = OUT_TEXT;
         std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(name.compare(0, 2, "o.") == 0 ? name.c_str() + 2 : name.c_str(), LABEL_WIDTH));
         out_text(buf);
@@ -265,7 +304,7 @@ void show_table(bool hr, const char *vcetype) {
 }
 
 int display(bool coef, bool hr, bool header) {
-    if (est_kind != EST_KIND_COX) return error(301);
+    if (!is_cox_kind(est_kind)) return error(301);
     if (out_quiet_level >= QUIET_QUIETLY || !coef) return 0;
     const OutputState saved = out_state_save();
     char strata[700], t0[200], ties[40];
@@ -318,6 +357,19 @@ int display(bool coef, bool hr, bool header) {
         out_text(strata);
         out_newline();
     }
+    if (est_kind == EST_KIND_COX_TVC) {
+        char texp[TEXP_MAX + 1];
+        eresult_get_macro("texp", texp, sizeof texp);
+        char head[40];
+        std::snprintf(head, sizeof head, "{p 0 6 0 %d}\n", std::min(linesize, TABLE_WIDTH));
+        out_class = OUT_TEXT;
+        out_newline();
+        out_tagl(head);
+        out_tagl("Note: second equation contains variables that continuously vary with ");
+        out_tagl("respect to time; variables are interacted with current values of ");
+        out_text(texp);
+        out_tagl(".{p_end}\n");
+    }
     out_state_restore(saved);
     return out_break;
 }
@@ -335,6 +387,8 @@ struct CoxOptions {
     bool adjust = true;
     int cluster = 0;
     int offset = 0, id = 0;
+    std::vector<int> tvc;
+    std::string texp;
     std::string id_name, crittype, matfrom, lnf, gradient, hessian;
     Tolerances tol;
     bool debug_only() const { return !lnf.empty() || !gradient.empty() || !hessian.empty(); }
@@ -367,7 +421,7 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     std::string cmd = "ereturn post";
     if (p > 0) {
         Stripe s(static_cast<size_t>(p));
-        for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
+        for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)] = coef_elem(names[static_cast<size_t>(i)]);
         if (!matrix_put_dense(b_name.c_str(), b.data(), 1, p) || !matrix_put_dense(v_name.c_str(), V.data(), p, p)) return 950;
         if (stripe_put(b_name.c_str(), 10, stripe_default("y", 1)) || stripe_put(b_name.c_str(), 11, s) || stripe_put(v_name.c_str(), 10, s) ||
             stripe_put(v_name.c_str(), 11, s))
@@ -405,7 +459,7 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_scalar("ll", ll, STAMP_VISIBLE);
     eresult_put_scalar("ll_0", ll0, STAMP_VISIBLE);
     int df = 0;
-    for (const std::string &n : names) df += n.compare(0, 2, "o.") != 0;
+    for (const std::string &n : names) df += coef_elem(n).name.compare(0, 2, "o.") != 0;
     eresult_put_scalar("df_m", df, STAMP_VISIBLE);
     eresult_put_scalar("chi2", 2 * (ll - ll0), STAMP_VISIBLE);
     eresult_put_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
@@ -435,7 +489,29 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_macro("predict", "cox_p", STAMP_VISIBLE);
     eresult_put_macro("depvar", timename, STAMP_VISIBLE);
     eresult_put_macro("cmd", "cox", STAMP_VISIBLE);
-    est_kind = EST_KIND_COX;
+    if (!o.tvc.empty()) eresult_put_macro("texp", o.texp.empty() ? timename : o.texp.c_str(), STAMP_VISIBLE);
+    est_kind = o.tvc.empty() ? EST_KIND_COX : EST_KIND_COX_TVC;
+    return 0;
+}
+
+// The texp() multiplier of every failing record.
+int eval_texp(CoxState *cs, const std::string &text, ParseRecord *rec) {
+    std::string copy = text;
+    Tokenizer t;
+    tok_init(&t, copy.data());
+    ExprProgram prog;
+    expr_prog_clear(&prog);
+    if (int rc = expr_compile(&t, &prog, EXPR_NUMERIC, false, false, nullptr, 0))
+        return err_msg("texp() contains invalid expression\n", rc);
+    auto release = on_scope_exit([&] { expr_prog_destroy(&prog); });
+    cs->texp.assign(static_cast<size_t>(cs->n), system_missing);
+    for (int r = 0; r < cs->n; ++r) {
+        if (!cs->fail[r]) continue;
+        const double v = expr_eval_double(rec, &prog, cs->obs[r]);
+        if (!(v < system_missing))
+            return err_msg("texp() evaluates to missing at one or more failure times\n", 459);
+        cs->texp[r] = v;
+    }
     return 0;
 }
 
@@ -463,8 +539,10 @@ int implied_entry_times(CoxState *cs, const std::vector<std::string> &id_keys, c
 // Covariates that are constant or linear combinations of earlier ones in
 // the sample are omitted with a note: their values are set to zero, so
 // their coefficients stay 0 and carry no variance.
-int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omitted) {
-    const int p = cs->p;
+// A time-varying column is never a combination of fixed ones (its values
+// change with time), so the two kinds are checked apart.
+int drop_collinear(CoxState *cs, const std::vector<int> &cov_vars, std::vector<bool> *omitted) {
+    const int p = cs->p, pf = p - cs->n_tvc;
     omitted->assign(static_cast<size_t>(p), false);
     if (p == 0) return 0;
     std::vector<double> mean(static_cast<size_t>(p), 0.0), xx(static_cast<size_t>(p) * p, 0.0);
@@ -477,7 +555,8 @@ int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omit
     for (int r = 0; r < cs->n; ++r) {
         const double *z = cs->row(r);
         for (int i = 0; i < p; ++i)
-            for (int j = 0; j <= i; ++j) xx[static_cast<size_t>(i) * p + j] += cs->w[r] * (z[i] - mean[i]) * (z[j] - mean[j]);
+            for (int j = 0; j <= i; ++j)
+                if ((i < pf) == (j < pf)) xx[static_cast<size_t>(i) * p + j] += cs->w[r] * (z[i] - mean[i]) * (z[j] - mean[j]);
     }
     for (int i = 0; i < p; ++i)
         for (int j = 0; j < i; ++j) xx[static_cast<size_t>(j) * p + i] = xx[static_cast<size_t>(i) * p + j];
@@ -493,8 +572,11 @@ int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omit
     for (int i = 0; i < p; ++i) {
         if (diag[i] > 0 && xx[static_cast<size_t>(i) * p + i] != 0) continue;
         (*omitted)[static_cast<size_t>(i)] = true;
-        for (int r = 0; r < cs->n; ++r) cs->x[static_cast<size_t>(r) * p + i] = 0;
-        std::string note = std::string("note: ") + dsa_var_name(dsa_current, rec->vl_vr[i + 1]) + " omitted because of collinearity\n";
+        for (int r = 0; r < cs->n; ++r) {
+            cs->x[static_cast<size_t>(r) * p + i] = 0;
+            if (i >= pf) cs->tvc_raw[static_cast<size_t>(r) * cs->n_tvc + (i - pf)] = 0;
+        }
+        std::string note = std::string("note: ") + dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i)]) + " omitted because of collinearity\n";
         text_line(note.c_str());
     }
     return 0;
@@ -566,7 +648,7 @@ int post_robust(const std::vector<std::string> &names, const std::vector<double>
         eresult_put_scalar("N_clust", n_clust, STAMP_VISIBLE);
     }
     Stripe s(static_cast<size_t>(p));
-    for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
+    for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)] = coef_elem(names[static_cast<size_t>(i)]);
     matrix_namespace = MATNS_E;
     if (!matrix_put_dense("V_modelbased", V_model.data(), p, p)) return 950;
     if (stripe_put("V_modelbased", matrix_rowstripe_type(MATNS_E), s) ||
@@ -636,6 +718,22 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     const int ns = opt_varlist(&cmd_tok, rec, "strata", 2, vars, STRATA_MAX + 1);
     if (ns > STRATA_MAX) return err_msg("too many variables in strata()\n", 103);
     o.strata.assign(vars, vars + ns);
+    {
+        std::vector<int32_t> tv(TVC_MAX + 1);
+        const int nt = opt_varlist(&cmd_tok, rec, "tvc", 3, tv.data(), TVC_MAX + 1);
+        if (nt > TVC_MAX) return err_msg("too many variables in tvc()\n", 103);
+        o.tvc.assign(tv.begin(), tv.begin() + nt);
+    }
+    opt_text(&cmd_tok, rec, "texp", 4, text, sizeof text);
+    if (text[0] && o.tvc.empty()) {
+        const OutputState saved = out_state_save();
+        out_class = OUT_ERROR;
+        out_tagl("may not specify option {bf:texp()} without option {bf:tvc()}\n");
+        out_state_restore(saved);
+        return 198;
+    }
+    if (std::strlen(text) > TEXP_MAX) return err_invalid("texp()");
+    o.texp = text;
     opt_words(&cmd_tok, rec, "basesurv", 5, text, sizeof text, 1);
     o.basesurv = text;
     opt_words(&cmd_tok, rec, "basehc", 6, text, sizeof text, 1);
@@ -662,8 +760,9 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     }
     if (!o.lnf.empty())
         if (int rc = scalar_set(o.lnf.c_str(), system_missing)) return rc;
-    const int p = rec->nvars - 1;
-    if (p > 0) {
+    const int pv = rec->nvars - 1;
+    const int p = pv + static_cast<int>(o.tvc.size());
+    if (pv > 0) {
         opt_words(&cmd_tok, rec, "esr", 3, text, sizeof text, p);
         o.esr_text = text;
         opt_words(&cmd_tok, rec, "schoenfeld", 3, text, sizeof text, p);
@@ -684,14 +783,18 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
                         (rec->has_weight && rec->weight_kind == WEIGHT_PW ? " option and pweights\n" : " and robust options\n");
         return err_msg(m.c_str(), 101);
     }
+    if ((exactp || exactm) && !o.tvc.empty())
+        return err_msg((std::string("exact") + (exactp ? "p" : "m") + " option not allowed with time varying covariates\n").c_str(), 101);
     if ((exactp || exactm) && (!o.sch_text.empty() || !o.scaled_text.empty()))
         return err_msg("schoenfeld residuals not available with exact options\n", 101);
     if (o.robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
     const int tvar = rec->vl_vr[0];
     if (is_string_var(tvar)) return error(109);
-    for (int i = 1; i <= p; ++i)
-        if (is_string_var(rec->vl_vr[i])) return error(109);
+    std::vector<int> cov_vars(rec->vl_vr + 1, rec->vl_vr + 1 + pv);
+    cov_vars.insert(cov_vars.end(), o.tvc.begin(), o.tvc.end());
+    for (int v : cov_vars)
+        if (is_string_var(v)) return error(109);
     if (dead_var && is_string_var(dead_var)) return error(109);
     if (o.offset && is_string_var(o.offset)) return error(109);
     if (t0_var && is_string_var(t0_var)) return error(109);
@@ -727,7 +830,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         bool ok = true;
         std::vector<double> row(static_cast<size_t>(p));
         for (int j = 0; j < p && ok; ++j) {
-            row[j] = dsa_get_num(dsa_current, rec->vl_vr[j + 1], i);
+            row[j] = dsa_get_num(dsa_current, cov_vars[static_cast<size_t>(j)], i);
             ok = row[j] < system_missing;
         }
         std::string key, cluster_key;
@@ -806,6 +909,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         if (o.offset) cs.offset.push_back(off);
         if (o.id) id_keys.push_back(id_key);
         cs.x.insert(cs.x.end(), row.begin(), row.end());
+        cs.tvc_raw.insert(cs.tvc_raw.end(), row.begin() + pv, row.end());
         sum_w += w;
     }
     if (int rc = cond_eval_take()) return error(rc);
@@ -818,9 +922,12 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     }
     if (o.id)
         if (int rc = implied_entry_times(&cs, id_keys, dsa_var_name(dsa_current, tvar))) return rc;
+    cs.n_tvc = static_cast<int>(o.tvc.size());
+    if (!o.texp.empty())
+        if (int rc = eval_texp(&cs, o.texp, rec)) return rc;
     if (p > matsize) return error(908);
     std::vector<bool> omitted;
-    if (int rc = drop_collinear(&cs, rec, &omitted)) return rc;
+    if (int rc = drop_collinear(&cs, cov_vars, &omitted)) return rc;
     cox_sort_events(&cs);
 
     std::vector<double> b(static_cast<size_t>(p), 0.0), V(static_cast<size_t>(p) * p, 0.0);
@@ -926,9 +1033,17 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         const double r = std::floor(sum_w + 0.5);
         if (r > 0 && r < 2147483647.0) N = r;
     }
+    // Equation names of the two kinds of coefficients; older do-files know
+    // them by their former names.
+    const bool old_eq = version_in_force < TVC_EQ_NAMES_VERSION;
+    auto eq_prefix = [&](int j) -> std::string {
+        if (o.tvc.empty()) return "";
+        return j < pv ? (old_eq ? "rh:" : "main:") : (old_eq ? "t:" : "tvc:");
+    };
     std::vector<std::string> names;
     for (int i = 1; i <= p; ++i)
-        names.emplace_back(std::string(omitted[static_cast<size_t>(i - 1)] ? "o." : "") + dsa_var_name(dsa_current, rec->vl_vr[i]));
+        names.emplace_back(eq_prefix(i - 1) + (omitted[static_cast<size_t>(i - 1)] ? "o." : "") +
+                           dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i - 1)]));
     if (int rc = post_results(cs, names, b, V, N, ll, ll0, iters, converged, o, rec, dsa_var_name(dsa_current, tvar)))
         return rc;
     if (o.robust && p > 0)
@@ -981,7 +1096,7 @@ int cox_cmd(int) {
     const int rc = cox_fit(rec, coef, hr, header);
     out_state_restore(saved);
     if (rc) {
-        if (est_kind != EST_KIND_COX) eresult_clear(false);
+        if (!is_cox_kind(est_kind)) eresult_clear(false);
         return by_ignore_noobs_rc(rc);
     }
     return 0;

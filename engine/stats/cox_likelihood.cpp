@@ -196,6 +196,22 @@ void exactm_group(Eval &ev, const std::vector<int> &fails, double S, const std::
 
 }  // namespace
 
+void cox_tvc_refresh(CoxState *cs, const double *b, const std::vector<int> &members, double mult,
+                     std::vector<double> &xb) {
+    const int p = cs->p, nt = cs->n_tvc, pf = p - nt;
+    for (int m : members) {
+        double *x = cs->x.data() + static_cast<size_t>(m) * p;
+        const double *raw = cs->tvc_raw.data() + static_cast<size_t>(m) * nt;
+        double v = cs->offset_at(m);
+        for (int i = 0; i < pf; ++i) v += x[i] * b[i];
+        for (int j = 0; j < nt; ++j) {
+            x[pf + j] = raw[j] * mult;
+            v += x[pf + j] * b[pf + j];
+        }
+        xb[static_cast<size_t>(m)] = v;
+    }
+}
+
 void cox_sort_events(CoxState *cs) {
     cs->events.clear();
     cs->events.reserve(static_cast<size_t>(cs->n) * 2);
@@ -249,7 +265,8 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
     std::vector<double> S1(static_cast<size_t>(p)), S2(static_cast<size_t>(p) * p);
     std::vector<double> A1(static_cast<size_t>(p)), A2(static_cast<size_t>(p) * p);
     // Members of the risk set, for the exact partial kernel.
-    const bool track = cs->ties == COX_EXACTP;
+    const bool tvc = cs->n_tvc > 0;
+    const bool track = cs->ties == COX_EXACTP || tvc;
     std::vector<int> members, where;
     if (track) where.assign(static_cast<size_t>(cs->n), -1);
     auto join = [&](int r) {
@@ -293,6 +310,16 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
             continue;
         }
         const size_t end = cox_group_end(*cs, q);
+        if (tvc) {
+            // Every member's score changes with the failure time: the sums
+            // are formed afresh.
+            cox_tvc_refresh(cs, b, members, cox_tvc_multiplier(*cs, e.rec), ev.xb);
+            s.reset();
+            for (int m : members) {
+                ev.r[m] = cs->w[m] * safe_exp(ev.xb[m]);
+                s.add(ev.r[m], cs->row(m), ev.derivs);
+            }
+        }
         group.clear();
         double D = 0;
         for (size_t k = q; k < end; ++k) {

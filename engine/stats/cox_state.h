@@ -41,6 +41,12 @@ struct CoxState {
     std::vector<uint8_t> fail;
     std::vector<int32_t> stratum;
     std::vector<double> offset;  // per record; empty without offset()
+    // Time-varying covariates: the last n_tvc columns of x hold each raw
+    // value (tvc_raw, n rows of n_tvc) times the multiplier of the failure
+    // time being processed; texp holds the multiplier per failing record
+    // (empty: the failure time itself).
+    int n_tvc = 0;
+    std::vector<double> tvc_raw, texp;
     std::vector<CoxEvent> events;
     bool has_ties = false;  // set by the evaluator
     const double *row(int r) const { return x.data() + static_cast<size_t>(r) * p; }
@@ -67,6 +73,16 @@ struct CoxOutputs {
     bool testb = false;
 };
 int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out);
+
+// The tvc multiplier of the failure time of failing record f.
+inline double cox_tvc_multiplier(const CoxState &cs, int f) {
+    return cs.texp.empty() ? cs.time[static_cast<size_t>(f)] : cs.texp[static_cast<size_t>(f)];
+}
+// Rewrites the time-varying columns of the members' rows for multiplier
+// mult and leaves their linear predictors (offset included) in xb, which is
+// indexed by record.
+void cox_tvc_refresh(CoxState *cs, const double *b, const std::vector<int> &members, double mult,
+                     std::vector<double> &xb);
 
 // Exponent of the Gauss-Laguerre rule of the exact marginal likelihood.
 constexpr int COX_LAGUERRE_POINTS = 15;
