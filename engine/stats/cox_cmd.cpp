@@ -386,7 +386,8 @@ struct CoxOptions {
     bool robust = false;
     bool adjust = true;
     int cluster = 0;
-    int offset = 0, id = 0;
+    int offset = 0, id = 0, gampen = 0;
+    double theta = 0;
     std::vector<int> tvc;
     std::string texp;
     std::string id_name, crittype, matfrom, lnf, gradient, hessian;
@@ -494,6 +495,32 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     return 0;
 }
 
+// Appends the frailty group indicators to the covariate rows: group values
+// must be integers from 1, the largest giving the number of groups.
+int add_frailty_groups(CoxState *cs, const std::vector<double> &groups, double theta) {
+    double top = 0;
+    for (double g : groups) {
+        if (!(g >= 1 && g < system_missing && g == std::floor(g)))
+            return err_msg("gampen() variable not positive integers\n", 459);
+        top = std::max(top, g);
+    }
+    if (cs->p + top > matsize) return error(908);
+    const int ng = static_cast<int>(top), p0 = cs->p, p = p0 + ng;
+    std::vector<double> x(static_cast<size_t>(cs->n) * p, 0.0);
+    cs->group_d.assign(static_cast<size_t>(ng), 0.0);
+    for (int r = 0; r < cs->n; ++r) {
+        std::copy(cs->row(r), cs->row(r) + p0, x.begin() + static_cast<ptrdiff_t>(r) * p);
+        const int g = static_cast<int>(groups[static_cast<size_t>(r)]) - 1;
+        x[static_cast<size_t>(r) * p + p0 + g] = 1;
+        if (cs->fail[r]) cs->group_d[static_cast<size_t>(g)] += cs->w[r];
+    }
+    cs->x.swap(x);
+    cs->p = p;
+    cs->n_groups = ng;
+    cs->theta = theta;
+    return 0;
+}
+
 // The texp() multiplier of every failing record.
 int eval_texp(CoxState *cs, const std::string &text, ParseRecord *rec) {
     std::string copy = text;
@@ -541,9 +568,11 @@ int implied_entry_times(CoxState *cs, const std::vector<std::string> &id_keys, c
 // their coefficients stay 0 and carry no variance.
 // A time-varying column is never a combination of fixed ones (its values
 // change with time), so the two kinds are checked apart.
+// Frailty group indicators are identified by their penalty and are not
+// checked.
 int drop_collinear(CoxState *cs, const std::vector<int> &cov_vars, std::vector<bool> *omitted) {
-    const int p = cs->p, pf = p - cs->n_tvc;
-    omitted->assign(static_cast<size_t>(p), false);
+    const int stride = cs->p, p = stride - cs->n_groups, pf = p - cs->n_tvc;
+    omitted->assign(static_cast<size_t>(stride), false);
     if (p == 0) return 0;
     std::vector<double> mean(static_cast<size_t>(p), 0.0), xx(static_cast<size_t>(p) * p, 0.0);
     double sw = 0;
@@ -573,7 +602,7 @@ int drop_collinear(CoxState *cs, const std::vector<int> &cov_vars, std::vector<b
         if (diag[i] > 0 && xx[static_cast<size_t>(i) * p + i] != 0) continue;
         (*omitted)[static_cast<size_t>(i)] = true;
         for (int r = 0; r < cs->n; ++r) {
-            cs->x[static_cast<size_t>(r) * p + i] = 0;
+            cs->x[static_cast<size_t>(r) * stride + i] = 0;
             if (i >= pf) cs->tvc_raw[static_cast<size_t>(r) * cs->n_tvc + (i - pf)] = 0;
         }
         std::string note = std::string("note: ") + dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i)]) + " omitted because of collinearity\n";
@@ -734,6 +763,13 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     }
     if (std::strlen(text) > TEXP_MAX) return err_invalid("texp()");
     o.texp = text;
+    if (opt_numbers(&cmd_tok, rec, "theta", 5, &num, 1, true) == 1) {
+        if (!(num > 0 && num < system_missing)) return err_msg("theta must be strictly positive and nonmissing\n", 198);
+        o.theta = num;
+        int32_t gv[2];
+        if (opt_varlist(&cmd_tok, rec, "gampen", 6, gv, 2) != 1) return err_invalid("gampen()");
+        o.gampen = gv[0];
+    }
     opt_words(&cmd_tok, rec, "basesurv", 5, text, sizeof text, 1);
     o.basesurv = text;
     opt_words(&cmd_tok, rec, "basehc", 6, text, sizeof text, 1);
@@ -761,7 +797,10 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     if (!o.lnf.empty())
         if (int rc = scalar_set(o.lnf.c_str(), system_missing)) return rc;
     const int pv = rec->nvars - 1;
-    const int p = pv + static_cast<int>(o.tvc.size());
+    // The covariate columns and time-varying terms; frailty group
+    // coefficients join once the sample is known.
+    const int kp = pv + static_cast<int>(o.tvc.size());
+    int p = kp;
     if (pv > 0) {
         opt_words(&cmd_tok, rec, "esr", 3, text, sizeof text, p);
         o.esr_text = text;
@@ -778,6 +817,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     if (rec->has_weight && (exactp || efron))
         return err_msg(exactp ? "weights not allowed with exactp option\n" : "weights not allowed with efron option\n", 101);
     if (rec->has_weight && rec->weight_kind == WEIGHT_PW) o.robust = true;
+    if (o.gampen && o.robust) return err_msg("theta() not allowed with robust variance\n", 198);
     if ((exactp || exactm) && o.robust) {
         std::string m = std::string("may not specify both exact") + (exactp ? "p" : "m") +
                         (rec->has_weight && rec->weight_kind == WEIGHT_PW ? " option and pweights\n" : " and robust options\n");
@@ -820,6 +860,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     std::map<std::string, int> cluster_ids;
     std::vector<int> cluster_of;
     std::vector<std::string> id_keys;
+    std::vector<double> groups;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     char sbuf[2100];
     double sum_w = 0;
@@ -869,6 +910,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             off = dsa_get_num(dsa_current, o.offset, i);
             ok = off < system_missing;
         }
+        double group = 0;
+        if (ok && o.gampen) group = is_string_var(o.gampen) ? system_missing : dsa_get_num(dsa_current, o.gampen, i);
         std::string id_key;
         if (ok && o.id) {
             if (is_string_var(o.id)) {
@@ -908,6 +951,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         cs.stratum.push_back(it->second);
         if (o.offset) cs.offset.push_back(off);
         if (o.id) id_keys.push_back(id_key);
+        if (o.gampen) groups.push_back(group);
         cs.x.insert(cs.x.end(), row.begin(), row.end());
         cs.tvc_raw.insert(cs.tvc_raw.end(), row.begin() + pv, row.end());
         sum_w += w;
@@ -923,6 +967,10 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     if (o.id)
         if (int rc = implied_entry_times(&cs, id_keys, dsa_var_name(dsa_current, tvar))) return rc;
     cs.n_tvc = static_cast<int>(o.tvc.size());
+    if (o.gampen) {
+        if (int rc = add_frailty_groups(&cs, groups, o.theta)) return rc;
+        p = cs.p;
+    }
     if (!o.texp.empty())
         if (int rc = eval_texp(&cs, o.texp, rec)) return rc;
     if (p > matsize) return error(908);
@@ -999,9 +1047,9 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         scaled_vals.assign(static_cast<size_t>(cs.n) * p, system_missing);
         for (int r = 0; r < cs.n; ++r) {
             if (!cs.fail[r]) continue;
-            for (int j = 0; j < p; ++j) {
+            for (int j = 0; j < kp; ++j) {
                 double s = 0;
-                for (int l = 0; l < p; ++l) s += V[static_cast<size_t>(l) * p + j] * out.schoenfeld[static_cast<size_t>(r) * p + l];
+                for (int l = 0; l < kp; ++l) s += V[static_cast<size_t>(l) * p + j] * out.schoenfeld[static_cast<size_t>(r) * p + l];
                 scaled_vals[static_cast<size_t>(r) * p + j] = b[j] + nfail * s;
             }
         }
@@ -1042,8 +1090,9 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     };
     std::vector<std::string> names;
     for (int i = 1; i <= p; ++i)
-        names.emplace_back(eq_prefix(i - 1) + (omitted[static_cast<size_t>(i - 1)] ? "o." : "") +
-                           dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i - 1)]));
+        names.emplace_back(i > kp ? eq_prefix(0) + "__w_" + std::to_string(i - kp)
+                                  : eq_prefix(i - 1) + (omitted[static_cast<size_t>(i - 1)] ? "o." : "") +
+                                        dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i - 1)]));
     if (int rc = post_results(cs, names, b, V, N, ll, ll0, iters, converged, o, rec, dsa_var_name(dsa_current, tvar)))
         return rc;
     if (o.robust && p > 0)

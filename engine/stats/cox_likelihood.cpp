@@ -7,6 +7,7 @@
 
 #include "console/frontend.h"
 #include "engine/expr/math_kernels.h"
+#include "engine/expr/num_gamma.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/output_prims.h"
 #include "engine/stats/cox_state.h"
@@ -198,12 +199,13 @@ void exactm_group(Eval &ev, const std::vector<int> &fails, double S, const std::
 
 void cox_tvc_refresh(CoxState *cs, const double *b, const std::vector<int> &members, double mult,
                      std::vector<double> &xb) {
-    const int p = cs->p, nt = cs->n_tvc, pf = p - nt;
+    const int p = cs->p, nt = cs->n_tvc, pf = p - nt - cs->n_groups;
     for (int m : members) {
         double *x = cs->x.data() + static_cast<size_t>(m) * p;
         const double *raw = cs->tvc_raw.data() + static_cast<size_t>(m) * nt;
         double v = cs->offset_at(m);
         for (int i = 0; i < pf; ++i) v += x[i] * b[i];
+        for (int i = pf + nt; i < p; ++i) v += x[i] * b[i];
         for (int j = 0; j < nt; ++j) {
             x[pf + j] = raw[j] * mult;
             v += x[pf + j] * b[pf + j];
@@ -399,6 +401,22 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
             if (track) leave(f);
         }
         q = end;
+    }
+    if (cs->n_groups > 0) {
+        // The gamma-frailty penalty on the group coefficients and the
+        // constant that makes it a log likelihood.
+        const double v = 1 / cs->theta;
+        for (int j = 0; j < cs->n_groups; ++j) {
+            const int c = p - cs->n_groups + j;
+            const double eu = safe_exp(b[c]);
+            ev.ll += (b[c] - eu) * v;
+            if (ev.derivs) {
+                g[c] += (1 - eu) * v;
+                ev.I(c, c) += eu * v;
+            }
+            const double vd = v + cs->group_d[static_cast<size_t>(j)];
+            ev.ll += vd * (1 - safe_ln(vd)) + v * safe_ln(v) + num_lngamma(vd) - num_lngamma(v);
+        }
     }
     if (ev.derivs)
         for (int i = 0; i < p; ++i)

@@ -47,6 +47,12 @@ struct CoxState {
     // (empty: the failure time itself).
     int n_tvc = 0;
     std::vector<double> tvc_raw, texp;
+    // Gamma frailty: the last n_groups columns of x are group indicators
+    // whose coefficients are penalised with variance theta; group_d holds
+    // each group's summed failure weight.
+    int n_groups = 0;
+    double theta = 0;
+    std::vector<double> group_d;
     std::vector<CoxEvent> events;
     bool has_ties = false;  // set by the evaluator
     const double *row(int r) const { return x.data() + static_cast<size_t>(r) * p; }

@@ -36,6 +36,30 @@ foreach v in mg s1 s2 {
 }
 drop mg s1 s2
 
+* gamma frailty of fixed variance: group coefficients with a penalty
+generate grp2 = mod(cid, 7) + 1
+cox t x1 x2, dead(d) theta(0.5) gampen(grp2) nolog
+program check_frailty
+    args tag
+    assert reldif(e(ll), ${`tag'_ll}) < 1e-8
+    forvalues j = 1/9 {
+        assert reldif(el(e(b), 1, `j'), ${`tag'_b`j'}) < 1e-6
+        assert reldif(sqrt(el(e(V), `j', `j')), ${`tag'_se`j'}) < 1e-6
+    }
+end
+check_frailty fr_br
+quietly cox t x1 x2, dead(d) theta(0.5) gampen(grp2) nolog efron
+check_frailty fr_ef
+assert reldif(_b[__w_7], $fr_ef_b9) < 1e-6
+replace grp2 = 0 in 3
+capture noisily cox t x1, dead(d) theta(1) gampen(grp2)
+assert _rc == 459
+capture noisily cox t x1, dead(d) theta(0) gampen(grp2)
+assert _rc == 198
+capture noisily cox t x1, dead(d) gampen(grp2)
+assert _rc == 198
+drop grp2
+
 * evaluation at starting values only: minus the log likelihood, its
 * gradient and Hessian; nothing is left in e()
 matrix st = (0.1, -0.2)
