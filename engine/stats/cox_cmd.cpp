@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/data/dsa_cells.h"
+#include "engine/data/ds_changes.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/data/storage_type.h"
 #include "engine/expr/expr_compile.h"
 #include "engine/expr/expr_eval.h"
@@ -1011,12 +1013,14 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             matrix_drop_name(o.hessian.c_str());
             if (!matrix_put_dense(o.hessian.c_str(), info.data(), p, p)) return error(909);
         }
-        eresult_clear(false);
-        est_kind = 0;
-        return out_break;
+        // The residuals asked for are those at the starting values.
+        V = info;
+        if (p > 0)
+            if (int rc = sweep_invert_ld(V.data(), p, 0, p - 1, nullptr, -1)) return rc;
+    } else if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged, o.tol)) {
+        return rc;
     }
-    if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged, o.tol)) return rc;
-    if (p > 0 && converged && o.refine) {
+    if (!o.debug_only() && p > 0 && converged && o.refine) {
         if (log) text_line("Refining estimates:\n");
         double ll_start = 0;
         int refine_iters = 0;
@@ -1076,6 +1080,14 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             put_var(v, cs, *vals, p, j);
         }
 
+    // The residual and baseline variables are the user's, not scratch.
+    ds_vars_brought_in();
+    ds_vars_noted(cur_K);
+    if (o.debug_only()) {
+        eresult_clear(false);
+        est_kind = 0;
+        return out_break;
+    }
     double N = cs.n;
     if (rec->has_weight && (rec->weight_kind == WEIGHT_FW || rec->weight_kind == WEIGHT_IW)) {
         const double r = std::floor(sum_w + 0.5);

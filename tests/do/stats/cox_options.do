@@ -68,6 +68,11 @@ assert reldif(f, -$start_ll) < 1e-10
 matrix Vi = syminv(H)
 assert reldif(sqrt(Vi[1,1]), $start_se1) < 1e-9 & reldif(sqrt(Vi[2,2]), $start_se2) < 1e-9
 assert colsof(g) == 2 & "`e(cmd)'" == ""
+* residuals asked for alongside are those at the starting values
+quietly cox t x1 x2, dead(d) lnf(f0) mgale(m0)
+summarize m0, meanonly
+assert abs(r(sum)) < 1e-9 & r(N) == 150
+drop m0
 * matfrom() starts the iterations; a matrix of another width is ignored
 quietly cox t x1 x2, dead(d) matfrom(st)
 assert reldif(e(ll), $sim_br_ll) < 1e-9
