@@ -49,6 +49,8 @@ constexpr int STRATA_MAX = 5;
 constexpr int EST_KIND_COX = 5;
 constexpr int NAME_TEXT = 4000;
 constexpr int ITERATE_DEFAULT = 300;
+constexpr int ITERATE_MAX = 16000;
+constexpr double TOLERANCE_MAX = 0.1;
 constexpr double TOL_COEF = 1e-6;
 constexpr double TOL_LL = 1e-7;
 constexpr double TOL_NR = 1e-5;
@@ -700,10 +702,14 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     CoxOptions o;
     o.iterate = opt_int(&cmd_tok, rec, "iterate", 4, ITERATE_DEFAULT);
     o.log = opt_switch(&cmd_tok, rec, "log", 2, 1) != 0;
+    if (o.iterate < 0 || o.iterate > ITERATE_MAX) return err_line("iterate() must be between 0 and 16000", 198);
     double num = 0;
-    if (opt_numbers(&cmd_tok, rec, "tolerance", 3, &num, 1, true) == 1) o.tol.coef = num;
-    if (opt_numbers(&cmd_tok, rec, "ltolerance", 4, &num, 1, true) == 1) o.tol.ll = num;
-    if (opt_numbers(&cmd_tok, rec, "nrtolerance", 5, &num, 1, true) == 1) o.tol.nr = num;
+    for (auto [name, min, dst] : {std::tuple{"tolerance", 3, &o.tol.coef}, std::tuple{"ltolerance", 4, &o.tol.ll},
+                                  std::tuple{"nrtolerance", 5, &o.tol.nr}}) {
+        if (opt_numbers(&cmd_tok, rec, name, min, &num, 1, true) != 1) continue;
+        if (!(num >= 0 && num <= TOLERANCE_MAX)) return err_line((std::string(name) + "() must be between 0 and .1").c_str(), 198);
+        *dst = num;
+    }
     o.tol.use_nr = opt_switch(&cmd_tok, rec, "nonrtolerance", 7, 0) == 0;
     char text[NAME_TEXT];
     opt_text(&cmd_tok, rec, "crittype", 8, text, CRITTYPE_MAX + 1);

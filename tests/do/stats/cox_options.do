@@ -123,3 +123,7 @@ capture noisily cox t x1, dead(d) t0(x2) id(id)
 assert _rc == 198
 capture noisily cox t x1, dead(d) basehazard(bh2)
 assert _rc == 198
+capture noisily cox t x1, dead(d) tolerance(0.5)
+assert _rc == 198
+capture noisily cox t x1, dead(d) theta(1) gampen(id) robust
+assert _rc == 198
