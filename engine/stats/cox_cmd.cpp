@@ -3,17 +3,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "engine/data/dsa_cells.h"
+#include "engine/data/ds_changes.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/vars_brought_in.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/expr_compile.h"
+#include "engine/expr/expr_eval.h"
+#include "engine/expr/expr_program.h"
 #include "engine/expr/math_kernels.h"
 #include "engine/expr/num_normal.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
@@ -24,6 +33,7 @@
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/scalars.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/stats/cox_state.h"
@@ -39,6 +49,8 @@ constexpr int STRATA_MAX = 5;
 constexpr int EST_KIND_COX = 5;
 constexpr int NAME_TEXT = 4000;
 constexpr int ITERATE_DEFAULT = 300;
+constexpr int ITERATE_MAX = 16000;
+constexpr double TOLERANCE_MAX = 0.1;
 constexpr double TOL_COEF = 1e-6;
 constexpr double TOL_LL = 1e-7;
 constexpr double TOL_NR = 1e-5;
@@ -50,6 +62,13 @@ constexpr int REFINE_STEPS_MAX = 10;
 constexpr double TOL_COEF_REFINE = 1e-14;
 constexpr int BACKUP_MAX = 30;
 constexpr int LABEL_WIDTH = 12;
+constexpr int CRITTYPE_MAX = 98;
+constexpr int TVC_MAX = 100;
+constexpr int TEXP_MAX = 999;
+constexpr int EST_KIND_COX_TVC = 24;
+constexpr int TVC_EQ_NAMES_VERSION = 1100;
+// basehazard() is kept as another name of basehc() for older do-files.
+constexpr int BASEHAZARD_VERSION_BEFORE = 700;
 constexpr int TABLE_WIDTH = 78;
 constexpr char SAMPLE_VAR[] = "__cox_sample";
 constexpr char B_NAME[] = "__cox_b";
@@ -85,6 +104,21 @@ bool is_fv_term(const std::string &w) {
     if (c == 'i' || c == 'c' || c == 'b' || c == 'o') return true;
     return pre[0] >= '0' && pre[0] <= '9';
 }
+
+// A coefficient name "eq:name" (or "name") as a stripe element.
+StripeElem coef_elem(const std::string &full) {
+    StripeElem e;
+    const size_t colon = full.find(':');
+    if (colon == std::string::npos) {
+        e.name = full;
+    } else {
+        e.eq = full.substr(0, colon);
+        e.name = full.substr(colon + 1);
+    }
+    return e;
+}
+
+bool is_cox_kind(int kind) { return kind == EST_KIND_COX || kind == EST_KIND_COX_TVC; }
 
 struct NewVars {
     std::vector<std::string> names;
@@ -124,6 +158,13 @@ int make_var(const std::string &name) {
 
 const char *criterion_name = "log likelihood";
 
+// Convergence criteria of the main maximisation (tolerance(), ltolerance(),
+// nrtolerance(), nonrtolerance).
+struct Tolerances {
+    double coef = TOL_COEF, ll = TOL_LL, nr = TOL_NR;
+    bool use_nr = true;
+};
+
 void iteration_line(int it, double ll) {
     char buf[FMT_RESULT_MAX + 1];
     std::string v = format_number_to(buf, "%10.0g", ll);
@@ -136,7 +177,7 @@ void iteration_line(int it, double ll) {
 // Newton-Raphson on the information matrix; V receives its generalized
 // inverse at the estimates. 0, 430 (no convergence), the Break code.
 int maximize(CoxState *cs, std::vector<double> &b, std::vector<double> &V, double *ll_out, double *ll0,
-             int *iters, bool log, int iterate, bool *converged, bool refine = false) {
+             int *iters, bool log, int iterate, bool *converged, const Tolerances &tol, bool refine = false) {
     const int p = cs->p;
     std::vector<double> g(static_cast<size_t>(p)), info(static_cast<size_t>(p) * p), bn(static_cast<size_t>(p));
     double ll = 0;
@@ -172,7 +213,8 @@ int maximize(CoxState *cs, std::vector<double> &b, std::vector<double> &V, doubl
         ++it;
         if (int rc = cox_loglik(cs, b.data(), &ll, g.data(), info.data())) return rc;
         if (log) iteration_line(it, ll);
-        if (refine ? nr < TOL_NR_REFINE || dmax < TOL_COEF_REFINE : (dmax < TOL_COEF || dll < TOL_LL) && nr < TOL_NR)
+        if (refine ? nr < TOL_NR_REFINE || dmax < TOL_COEF_REFINE
+                   : (dmax < tol.coef || dll < tol.ll) && (!tol.use_nr || nr < tol.nr))
             *converged = true;
     }
     V = info;
@@ -212,10 +254,27 @@ void show_table(bool hr, const char *vcetype) {
     out_newline();
     out_tagl("{hline 13}{c +}{hline 64}");
     out_newline();
+    std::string prev_eq;
     for (int j = 0; j < bv.cols; ++j) {
         const double coef = matrix_elem(&bv, 0, j);
         const double se = safe_sqrt(matrix_elem(&vv, j, j));
         const std::string name = j < static_cast<int>(names.size()) ? names[static_cast<size_t>(j)].name : "";
+        const std::string eq = j < static_cast<int>(names.size()) ? names[static_cast<size_t>(j)].eq : "";
+        if (!eq.empty() && eq != "_" && eq != prev_eq) {
+            out_class = OUT_TEXT;
+            if (!prev_eq.empty()) {
+                out_tagl("{hline 13}{c +}{hline 64}");
+                out_newline();
+            }
+            out_class = OUT_RESULT;
+            const std::string shown = abbrev_varname(eq.c_str(), LABEL_WIDTH);
+            out_text(shown.c_str());
+            out_class = OUT_TEXT;
+            out_spaces(13 - static_cast<int>(shown.size()));
+            out_tagl("{c |}");
+            out_newline();
+            prev_eq = eq;
+        }
         out_class = OUT_TEXT;
         std::snprintf(buf, sizeof buf, "%12s ", abbrev_varname(name.compare(0, 2, "o.") == 0 ? name.c_str() + 2 : name.c_str(), LABEL_WIDTH));
         out_text(buf);
@@ -249,7 +308,7 @@ void show_table(bool hr, const char *vcetype) {
 }
 
 int display(bool coef, bool hr, bool header) {
-    if (est_kind != EST_KIND_COX) return error(301);
+    if (!is_cox_kind(est_kind)) return error(301);
     if (out_quiet_level >= QUIET_QUIETLY || !coef) return 0;
     const OutputState saved = out_state_save();
     char strata[700], t0[200], ties[40];
@@ -275,7 +334,9 @@ int display(bool coef, bool hr, bool header) {
         char crit[100];
         eresult_get_macro("crittype", crit, sizeof crit);
         st.criterion = crit[0] ? crit : "log likelihood";
-        const std::string left = std::string("Entry time ") + (t0[0] ? t0 : "0");
+        char tvid[200];
+        eresult_get_macro("tvid", tvid, sizeof tvid);
+        const std::string left = tvid[0] && !t0[0] ? std::string("tvid(") + tvid + ")" : std::string("Entry time ") + (t0[0] ? t0 : "0");
         esthdr_nobs_line(st, left.c_str());
         esthdr_model_test(st);
     }
@@ -300,6 +361,19 @@ int display(bool coef, bool hr, bool header) {
         out_text(strata);
         out_newline();
     }
+    if (est_kind == EST_KIND_COX_TVC) {
+        char texp[TEXP_MAX + 1];
+        eresult_get_macro("texp", texp, sizeof texp);
+        char head[40];
+        std::snprintf(head, sizeof head, "{p 0 6 0 %d}\n", std::min(linesize, TABLE_WIDTH));
+        out_class = OUT_TEXT;
+        out_newline();
+        out_tagl(head);
+        out_tagl("Note: second equation contains variables that continuously vary with ");
+        out_tagl("respect to time; variables are interacted with current values of ");
+        out_text(texp);
+        out_tagl(".{p_end}\n");
+    }
     out_state_restore(saved);
     return out_break;
 }
@@ -316,6 +390,13 @@ struct CoxOptions {
     bool robust = false;
     bool adjust = true;
     int cluster = 0;
+    int offset = 0, id = 0, gampen = 0;
+    double theta = 0;
+    std::vector<int> tvc;
+    std::string texp;
+    std::string id_name, crittype, matfrom, lnf, gradient, hessian;
+    Tolerances tol;
+    bool debug_only() const { return !lnf.empty() || !gradient.empty() || !hessian.empty(); }
 };
 
 // Stores a per-record result into a new variable; others stay missing.
@@ -345,7 +426,7 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     std::string cmd = "ereturn post";
     if (p > 0) {
         Stripe s(static_cast<size_t>(p));
-        for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
+        for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)] = coef_elem(names[static_cast<size_t>(i)]);
         if (!matrix_put_dense(b_name.c_str(), b.data(), 1, p) || !matrix_put_dense(v_name.c_str(), V.data(), p, p)) return 950;
         if (stripe_put(b_name.c_str(), 10, stripe_default("y", 1)) || stripe_put(b_name.c_str(), 11, s) || stripe_put(v_name.c_str(), 10, s) ||
             stripe_put(v_name.c_str(), 11, s))
@@ -358,14 +439,18 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     {
         // Posting is part of this command, not a command of its own under
         // the by prefix; the nested command reuses the line buffer, which
-        // the by prefix reads again for the next group.
+        // the by prefix reads again for the next group. The hand-over is
+        // today's syntax whatever version the caller runs under.
         const int by_saved = by_state;
+        const int16_t version_saved = version_in_force;
         std::vector<char> line(line_buf, line_buf + line_buf_size);
         auto restore = on_scope_exit([&] {
             by_state = by_saved;
+            version_in_force = version_saved;
             std::copy(line.begin(), line.end(), line_buf);
         });
         by_state = 0;
+        version_in_force = KELVO_VERSION;
         if (int rc = exec_command_text(cmd.c_str())) {
             // Nothing of the hand-over is left behind.
             matrix_namespace = MATNS_PLAIN;
@@ -379,17 +464,24 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_scalar("ll", ll, STAMP_VISIBLE);
     eresult_put_scalar("ll_0", ll0, STAMP_VISIBLE);
     int df = 0;
-    for (const std::string &n : names) df += n.compare(0, 2, "o.") != 0;
+    for (const std::string &n : names) df += coef_elem(n).name.compare(0, 2, "o.") != 0;
     eresult_put_scalar("df_m", df, STAMP_VISIBLE);
     eresult_put_scalar("chi2", 2 * (ll - ll0), STAMP_VISIBLE);
     eresult_put_scalar("converged", converged ? 1 : 0, STAMP_VISIBLE);
     eresult_put_scalar("ic", iters, STAMP_VISIBLE);
     eresult_put_macro("chi2type", "LR", STAMP_VISIBLE);
-    eresult_put_macro("crittype", "log likelihood", STAMP_VISIBLE);
+    eresult_put_macro("crittype", o.crittype.empty() ? "log likelihood" : o.crittype.c_str(), STAMP_VISIBLE);
     const char *method = cs.ties == COX_EFRON ? "efron" : cs.ties == COX_EXACTP ? "partial" : cs.ties == COX_EXACTM ? "marginal" : "breslow";
     eresult_put_macro("method", method, STAMP_VISIBLE);
     eresult_put_macro("ties", cs.has_ties ? method : "none", STAMP_VISIBLE);
-    if (!o.t0.empty()) eresult_put_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
+    if (o.id) {
+        eresult_put_macro("tvid", o.id_name.c_str(), STAMP_VISIBLE);
+        macro_put("S_E_tvid", o.id_name.c_str());
+    } else if (!o.t0.empty()) {
+        eresult_put_macro("t0", o.t0.c_str(), STAMP_VISIBLE);
+        macro_put("S_E_t0", o.t0.c_str());
+    }
+    if (o.offset) eresult_put_macro("offset", dsa_var_name(dsa_current, o.offset), STAMP_VISIBLE);
     if (!o.strata.empty()) {
         std::string s;
         for (int v : o.strata) s += (s.empty() ? "" : " ") + std::string(dsa_var_name(dsa_current, v));
@@ -402,16 +494,89 @@ int post_results(const CoxState &cs, const std::vector<std::string> &names, cons
     eresult_put_macro("predict", "cox_p", STAMP_VISIBLE);
     eresult_put_macro("depvar", timename, STAMP_VISIBLE);
     eresult_put_macro("cmd", "cox", STAMP_VISIBLE);
-    est_kind = EST_KIND_COX;
+    if (!o.tvc.empty()) eresult_put_macro("texp", o.texp.empty() ? timename : o.texp.c_str(), STAMP_VISIBLE);
+    est_kind = o.tvc.empty() ? EST_KIND_COX : EST_KIND_COX_TVC;
+    return 0;
+}
+
+// Appends the frailty group indicators to the covariate rows: group values
+// must be integers from 1, the largest giving the number of groups.
+int add_frailty_groups(CoxState *cs, const std::vector<double> &groups, double theta) {
+    double top = 0;
+    for (double g : groups) {
+        if (!(g >= 1 && g < system_missing && g == std::floor(g)))
+            return err_msg("gampen() variable not positive integers\n", 459);
+        top = std::max(top, g);
+    }
+    if (cs->p + top > matsize) return error(908);
+    const int ng = static_cast<int>(top), p0 = cs->p, p = p0 + ng;
+    std::vector<double> x(static_cast<size_t>(cs->n) * p, 0.0);
+    cs->group_d.assign(static_cast<size_t>(ng), 0.0);
+    for (int r = 0; r < cs->n; ++r) {
+        std::copy(cs->row(r), cs->row(r) + p0, x.begin() + static_cast<ptrdiff_t>(r) * p);
+        const int g = static_cast<int>(groups[static_cast<size_t>(r)]) - 1;
+        x[static_cast<size_t>(r) * p + p0 + g] = 1;
+        if (cs->fail[r]) cs->group_d[static_cast<size_t>(g)] += cs->w[r];
+    }
+    cs->x.swap(x);
+    cs->p = p;
+    cs->n_groups = ng;
+    cs->theta = theta;
+    return 0;
+}
+
+// The texp() multiplier of every failing record.
+int eval_texp(CoxState *cs, const std::string &text, ParseRecord *rec) {
+    std::string copy = text;
+    Tokenizer t;
+    tok_init(&t, copy.data());
+    ExprProgram prog;
+    expr_prog_clear(&prog);
+    if (int rc = expr_compile(&t, &prog, EXPR_NUMERIC, false, false, nullptr, 0))
+        return err_msg("texp() contains invalid expression\n", rc);
+    auto release = on_scope_exit([&] { expr_prog_destroy(&prog); });
+    cs->texp.assign(static_cast<size_t>(cs->n), system_missing);
+    for (int r = 0; r < cs->n; ++r) {
+        if (!cs->fail[r]) continue;
+        const double v = expr_eval_double(rec, &prog, cs->obs[r]);
+        if (!(v < system_missing))
+            return err_msg("texp() evaluates to missing at one or more failure times\n", 459);
+        cs->texp[r] = v;
+    }
+    return 0;
+}
+
+// Each record of a subject (same stratum and id) enters when the subject's
+// previous record ended, its first record at time 0.
+int implied_entry_times(CoxState *cs, const std::vector<std::string> &id_keys, const char *timename) {
+    std::vector<int> ord(static_cast<size_t>(cs->n));
+    std::iota(ord.begin(), ord.end(), 0);
+    auto same_subject = [&](int a, int b) { return cs->stratum[a] == cs->stratum[b] && id_keys[a] == id_keys[b]; };
+    std::sort(ord.begin(), ord.end(), [&](int a, int b) {
+        if (cs->stratum[a] != cs->stratum[b]) return cs->stratum[a] < cs->stratum[b];
+        if (id_keys[a] != id_keys[b]) return id_keys[a] < id_keys[b];
+        if (cs->time[a] != cs->time[b]) return cs->time[a] < cs->time[b];
+        return a < b;
+    });
+    for (size_t k = 0; k < ord.size(); ++k) {
+        const int r = ord[k];
+        const double t0 = k > 0 && same_subject(ord[k - 1], r) ? cs->time[ord[k - 1]] : 0.0;
+        if (!(t0 < cs->time[r])) return err_msg((std::string("implied t0() >= ") + timename + "\n").c_str(), 498);
+        cs->t0[r] = t0;
+    }
     return 0;
 }
 
 // Covariates that are constant or linear combinations of earlier ones in
 // the sample are omitted with a note: their values are set to zero, so
 // their coefficients stay 0 and carry no variance.
-int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omitted) {
-    const int p = cs->p;
-    omitted->assign(static_cast<size_t>(p), false);
+// A time-varying column is never a combination of fixed ones (its values
+// change with time), so the two kinds are checked apart.
+// Frailty group indicators are identified by their penalty and are not
+// checked.
+int drop_collinear(CoxState *cs, const std::vector<int> &cov_vars, std::vector<bool> *omitted) {
+    const int stride = cs->p, p = stride - cs->n_groups, pf = p - cs->n_tvc;
+    omitted->assign(static_cast<size_t>(stride), false);
     if (p == 0) return 0;
     std::vector<double> mean(static_cast<size_t>(p), 0.0), xx(static_cast<size_t>(p) * p, 0.0);
     double sw = 0;
@@ -423,7 +588,8 @@ int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omit
     for (int r = 0; r < cs->n; ++r) {
         const double *z = cs->row(r);
         for (int i = 0; i < p; ++i)
-            for (int j = 0; j <= i; ++j) xx[static_cast<size_t>(i) * p + j] += cs->w[r] * (z[i] - mean[i]) * (z[j] - mean[j]);
+            for (int j = 0; j <= i; ++j)
+                if ((i < pf) == (j < pf)) xx[static_cast<size_t>(i) * p + j] += cs->w[r] * (z[i] - mean[i]) * (z[j] - mean[j]);
     }
     for (int i = 0; i < p; ++i)
         for (int j = 0; j < i; ++j) xx[static_cast<size_t>(j) * p + i] = xx[static_cast<size_t>(i) * p + j];
@@ -439,8 +605,11 @@ int drop_collinear(CoxState *cs, const ParseRecord *rec, std::vector<bool> *omit
     for (int i = 0; i < p; ++i) {
         if (diag[i] > 0 && xx[static_cast<size_t>(i) * p + i] != 0) continue;
         (*omitted)[static_cast<size_t>(i)] = true;
-        for (int r = 0; r < cs->n; ++r) cs->x[static_cast<size_t>(r) * p + i] = 0;
-        std::string note = std::string("note: ") + dsa_var_name(dsa_current, rec->vl_vr[i + 1]) + " omitted because of collinearity\n";
+        for (int r = 0; r < cs->n; ++r) {
+            cs->x[static_cast<size_t>(r) * stride + i] = 0;
+            if (i >= pf) cs->tvc_raw[static_cast<size_t>(r) * cs->n_tvc + (i - pf)] = 0;
+        }
+        std::string note = std::string("note: ") + dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i)]) + " omitted because of collinearity\n";
         text_line(note.c_str());
     }
     return 0;
@@ -504,7 +673,7 @@ int post_robust(const std::vector<std::string> &names, const std::vector<double>
     eresult_put_scalar("chi2", w, STAMP_VISIBLE);
     eresult_put_scalar("df_m", df, STAMP_VISIBLE);
     eresult_put_macro("chi2type", "Wald", STAMP_VISIBLE);
-    eresult_put_macro("crittype", "log pseudolikelihood", STAMP_VISIBLE);
+    eresult_put_macro("crittype", o.crittype.empty() ? "log pseudolikelihood" : o.crittype.c_str(), STAMP_VISIBLE);
     eresult_put_macro("vcetype", "Robust", STAMP_VISIBLE);
     eresult_put_macro("vce", o.cluster ? "cluster" : "robust", STAMP_VISIBLE);
     if (o.cluster) {
@@ -512,7 +681,7 @@ int post_robust(const std::vector<std::string> &names, const std::vector<double>
         eresult_put_scalar("N_clust", n_clust, STAMP_VISIBLE);
     }
     Stripe s(static_cast<size_t>(p));
-    for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
+    for (int i = 0; i < p; ++i) s[static_cast<size_t>(i)] = coef_elem(names[static_cast<size_t>(i)]);
     matrix_namespace = MATNS_E;
     if (!matrix_put_dense("V_modelbased", V_model.data(), p, p)) return 950;
     if (stripe_put("V_modelbased", matrix_rowstripe_type(MATNS_E), s) ||
@@ -533,7 +702,23 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     CoxOptions o;
     o.iterate = opt_int(&cmd_tok, rec, "iterate", 4, ITERATE_DEFAULT);
     o.log = opt_switch(&cmd_tok, rec, "log", 2, 1) != 0;
+    if (o.iterate < 0 || o.iterate > ITERATE_MAX) return err_line("iterate() must be between 0 and 16000", 198);
+    double num = 0;
+    for (auto [name, min, dst] : {std::tuple{"tolerance", 3, &o.tol.coef}, std::tuple{"ltolerance", 4, &o.tol.ll},
+                                  std::tuple{"nrtolerance", 5, &o.tol.nr}}) {
+        if (opt_numbers(&cmd_tok, rec, name, min, &num, 1, true) != 1) continue;
+        if (!(num >= 0 && num <= TOLERANCE_MAX)) return err_line((std::string(name) + "() must be between 0 and .1").c_str(), 198);
+        *dst = num;
+    }
+    o.tol.use_nr = opt_switch(&cmd_tok, rec, "nonrtolerance", 7, 0) == 0;
     char text[NAME_TEXT];
+    opt_text(&cmd_tok, rec, "crittype", 8, text, CRITTYPE_MAX + 1);
+    o.crittype = text;
+    opt_words(&cmd_tok, rec, "offset", 3, text, sizeof text, 1);
+    if (text[0]) {
+        o.offset = var_index(text, true);
+        if (o.offset <= 0) return o.offset < 0 ? -o.offset : 111;
+    }
     int32_t vars[STRATA_MAX + 1];
     o.robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) != 0;
     opt_words(&cmd_tok, rec, "cluster", 2, text, sizeof text, 1);
@@ -557,18 +742,74 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         t0_var = var_index(text, true);
         if (t0_var <= 0) return t0_var < 0 ? -t0_var : 111;
         o.t0 = dsa_var_name(dsa_current, t0_var);
+    } else {
+        // id() is read only without t0(), tvid() only without id().
+        opt_words(&cmd_tok, rec, "id", 1, text, sizeof text, 1);
+        if (!text[0]) opt_words(&cmd_tok, rec, "tvid", 1, text, sizeof text, 1);
+        if (text[0]) {
+            o.id = var_index(text, true);
+            if (o.id <= 0) return o.id < 0 ? -o.id : 111;
+            o.id_name = dsa_var_name(dsa_current, o.id);
+        }
     }
     const int ns = opt_varlist(&cmd_tok, rec, "strata", 2, vars, STRATA_MAX + 1);
     if (ns > STRATA_MAX) return err_msg("too many variables in strata()\n", 103);
     o.strata.assign(vars, vars + ns);
+    {
+        std::vector<int32_t> tv(TVC_MAX + 1);
+        const int nt = opt_varlist(&cmd_tok, rec, "tvc", 3, tv.data(), TVC_MAX + 1);
+        if (nt > TVC_MAX) return err_msg("too many variables in tvc()\n", 103);
+        o.tvc.assign(tv.begin(), tv.begin() + nt);
+    }
+    opt_text(&cmd_tok, rec, "texp", 4, text, sizeof text);
+    if (text[0] && o.tvc.empty()) {
+        const OutputState saved = out_state_save();
+        out_class = OUT_ERROR;
+        out_tagl("may not specify option {bf:texp()} without option {bf:tvc()}\n");
+        out_state_restore(saved);
+        return 198;
+    }
+    if (std::strlen(text) > TEXP_MAX) return err_invalid("texp()");
+    o.texp = text;
+    if (opt_numbers(&cmd_tok, rec, "theta", 5, &num, 1, true) == 1) {
+        if (!(num > 0 && num < system_missing)) return err_msg("theta must be strictly positive and nonmissing\n", 198);
+        o.theta = num;
+        int32_t gv[2];
+        if (opt_varlist(&cmd_tok, rec, "gampen", 6, gv, 2) != 1) return err_invalid("gampen()");
+        o.gampen = gv[0];
+    }
     opt_words(&cmd_tok, rec, "basesurv", 5, text, sizeof text, 1);
     o.basesurv = text;
     opt_words(&cmd_tok, rec, "basehc", 6, text, sizeof text, 1);
     o.basehc = text;
+    if (o.basehc.empty() && version_in_force < BASEHAZARD_VERSION_BEFORE) {
+        opt_words(&cmd_tok, rec, "basehazard", 5, text, sizeof text, 1);
+        o.basehc = text;
+    }
     opt_words(&cmd_tok, rec, "basechazard", 5, text, sizeof text, 1);
     o.basechazard = text;
-    const int p = rec->nvars - 1;
-    if (p > 0) {
+    opt_words(&cmd_tok, rec, "matfrom", 7, text, sizeof text, 1);
+    if (text[0]) {
+        matrix_namespace = MATNS_PLAIN;
+        MatrixView mv;
+        if (int rc = matrix_find_checked(text, &mv)) return rc;
+        o.matfrom = text;
+    }
+    for (auto [name, min, dst] : {std::tuple{"lnf", 3, &o.lnf}, std::tuple{"gradient", 8, &o.gradient},
+                                  std::tuple{"hessian", 7, &o.hessian}}) {
+        opt_words(&cmd_tok, rec, name, min, text, sizeof text, 1);
+        if (!text[0]) continue;
+        if (int rc = name_check(text, true)) return rc;
+        *dst = text;
+    }
+    if (!o.lnf.empty())
+        if (int rc = scalar_set(o.lnf.c_str(), system_missing)) return rc;
+    const int pv = rec->nvars - 1;
+    // The covariate columns and time-varying terms; frailty group
+    // coefficients join once the sample is known.
+    const int kp = pv + static_cast<int>(o.tvc.size());
+    int p = kp;
+    if (pv > 0) {
         opt_words(&cmd_tok, rec, "esr", 3, text, sizeof text, p);
         o.esr_text = text;
         opt_words(&cmd_tok, rec, "schoenfeld", 3, text, sizeof text, p);
@@ -584,20 +825,26 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     if (rec->has_weight && (exactp || efron))
         return err_msg(exactp ? "weights not allowed with exactp option\n" : "weights not allowed with efron option\n", 101);
     if (rec->has_weight && rec->weight_kind == WEIGHT_PW) o.robust = true;
+    if (o.gampen && o.robust) return err_msg("theta() not allowed with robust variance\n", 198);
     if ((exactp || exactm) && o.robust) {
         std::string m = std::string("may not specify both exact") + (exactp ? "p" : "m") +
                         (rec->has_weight && rec->weight_kind == WEIGHT_PW ? " option and pweights\n" : " and robust options\n");
         return err_msg(m.c_str(), 101);
     }
+    if ((exactp || exactm) && !o.tvc.empty())
+        return err_msg((std::string("exact") + (exactp ? "p" : "m") + " option not allowed with time varying covariates\n").c_str(), 101);
     if ((exactp || exactm) && (!o.sch_text.empty() || !o.scaled_text.empty()))
         return err_msg("schoenfeld residuals not available with exact options\n", 101);
     if (o.robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
     const int tvar = rec->vl_vr[0];
     if (is_string_var(tvar)) return error(109);
-    for (int i = 1; i <= p; ++i)
-        if (is_string_var(rec->vl_vr[i])) return error(109);
+    std::vector<int> cov_vars(rec->vl_vr + 1, rec->vl_vr + 1 + pv);
+    cov_vars.insert(cov_vars.end(), o.tvc.begin(), o.tvc.end());
+    for (int v : cov_vars)
+        if (is_string_var(v)) return error(109);
     if (dead_var && is_string_var(dead_var)) return error(109);
+    if (o.offset && is_string_var(o.offset)) return error(109);
     if (t0_var && is_string_var(t0_var)) return error(109);
 
     // New variables are checked before any data are touched.
@@ -620,6 +867,8 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     std::map<std::string, int32_t> strata_ids;
     std::map<std::string, int> cluster_ids;
     std::vector<int> cluster_of;
+    std::vector<std::string> id_keys;
+    std::vector<double> groups;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     char sbuf[2100];
     double sum_w = 0;
@@ -630,7 +879,7 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         bool ok = true;
         std::vector<double> row(static_cast<size_t>(p));
         for (int j = 0; j < p && ok; ++j) {
-            row[j] = dsa_get_num(dsa_current, rec->vl_vr[j + 1], i);
+            row[j] = dsa_get_num(dsa_current, cov_vars[static_cast<size_t>(j)], i);
             ok = row[j] < system_missing;
         }
         std::string key, cluster_key;
@@ -664,6 +913,26 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             d = dsa_get_num(dsa_current, dead_var, i);
             ok = d < system_missing;
         }
+        double off = 0;
+        if (ok && o.offset) {
+            off = dsa_get_num(dsa_current, o.offset, i);
+            ok = off < system_missing;
+        }
+        double group = 0;
+        if (ok && o.gampen) group = is_string_var(o.gampen) ? system_missing : dsa_get_num(dsa_current, o.gampen, i);
+        std::string id_key;
+        if (ok && o.id) {
+            if (is_string_var(o.id)) {
+                dsa_get_str_n(dsa_current, o.id, i, sbuf, sizeof sbuf);
+                ok = sbuf[0] != '\0';
+                id_key = std::string("s") + sbuf;
+            } else {
+                const double v = dsa_get_num(dsa_current, o.id, i);
+                ok = v < system_missing;
+                std::snprintf(sbuf, sizeof sbuf, "n%.17g", v);
+                id_key = sbuf;
+            }
+        }
         double t0 = 0;
         if (ok && t0_var) {
             t0 = dsa_get_num(dsa_current, t0_var, i);
@@ -688,7 +957,11 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         cs.fail.push_back(d != 0 ? 1 : 0);
         cs.w.push_back(w);
         cs.stratum.push_back(it->second);
+        if (o.offset) cs.offset.push_back(off);
+        if (o.id) id_keys.push_back(id_key);
+        if (o.gampen) groups.push_back(group);
         cs.x.insert(cs.x.end(), row.begin(), row.end());
+        cs.tvc_raw.insert(cs.tvc_raw.end(), row.begin() + pv, row.end());
         sum_w += w;
     }
     if (int rc = cond_eval_take()) return error(rc);
@@ -699,9 +972,18 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         error(cs.n == 0 ? 2000 : 2001);
         return 2000;
     }
+    if (o.id)
+        if (int rc = implied_entry_times(&cs, id_keys, dsa_var_name(dsa_current, tvar))) return rc;
+    cs.n_tvc = static_cast<int>(o.tvc.size());
+    if (o.gampen) {
+        if (int rc = add_frailty_groups(&cs, groups, o.theta)) return rc;
+        p = cs.p;
+    }
+    if (!o.texp.empty())
+        if (int rc = eval_texp(&cs, o.texp, rec)) return rc;
     if (p > matsize) return error(908);
     std::vector<bool> omitted;
-    if (int rc = drop_collinear(&cs, rec, &omitted)) return rc;
+    if (int rc = drop_collinear(&cs, cov_vars, &omitted)) return rc;
     cox_sort_events(&cs);
 
     std::vector<double> b(static_cast<size_t>(p), 0.0), V(static_cast<size_t>(p) * p, 0.0);
@@ -709,14 +991,47 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
     int iters = 0;
     bool converged = false;
     const bool log = o.log && out_quiet_level < QUIET_QUIETLY;
-    criterion_name = o.robust ? "log pseudolikelihood" : "log likelihood";
-    if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged)) return rc;
-    if (p > 0 && converged && o.refine) {
+    criterion_name = !o.crittype.empty() ? o.crittype.c_str() : o.robust ? "log pseudolikelihood" : "log likelihood";
+    if (!o.matfrom.empty()) {
+        // A matrix of another width is not a start for this model.
+        matrix_namespace = MATNS_PLAIN;
+        MatrixView mv;
+        if (matrix_find(o.matfrom.c_str(), &mv) && mv.cols == p)
+            for (int j = 0; j < p; ++j) {
+                const double x = matrix_elem(&mv, 0, j);
+                b[j] = x < system_missing && !omitted[static_cast<size_t>(j)] ? x : 0.0;
+            }
+    }
+    if (o.debug_only()) {
+        // The criterion is minus the log likelihood; its gradient and
+        // Hessian are those of that criterion.
+        std::vector<double> g(static_cast<size_t>(p)), info(static_cast<size_t>(p) * p);
+        if (int rc = cox_loglik(&cs, b.data(), &ll, g.data(), info.data())) return rc;
+        if (!o.lnf.empty())
+            if (int rc = scalar_set(o.lnf.c_str(), -ll)) return rc;
+        matrix_namespace = MATNS_PLAIN;
+        for (double &x : g) x = -x;
+        if (!o.gradient.empty() && p > 0) {
+            matrix_drop_name(o.gradient.c_str());
+            if (!matrix_put_dense(o.gradient.c_str(), g.data(), 1, p)) return error(909);
+        }
+        if (!o.hessian.empty() && p > 0) {
+            matrix_drop_name(o.hessian.c_str());
+            if (!matrix_put_dense(o.hessian.c_str(), info.data(), p, p)) return error(909);
+        }
+        // The residuals asked for are those at the starting values.
+        V = info;
+        if (p > 0)
+            if (int rc = sweep_invert_ld(V.data(), p, 0, p - 1, nullptr, -1)) return rc;
+    } else if (int rc = maximize(&cs, b, V, &ll, &ll0, &iters, log, o.iterate, &converged, o.tol)) {
+        return rc;
+    }
+    if (!o.debug_only() && p > 0 && converged && o.refine) {
         if (log) text_line("Refining estimates:\n");
         double ll_start = 0;
         int refine_iters = 0;
         bool refined = false;
-        if (int rc = maximize(&cs, b, V, &ll, &ll_start, &refine_iters, log, REFINE_STEPS_MAX, &refined, true)) return rc;
+        if (int rc = maximize(&cs, b, V, &ll, &ll_start, &refine_iters, log, REFINE_STEPS_MAX, &refined, o.tol, true)) return rc;
     }
 
     CoxOutputs out;
@@ -742,9 +1057,9 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
         scaled_vals.assign(static_cast<size_t>(cs.n) * p, system_missing);
         for (int r = 0; r < cs.n; ++r) {
             if (!cs.fail[r]) continue;
-            for (int j = 0; j < p; ++j) {
+            for (int j = 0; j < kp; ++j) {
                 double s = 0;
-                for (int l = 0; l < p; ++l) s += V[static_cast<size_t>(l) * p + j] * out.schoenfeld[static_cast<size_t>(r) * p + l];
+                for (int l = 0; l < kp; ++l) s += V[static_cast<size_t>(l) * p + j] * out.schoenfeld[static_cast<size_t>(r) * p + l];
                 scaled_vals[static_cast<size_t>(r) * p + j] = b[j] + nfail * s;
             }
         }
@@ -771,14 +1086,31 @@ int cox_fit(ParseRecord *rec, bool coef, bool hr, bool header) {
             put_var(v, cs, *vals, p, j);
         }
 
+    // The residual and baseline variables are the user's, not scratch.
+    ds_vars_brought_in();
+    ds_vars_noted(cur_K);
+    if (o.debug_only()) {
+        eresult_clear(false);
+        est_kind = 0;
+        return out_break;
+    }
     double N = cs.n;
     if (rec->has_weight && (rec->weight_kind == WEIGHT_FW || rec->weight_kind == WEIGHT_IW)) {
         const double r = std::floor(sum_w + 0.5);
         if (r > 0 && r < 2147483647.0) N = r;
     }
+    // Equation names of the two kinds of coefficients; older do-files know
+    // them by their former names.
+    const bool old_eq = version_in_force < TVC_EQ_NAMES_VERSION;
+    auto eq_prefix = [&](int j) -> std::string {
+        if (o.tvc.empty()) return "";
+        return j < pv ? (old_eq ? "rh:" : "main:") : (old_eq ? "t:" : "tvc:");
+    };
     std::vector<std::string> names;
     for (int i = 1; i <= p; ++i)
-        names.emplace_back(std::string(omitted[static_cast<size_t>(i - 1)] ? "o." : "") + dsa_var_name(dsa_current, rec->vl_vr[i]));
+        names.emplace_back(i > kp ? eq_prefix(0) + "__w_" + std::to_string(i - kp)
+                                  : eq_prefix(i - 1) + (omitted[static_cast<size_t>(i - 1)] ? "o." : "") +
+                                        dsa_var_name(dsa_current, cov_vars[static_cast<size_t>(i - 1)]));
     if (int rc = post_results(cs, names, b, V, N, ll, ll0, iters, converged, o, rec, dsa_var_name(dsa_current, tvar)))
         return rc;
     if (o.robust && p > 0)
@@ -831,7 +1163,7 @@ int cox_cmd(int) {
     const int rc = cox_fit(rec, coef, hr, header);
     out_state_restore(saved);
     if (rc) {
-        if (est_kind != EST_KIND_COX) eresult_clear(false);
+        if (!is_cox_kind(est_kind)) eresult_clear(false);
         return by_ignore_noobs_rc(rc);
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include "console/frontend.h"
 #include "engine/expr/math_kernels.h"
+#include "engine/expr/num_gamma.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/output_prims.h"
 #include "engine/stats/cox_state.h"
@@ -196,6 +197,23 @@ void exactm_group(Eval &ev, const std::vector<int> &fails, double S, const std::
 
 }  // namespace
 
+void cox_tvc_refresh(CoxState *cs, const double *b, const std::vector<int> &members, double mult,
+                     std::vector<double> &xb) {
+    const int p = cs->p, nt = cs->n_tvc, pf = p - nt - cs->n_groups;
+    for (int m : members) {
+        double *x = cs->x.data() + static_cast<size_t>(m) * p;
+        const double *raw = cs->tvc_raw.data() + static_cast<size_t>(m) * nt;
+        double v = cs->offset_at(m);
+        for (int i = 0; i < pf; ++i) v += x[i] * b[i];
+        for (int i = pf + nt; i < p; ++i) v += x[i] * b[i];
+        for (int j = 0; j < nt; ++j) {
+            x[pf + j] = raw[j] * mult;
+            v += x[pf + j] * b[pf + j];
+        }
+        xb[static_cast<size_t>(m)] = v;
+    }
+}
+
 void cox_sort_events(CoxState *cs) {
     cs->events.clear();
     cs->events.reserve(static_cast<size_t>(cs->n) * 2);
@@ -241,6 +259,7 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
         double xb = 0;
         const double *z = cs->row(r);
         for (int i = 0; i < p; ++i) xb += z[i] * b[i];
+        xb += cs->offset_at(r);
         ev.xb[r] = xb;
         ev.r[r] = cs->w[r] * safe_exp(xb);
     }
@@ -248,7 +267,8 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
     std::vector<double> S1(static_cast<size_t>(p)), S2(static_cast<size_t>(p) * p);
     std::vector<double> A1(static_cast<size_t>(p)), A2(static_cast<size_t>(p) * p);
     // Members of the risk set, for the exact partial kernel.
-    const bool track = cs->ties == COX_EXACTP;
+    const bool tvc = cs->n_tvc > 0;
+    const bool track = cs->ties == COX_EXACTP || tvc;
     std::vector<int> members, where;
     if (track) where.assign(static_cast<size_t>(cs->n), -1);
     auto join = [&](int r) {
@@ -292,6 +312,16 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
             continue;
         }
         const size_t end = cox_group_end(*cs, q);
+        if (tvc) {
+            // Every member's score changes with the failure time: the sums
+            // are formed afresh.
+            cox_tvc_refresh(cs, b, members, cox_tvc_multiplier(*cs, e.rec), ev.xb);
+            s.reset();
+            for (int m : members) {
+                ev.r[m] = cs->w[m] * safe_exp(ev.xb[m]);
+                s.add(ev.r[m], cs->row(m), ev.derivs);
+            }
+        }
         group.clear();
         double D = 0;
         for (size_t k = q; k < end; ++k) {
@@ -371,6 +401,22 @@ int cox_loglik(CoxState *cs, const double *b, double *ll, double *g, double *inf
             if (track) leave(f);
         }
         q = end;
+    }
+    if (cs->n_groups > 0) {
+        // The gamma-frailty penalty on the group coefficients and the
+        // constant that makes it a log likelihood.
+        const double v = 1 / cs->theta;
+        for (int j = 0; j < cs->n_groups; ++j) {
+            const int c = p - cs->n_groups + j;
+            const double eu = safe_exp(b[c]);
+            ev.ll += (b[c] - eu) * v;
+            if (ev.derivs) {
+                g[c] += (1 - eu) * v;
+                ev.I(c, c) += eu * v;
+            }
+            const double vd = v + cs->group_d[static_cast<size_t>(j)];
+            ev.ll += vd * (1 - safe_ln(vd)) + v * safe_ln(v) + num_lngamma(vd) - num_lngamma(v);
+        }
     }
     if (ev.derivs)
         for (int i = 0; i < p; ++i)

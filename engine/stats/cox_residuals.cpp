@@ -114,6 +114,7 @@ int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out) {
     for (int r = 0; r < n; ++r) {
         double xb = 0;
         for (int i = 0; i < p; ++i) xb += cs->row(r)[i] * b[i];
+        xb += cs->offset_at(r);
         sw.u[r] = safe_exp(xb);
         sw.r[r] = cs->w[r] * sw.u[r];
     }
@@ -128,6 +129,7 @@ int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out) {
     if (out->want_esr) out->esr.assign(static_cast<size_t>(n) * p, 0.0);
     std::vector<double> zbar(static_cast<size_t>(p)), zbb(static_cast<size_t>(p));
     std::vector<int> grp;
+    std::vector<double> xb(cs->n_tvc > 0 ? static_cast<size_t>(n) : 0);
     double surv = 1, chaz = 0;
     int poll = 0;
     int32_t cur_stratum = -1;
@@ -166,6 +168,18 @@ int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out) {
         }
         const int d = static_cast<int>(grp.size());
         const double t = cs->time[grp[0]];
+        if (cs->n_tvc > 0) {
+            cox_tvc_refresh(cs, b, sw.members, cox_tvc_multiplier(*cs, grp[0]), xb);
+            sw.s0 = sw.e0 = 0;
+            std::fill(sw.s1.begin(), sw.s1.end(), 0.0);
+            std::fill(sw.e1.begin(), sw.e1.end(), 0.0);
+            for (int m : sw.members) {
+                sw.u[m] = safe_exp(xb[m]);
+                sw.r[m] = cs->w[m] * sw.u[m];
+                cadd(sw.s0, sw.e0, sw.r[m]);
+                for (int i = 0; i < p; ++i) cadd(sw.s1[i], sw.e1[i], sw.r[m] * cs->row(m)[i]);
+            }
+        }
         auto is_tied_fail = [&](int m) { return cs->fail[m] && cs->time[m] == t; };
         const double S0 = sw.S0();
         if (!efron || d == 1) {

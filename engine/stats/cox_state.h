@@ -40,10 +40,24 @@ struct CoxState {
     std::vector<double> time, t0, w, x;  // x: n rows of p
     std::vector<uint8_t> fail;
     std::vector<int32_t> stratum;
+    std::vector<double> offset;  // per record; empty without offset()
+    // Time-varying covariates: the last n_tvc columns of x hold each raw
+    // value (tvc_raw, n rows of n_tvc) times the multiplier of the failure
+    // time being processed; texp holds the multiplier per failing record
+    // (empty: the failure time itself).
+    int n_tvc = 0;
+    std::vector<double> tvc_raw, texp;
+    // Gamma frailty: the last n_groups columns of x are group indicators
+    // whose coefficients are penalised with variance theta; group_d holds
+    // each group's summed failure weight.
+    int n_groups = 0;
+    double theta = 0;
+    std::vector<double> group_d;
     std::vector<CoxEvent> events;
     bool has_ties = false;  // set by the evaluator
     const double *row(int r) const { return x.data() + static_cast<size_t>(r) * p; }
     double event_time(const CoxEvent &e) const { return e.kind == COX_EV_ENTRY ? t0[e.rec] : time[e.rec]; }
+    double offset_at(int r) const { return offset.empty() ? 0.0 : offset[static_cast<size_t>(r)]; }
 };
 
 // Sorts the events of the filled record.
@@ -65,6 +79,16 @@ struct CoxOutputs {
     bool testb = false;
 };
 int cox_residuals(CoxState *cs, const double *b, CoxOutputs *out);
+
+// The tvc multiplier of the failure time of failing record f.
+inline double cox_tvc_multiplier(const CoxState &cs, int f) {
+    return cs.texp.empty() ? cs.time[static_cast<size_t>(f)] : cs.texp[static_cast<size_t>(f)];
+}
+// Rewrites the time-varying columns of the members' rows for multiplier
+// mult and leaves their linear predictors (offset included) in xb, which is
+// indexed by record.
+void cox_tvc_refresh(CoxState *cs, const double *b, const std::vector<int> &members, double mult,
+                     std::vector<double> &xb);
 
 // Exponent of the Gauss-Laguerre rule of the exact marginal likelihood.
 constexpr int COX_LAGUERRE_POINTS = 15;

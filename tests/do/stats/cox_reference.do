@@ -2,14 +2,13 @@
 * baseline cumulative hazard against values computed elsewhere
 * (fixtures/make_cox_reference.R)
 quietly do fixtures/cox_reference_values.do
-* Log likelihoods are asserted; the coefficient table is shown beside the
-* reference coefficients and standard errors in the same format.
 program check_fit
     args tag
     assert reldif(e(ll), ${`tag'_ll}) < 1e-9
     assert reldif(e(ll_0), ${`tag'_ll0}) < 1e-10
     forvalues j = 1/2 {
-        display as text "reference b`j', se`j':  " %9.0g ${`tag'_b`j'} "  " %9.0g ${`tag'_se`j'}
+        assert reldif(el(e(b), 1, `j'), ${`tag'_b`j'}) < 1e-7
+        assert reldif(sqrt(el(e(V), `j', `j')), ${`tag'_se`j'}) < 1e-7
     }
 end
 quietly do fixtures/ovarian.do
@@ -39,9 +38,9 @@ check_fit sst_ex
 
 * robust and clustered variances (the reference has no finite-sample factor)
 cox t x1 x2, dead(d) robust noadjust nolog
-display as text "reference se:  " %9.0g $rob_se1 "  " %9.0g $rob_se2
+assert reldif(_se[x1], $rob_se1) < 1e-7 & reldif(_se[x2], $rob_se2) < 1e-7
 cox t x1 x2, dead(d) efron cluster(cid) noadjust nolog
-display as text "reference se:  " %9.0g $clu_se1 "  " %9.0g $clu_se2
+assert reldif(_se[x1], $clu_se1) < 1e-7 & reldif(_se[x2], $clu_se2) < 1e-7
 assert reldif(e(chi2), $clu_wald) < 1e-8
 assert e(N_clust) == 50 & "`e(vce)'" == "cluster"
 
