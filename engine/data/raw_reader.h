@@ -52,7 +52,7 @@ struct ColumnEntry {
     int column = -1;        // 0-based; -1 where the previous field ended
     int skip = 0;
     int var = 0;
-    int order = 0;          // position in the specification
+    int order = 0;          // position in the column list
 };
 
 struct ColumnSpec {
@@ -87,7 +87,7 @@ struct DctTokens {
     std::string last;
     bool pushed = false;
 };
-// The spec delimiters: blank \ " ' ` @ ~ : ; , < > / ? ! | # $ % ^ & * ( ) - + = [ ] { }
+// The column-list delimiters: blank \ " ' ` @ ~ : ; , < > / ? ! | # $ % ^ & * ( ) - + = [ ] { }
 extern const char DCT_DELIMS[];
 // Delimiters of a file name in a dictionary header.
 extern const char DCT_FILE_DELIMS[];

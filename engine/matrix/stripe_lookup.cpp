@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, int>> equations(const Stripe &s) {
 }
 
 // The variance forms of an equation name ("var(e.y)", "cov(x,y)", ...),
-// read as the specification inside the parentheses.
+// read as the element text inside the parentheses.
 bool variance_form(const std::string &name, MatStripeSpec *spec) {
     static constexpr const char *PREFIXES[] = {"corr(", "sd(", "var(", "cov("};
     if (name.size() >= static_cast<size_t>(SPEC_EQ_SOURCE_SIZE) || name.empty() || name.back() != ')') return false;

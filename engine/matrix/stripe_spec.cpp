@@ -491,7 +491,7 @@ private:
         spec_->kind = kind;
     }
 
-    // The term fields of the spec; the equation stays.
+    // The term fields of the element; the equation stays.
     void clear_term() {
         MatStripeSpec &s = *spec_;
         s.kind = SPEC_PLAIN;
@@ -805,7 +805,7 @@ int matstripe_parse_spec(const char *text, MatStripeSpec *spec, int version, boo
         if (rest.find(':') != std::string::npos)
             return ctx.lines({"invalid matrix stripe;", "\n", whole.c_str()}, RC_SYNTAX);
     }
-    // "eq:" alone changes only the equation of what the spec holds.
+    // "eq:" alone changes only the equation of what the element holds.
     if (rest.empty()) return 0;
     return parser.term(rest);
 }
