@@ -114,6 +114,7 @@
 #include "engine/stats/gllamm_levels.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
+#include "engine/stats/lowess_smooth.h"
 #include "engine/stats/mark_sample.h"
 #include "engine/stats/ktau_kernel.h"
 #include "engine/stats/cox_cmd.h"
@@ -208,7 +209,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
-    {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, lowess_cmd, 0, false},
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, kalman1_cmd, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, unzipfile_cmd, 0, false},

@@ -98,9 +98,11 @@ int mark_obs(ParseRecord *rec, const std::vector<int> &vars, std::vector<int> *o
     }
     if (int rc = cond_eval_take()) return expr_report_failure(rc);
     if (any_sum) return 0;
-    if (obs->empty()) return error(2000);
-    if (obs->size() == 1) return error(2001);
-    return 0;
+    if (obs->size() > 1) return 0;
+    // error() alone reports these codes without failing.
+    const int rc = obs->empty() ? 2000 : 2001;
+    error(rc);
+    return rc;
 }
 
 int group_var_option(ParseRecord *rec, int *var) {
