@@ -84,3 +84,15 @@ end
 gen g = _n > 5
 sort g
 by g: bym
+* Factor-variable terms mark out through their variables
+clear
+set obs 6
+gen x = mod(_n,3)
+replace x = . in 2
+gen y = _n
+replace y = . in 5
+mark m
+markout m i.x c.y#i.x
+list
+capture noisily mark 1bad
+display _rc
