@@ -115,6 +115,8 @@
 #include "engine/stats/gllamm_levels.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
+#include "engine/stats/lowess_smooth.h"
+#include "engine/stats/mark_sample.h"
 #include "engine/stats/ktau_kernel.h"
 #include "engine/stats/dynpanel_outdated.h"
 #include "engine/stats/factor_rotation.h"
@@ -213,7 +215,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
-    {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, lowess_cmd, 0, false},
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, kalman1_cmd, 0, false},
     {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, unzipfile_cmd, 0, false},
@@ -396,10 +398,10 @@ constexpr CmdRow chain_l[] = {
 constexpr CmdRow chain_m[] = {
     {"macro", 2, VER_ANY_MIN, VER_ANY_BELOW, macro_cmd, 0, false},
     {"man", 3, VER_ANY_MIN, VER_ANY_BELOW, chelp_cmd, 0, false},
-    {"mark", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"markout", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"marksample", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"markin", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mark", 4, VER_ANY_MIN, VER_ANY_BELOW, mark_cmd, 0, false},
+    {"markout", 7, VER_ANY_MIN, VER_ANY_BELOW, markout_cmd, 0, false},
+    {"marksample", 10, VER_ANY_MIN, VER_ANY_BELOW, marksample_cmd, 0, false},
+    {"markin", 6, VER_ANY_MIN, VER_ANY_BELOW, markin_cmd, 0, false},
     {"mat_put_rr", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, matrix_cmd_entry, 0, false},
     {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, memory_cmd, 0, false},

@@ -22,6 +22,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/accumulation.h"
+#include "engine/matrix/accum_kernels.h"
 #include "engine/matrix/constraint_matrices.h"
 #include "engine/matrix/dissimilarity.h"
 #include "engine/matrix/matrix_eigenvalues.h"
@@ -235,11 +236,11 @@ constexpr SubRow SUBCOMMANDS[] = {
     {"cat", 0, matrix_cat_cmd},             {"colprefix", 4, sub_colprefix}, {"coleq", 4, sub_coleq},
     {"colnames", 4, sub_colnames},   {"dir", 1, matrix_dir},      {"dispCns", 7, disp_cns_cmd},
     {"dissimilarity", 3, matrix_dissimilarity_cmd},   {"drop", 4, matrix_drop_cmd}, {"eigenvalues", 8, matrix_eigenvalues_cmd},
-    {"list", 1, matrix_list},        {"glsaccum", 4, nullptr},    {"opaccum", 7, nullptr},
+    {"list", 1, matrix_list},        {"glsaccum", 4, matrix_glsaccum_cmd},    {"opaccum", 7, matrix_opaccum_cmd},
     {"makeCns", 6, make_cns_cmd},         {"mlout", 4, matrix_mlout},      {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
     {"score", 3, matrix_score_cmd},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
-    {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
+    {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, matrix_vecaccum_cmd},    {"repost", 6, ereturn_repost_cmd},
     {"rename", 3, matrix_rename_cmd},
 };
 
