@@ -32,3 +32,13 @@ int slink_pointer(int n, const SlinkRowFn &row, std::vector<int> *pi, std::vecto
 // 0 or one of the SLINK_RC codes.
 int slink_to_order(const std::vector<int> &pi, const std::vector<double> &lambda,
                    std::vector<int> *order, std::vector<double> *height);
+
+// The cluster command's single-linkage path over the variables of cmd_parse
+// with its if and in, under dissimilarity measure 1..24 (param: the power
+// of L(#) and Lpower(#)). Reads idvar() ordvar() hgtvar() pivar() lamvar()
+// (spelled in full) and creates those five variables: object number,
+// dendrogram order, heights, pointer and level, in each object's
+// observation. Similarity measures report levels and heights as
+// similarities. 0, 198 for a missing option, 459, 9391 for an unknown
+// measure, the variable-creation codes, or the Break code.
+int slink_cluster(int measure, double param);
