@@ -121,6 +121,7 @@
 #include "engine/stats/dynpanel_outdated.h"
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/re_adaptive_quad.h"
+#include "engine/stats/re_rho_grid.h"
 #include "engine/stats/re_quad_points.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/cox_cmd.h"
@@ -211,7 +212,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
-    {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, xtq_getrho_cmd, 0, false},
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
     {"_KDE", 4, VER_ANY_MIN, VER_ANY_BELOW, kde_cmd, 0, false},
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},

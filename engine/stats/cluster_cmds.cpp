@@ -8,6 +8,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/matrix/dissimilarity.h"
 #include "engine/stats/cluster_hier.h"
+#include "engine/stats/cluster_slink.h"
 #include "engine/stats/kmeans_kernel.h"
 #include "engine/syntax/parse_record.h"
 
@@ -61,10 +62,12 @@ int cluster_cmd(int) {
     }
     for (const Method &m : kMethods) {
         if (!opt_switch(&cmd_tok, rec, m.word, m.minabbrev, 0)) continue;
-        // The pointer-form single-linkage kernel is not part of this
-        // engine yet; forcelinkclus reaches the general one.
-        if (m.code == LINK_SINGLE && !opt_switch(&cmd_tok, rec, "forcelinkclus", 13, 0))
-            return err_line("single linkage requires forcelinkclus", 198);
+        // Single linkage has its own pointer-form kernel; forcelinkclus
+        // reaches the general one.
+        if (m.code == LINK_SINGLE && !opt_switch(&cmd_tok, rec, "forcelinkclus", 13, 0)) {
+            if (int rc = slink_cluster(code, power)) return rc;
+            return out_break;
+        }
         if (int rc = cluster_tree_kernel(code, power, m.code, nullptr)) return rc;
         return out_break;
     }

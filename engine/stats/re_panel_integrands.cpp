@@ -136,6 +136,21 @@ int integrand(int model, double x, XtqPanel *p, int order, double out[3]) {
     return 0;
 }
 
+}  // namespace
+
+int xtq_panel_logsum(XtqPanel *p, double x, double *S) {
+    double sum = 0;
+    for (int t = p->first_obs; t <= p->last_obs; ++t) {
+        if (break_poll_coarse(&poll_counter) && out_break) return out_break;
+        const XtqObs o = read_obs(p, t);
+        sum += xtq_obs_terms(p->model, o, o.xb + x, p->sigma_e).l;
+    }
+    *S = sum;
+    return 0;
+}
+
+namespace {
+
 template <int Model, int Order>
 int integrand_fn(double x, double *out, XtqPanel *p) {
     double v[3];

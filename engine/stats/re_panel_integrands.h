@@ -64,6 +64,10 @@ struct XtqPanel {
 // is not a model.
 bool xtq_select_integrands(XtqPanel *p, int model);
 
+// The panel's sum of observation log likelihoods at random effect x, for
+// p->model over p's rows: 0 or Break.
+int xtq_panel_logsum(XtqPanel *p, double x, double *S);
+
 // The integrand routines by model, as the family calls them directly.
 int xtq_probit_f(double x, double *out, XtqPanel *p);
 int xtq_probit_df(double x, double *out, XtqPanel *p);
