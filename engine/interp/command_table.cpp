@@ -88,6 +88,7 @@
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
 #include "engine/stats/cox_cmd.h"
+#include "engine/stats/fft_cmd.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
@@ -305,7 +306,7 @@ constexpr CmdRow chain_f[] = {
     {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, fft_cmd, 0, false},
     {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
