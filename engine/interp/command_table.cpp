@@ -87,6 +87,7 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
+#include "engine/stats/cluster_cmd.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/fft_cmd.h"
 #include "engine/stats/summarize_cmd.h"
@@ -115,7 +116,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, cluster_cmd, 0, false},
     {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
