@@ -124,14 +124,24 @@ struct Network {
         double LT, SC;
     };
 
-    int child(const Stage &s, const NodeKey &R, const NodeKey &X, const PastTree &tree) {
+    // A node's paths in ascending past value, with running sums of
+    // f e^(P - top) so that the paths whose every completion counts (a
+    // prefix) are summed in one step.
+    struct Paths {
+        std::vector<double> P;
+        std::vector<uint64_t> f;
+        std::vector<double> cum;  // cum[i] = sum over entries before i
+        double top = 0;
+    };
+
+    int child(const Stage &s, const NodeKey &R, const NodeKey &X, const Paths &paths) {
         double A = L[static_cast<size_t>(s.Cs)], B = s.LT;
         for (int m = 0; m < n; ++m) {
             A -= L[static_cast<size_t>(R[m] - X[m])];
             B -= L[static_cast<size_t>(X[m])];
         }
         const bool last = s.rest->size() == 1;
-        double LP = B;
+        double LP = B, SP = B;
         NodeKey sorted;
         if (!last) {
             sorted = X;
@@ -141,25 +151,43 @@ struct Network {
                 if (static_cast<int64_t>(bounds.size()) >= FISHER_BOUNDS_PER_UNIT * ws_mult)
                     return memory_limit(ws_mult);
                 std::vector<int> a(sorted.begin(), sorted.end());
-                b = bounds.emplace(sorted, std::make_pair(fisher_max_closed(a, *s.rest, L), 0.0)).first;
+                // ln n! is superadditive, so no completion has
+                // sum ln x_ij! above the rows' own sum ln a_i!.
+                double rows = 0;
+                for (int v : a) rows += L[static_cast<size_t>(v)];
+                const double least = s.SC - rows > 0 ? s.SC - rows : 0.0;
+                b = bounds.emplace(sorted, std::make_pair(fisher_max_closed(a, *s.rest, L), least)).first;
             }
             LP = b->second.first;
+            SP = b->second.second;
         }
-        for (const auto &[P, f] : tree) {
+        if (break_poll(&poll) && out_break) return out_break;
+        const auto first_kept = std::partition_point(paths.P.begin(), paths.P.end(),
+                                                     [&](double P) { return LP + (P + A) < obs; });
+        const size_t counted = static_cast<size_t>(first_kept - paths.P.begin());
+        if (counted > 0) sum.add(paths.cum[counted] * safe_exp(B + A + paths.top - D));
+        if (last) return 0;
+        // Paths from here on reach the observed value whatever the
+        // completion, and count for nothing.
+        const auto first_dropped = std::partition_point(paths.P.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                        paths.P.end(), [&](double P) { return SP + (P + A) < obs; });
+        const size_t kept_end = static_cast<size_t>(first_dropped - paths.P.begin());
+        for (size_t e = counted; e < kept_end; ++e) {
             if (break_poll(&poll) && out_break) return out_break;
-            const double Pn = P + A;
-            const double lp = LP + Pn;
-            if (lp < obs) {
-                const double term = (static_cast<double>(f)) * safe_exp(B + Pn - D);
-                sum.add(term);
-            } else if (!last) {
-                if (int rc = add_past(sorted, f, Pn)) return rc;
-            }
+            if (int rc = add_past(sorted, paths.f[e], paths.P[e] + A)) return rc;
         }
         return 0;
     }
 
     int expand(const Stage &s, const NodeKey &R, const PastTree &tree) {
+        Paths paths;
+        paths.top = tree.empty() ? 0 : tree.rbegin()->first;
+        paths.cum.push_back(0);
+        for (const auto &[P, f] : tree) {
+            paths.P.push_back(P);
+            paths.f.push_back(f);
+            paths.cum.push_back(paths.cum.back() + static_cast<double>(f) * safe_exp(P - paths.top));
+        }
         NodeKey X(static_cast<size_t>(n));
         // Depth-first over rows; a = placed in this column so far, kept =
         // sum of X so far.
@@ -179,7 +207,7 @@ struct Network {
             placed[i + 1] = placed[i] + (R[i] - X[i]);
             kept[i + 1] = kept[i] + X[i];
             if (i == n - 1) {
-                if (int rc = child(s, R, X, tree)) return rc;
+                if (int rc = child(s, R, X, paths)) return rc;
             } else {
                 int64_t lo, up;
                 range(i + 1, &lo, &up);
