@@ -29,12 +29,11 @@ constexpr int PROGRESS_WRAP = 1000000;
 
 double lng1(double x) { return num_lngamma(x + 1); }
 
-int error_text(const char *text) {
+void error_text(const char *text) {
     out_line_break();
     OutputStateGuard guard;
     out_class = OUT_ERROR;
     out_text(text);
-    return 0;
 }
 
 int memory_limit(int ws_mult) {
