@@ -27,6 +27,7 @@
 #include "engine/expr/num_noncentral_bf.h"
 #include "engine/expr/num_poisson.h"
 #include "engine/expr/num_round.h"
+#include "engine/expr/num_dunnett.h"
 #include "engine/expr/num_srange.h"
 #include "engine/expr/num_weibull.h"
 #include "engine/expr/opcodes.h"
@@ -109,6 +110,8 @@ constexpr DistRow kRows[] = {
     {EXOP_FN_invsrangeprob, 4, [](const double *v) { return srange_invprob(v[0], v[1], v[2], v[3]); }},
     {EXOP_FN_tukeyprob, 3, [](const double *v) { return tukey_prob(v[0], v[1], v[2]); }},
     {EXOP_FN_invtukeyprob, 3, [](const double *v) { return tukey_invprob(v[0], v[1], v[2]); }},
+    {EXOP_FN_dunnettprob, 3, [](const double *v) { return expr_dunnettprob(v[0], v[1], v[2]); }},
+    {EXOP_FN_invdunnettprob, 3, [](const double *v) { return expr_invdunnettprob(v[0], v[1], v[2]); }},
     {EXOP_FN_tden, 2, [](const double *v) { return t_density(v[0], v[1]); }},
     {EXOP_FN_Fden, 3, [](const double *v) { return f_density(v[0], v[1], v[2]); }},
     {EXOP_FN_betaden, 3, [](const double *v) { return beta_density(v[0], v[1], v[2]); }},

@@ -107,28 +107,29 @@
 #include "engine/interp/characteristics.h"
 #include "engine/interp/notes_cmd.h"
 #include "engine/stats/correlate_cmd.h"
-#include "engine/stats/huber_cmd.h"
 #include "engine/stats/cluster_cmds.h"
+#include "engine/stats/cox_cmd.h"
+#include "engine/stats/dynpanel_outdated.h"
+#include "engine/stats/factor_rotation.h"
+#include "engine/stats/fft_cmd.h"
 #include "engine/stats/gee_correlation.h"
 #include "engine/stats/gee_iterate.h"
 #include "engine/stats/gllamm_kernels.h"
 #include "engine/stats/gllamm_levels.h"
+#include "engine/stats/huber_cmd.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
+#include "engine/stats/ktau_kernel.h"
+#include "engine/stats/logit_probit.h"
 #include "engine/stats/lowess_smooth.h"
 #include "engine/stats/mark_sample.h"
-#include "engine/stats/ktau_kernel.h"
-#include "engine/stats/dynpanel_outdated.h"
-#include "engine/stats/factor_rotation.h"
-#include "engine/stats/re_adaptive_quad.h"
-#include "engine/stats/re_rho_grid.h"
-#include "engine/stats/re_quad_points.h"
-#include "engine/stats/var_forecast_se.h"
-#include "engine/stats/cox_cmd.h"
-#include "engine/stats/logit_probit.h"
 #include "engine/stats/predict.h"
+#include "engine/stats/re_adaptive_quad.h"
+#include "engine/stats/re_quad_points.h"
+#include "engine/stats/re_rho_grid.h"
 #include "engine/stats/regress.h"
 #include "engine/stats/rmcoll.h"
+#include "engine/stats/var_forecast_se.h"
 #include "engine/stats/summarize_cmd.h"
 #include "engine/stats/wald_test.h"
 #include "engine/stats/tabdisp_cmd.h"
@@ -348,7 +349,7 @@ constexpr CmdRow chain_f[] = {
     {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, fdadescribe_cmd, 0, false},
     {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, fdasave_cmd, 0, false},
     {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, fdause_cmd, 0, false},
-    {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"fft", 3, VER_ANY_MIN, VER_ANY_BELOW, fft_cmd, 0, false},
     {"format", 4, VER_ANY_MIN, VER_ANY_BELOW, format_cmd, 0, false},
     {"file", 4, VER_ANY_MIN, VER_ANY_BELOW, file_cmd, 0, false},
     {"filefilter", 5, VER_ANY_MIN, VER_ANY_BELOW, filefilter_cmd, 0, false},

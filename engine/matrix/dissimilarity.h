@@ -52,4 +52,11 @@ int dissim_compute(std::vector<double> *out, const DissimData &data, int code, d
 // has one entry per attribute. 0 or the Break code.
 int dissim_gower(std::vector<double> *out, const DissimData &data, bool by_observations);
 
+// One pair's measure for every code but Gower: x and y hold the m attribute
+// values of the two objects; prop_x and prop_y take the binary measures'
+// values of that side as proportions rather than presence. A missing value
+// on either side gives missing (it is not a number to measure with). The
+// Minkowski power must be at least 1 (the caller checks).
+double dissim_pair(const double *x, const double *y, int m, int code, double power, bool prop_x, bool prop_y);
+
 int matrix_dissimilarity_cmd();

@@ -230,6 +230,55 @@ int dissim_measure_parse(int *code, double *power, bool required, bool check_two
     return out_break;
 }
 
+double dissim_pair(const double *x, const double *y, int m, int code, double power, bool prop_x, bool prop_y) {
+    for (int k = 0; k < m; ++k)
+        if (num_is_missing(x[k]) || num_is_missing(y[k])) return system_missing;
+    if (code == DISSIM_CORRELATION || code == DISSIM_ANGLE) {
+        double mx = 0, my = 0;
+        if (code == DISSIM_CORRELATION) {
+            for (int k = 0; k < m; ++k) mx += x[k];
+            for (int k = 0; k < m; ++k) my += y[k];
+            mx /= m;
+            my /= m;
+        }
+        double sxx = 0, syy = 0, sxy = 0;
+        for (int k = 0; k < m; ++k) {
+            sxx += (x[k] - mx) * (x[k] - mx);
+            syy += (y[k] - my) * (y[k] - my);
+            sxy += (y[k] - my) * (x[k] - mx);
+        }
+        if (sxx == 0 && syy == 0) return 1;
+        if (sxx * syy == 0) return 0;
+        return sxy / safe_sqrt(sxx * syy);
+    }
+    if (is_similarity(code)) {
+        double a = 0, b = 0, c = 0, dd = 0;
+        for (int k = 0; k < m; ++k) {
+            const double u = prop_x ? x[k] : x[k] != 0, v = prop_y ? y[k] : y[k] != 0;
+            a += u * v;
+            b += u * (1 - v);
+            c += (1 - u) * v;
+            dd += (1 - u) * (1 - v);
+        }
+        const double s = binary_measure(code, a, b, c, dd, m);
+        return code == DISSIM_HAMANN ? 2 * s - 1 : s;
+    }
+    double s = code == DISSIM_LINF ? -1 : 0;
+    for (int k = 0; k < m; ++k) {
+        const double diff = std::fabs(x[k] - y[k]);
+        switch (code) {
+        case DISSIM_L2: case DISSIM_L2SQUARED: s += (x[k] - y[k]) * (x[k] - y[k]); break;
+        case DISSIM_L1: s += diff; break;
+        case DISSIM_LINF: if (diff > s) s = diff; break;
+        case DISSIM_CANBERRA: if (x[k] != y[k]) s += diff / (std::fabs(x[k]) + std::fabs(y[k])); break;
+        default: s += std::pow(diff, power); break;
+        }
+    }
+    if (code == DISSIM_L2) return safe_sqrt(s);
+    if (code == DISSIM_MINKOWSKI) return std::pow(s, 1.0 / power);
+    return s;
+}
+
 int dissim_compute(std::vector<double> *out, const DissimData &data, int code, double power,
                    bool by_observations, bool proportions, DissimConversion conversion) {
     const int n = data.n;

@@ -9,6 +9,7 @@
 #include "engine/matrix/dissimilarity.h"
 #include "engine/stats/cluster_hier.h"
 #include "engine/stats/cluster_slink.h"
+#include "engine/stats/cluster_measures.h"
 #include "engine/stats/kmeans_kernel.h"
 #include "engine/syntax/parse_record.h"
 
@@ -71,6 +72,7 @@ int cluster_cmd(int) {
         if (int rc = cluster_tree_kernel(code, power, m.code, nullptr)) return rc;
         return out_break;
     }
+    if (opt_switch(&cmd_tok, rec, "computemeasures", 11, 0)) return cluster_measures_form(rec, code, power);
     return err_line("missing a valid cluster method option", 198);
 }
 

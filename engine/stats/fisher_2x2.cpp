@@ -13,7 +13,7 @@ int fisher_exact_2x2(const int32_t *table) {
     for (int i = 0; i <= DIM; ++i)
         for (int j = 0; j <= DIM; ++j) t[static_cast<size_t>(i)][static_cast<size_t>(j)] = table[i * FISHER_ROW_STRIDE + j];
     double p = 0, p1 = 0;
-    const int rc = tab_exact(t, DIM, DIM, &p, &p1);
+    const int rc = tab_exact(t, DIM, DIM, 1, true, &p, &p1);
     if (out_break) return out_break;
     if (rc) return rc;
     rresult_set_scalar("p_exact", p, 0);

@@ -9,16 +9,11 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/number_format.h"
+#include "engine/stats/fisher_exact.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
 
-constexpr int EXACT_MAX_ROWS = 20;
-// Tables visited before the exact test gives up with a missing p.
-constexpr long long EXACT_MAX_TABLES = 50000000;
-// Relative slack (as a log) when comparing a table's probability with the
-// observed one, so that ties are not lost to rounding.
-constexpr double EXACT_REL_TOL = 1e-7;
 
 double miss() { return system_missing; }
 
@@ -35,50 +30,6 @@ void concord(const TabTable &t, int R, int C, int i, int j, double *A, double *D
     *A = a;
     *D = d;
 }
-
-struct Enumerator {
-    int R, C;
-    std::vector<long long> rowrem, colrem;
-    double lp_obs, base;  // base: log of the margins' factorial product over N!
-    double p = 0;
-    long long visited = 0;
-    bool too_long = false;
-
-    void row(int i, double lp) {
-        if (too_long) return;
-        if (i == R - 1) {
-            double l = lp;
-            for (int j = 0; j < C; ++j) l -= std::lgamma(static_cast<double>(colrem[static_cast<size_t>(j)]) + 1);
-            if (++visited > EXACT_MAX_TABLES) {
-                too_long = true;
-                return;
-            }
-            if (l <= lp_obs + EXACT_REL_TOL) p += std::exp(base + l);
-            return;
-        }
-        cell(i, 0, rowrem[static_cast<size_t>(i)], lp);
-    }
-
-    void cell(int i, int j, long long left, double lp) {
-        if (too_long) return;
-        if (j == C - 1) {
-            if (left > colrem[static_cast<size_t>(j)]) return;
-            colrem[static_cast<size_t>(j)] -= left;
-            row(i + 1, lp - std::lgamma(static_cast<double>(left) + 1));
-            colrem[static_cast<size_t>(j)] += left;
-            return;
-        }
-        long long later = 0;
-        for (int l = j + 1; l < C; ++l) later += colrem[static_cast<size_t>(l)];
-        const long long lo = left - later > 0 ? left - later : 0;
-        const long long hi = left < colrem[static_cast<size_t>(j)] ? left : colrem[static_cast<size_t>(j)];
-        for (long long v = lo; v <= hi && !too_long; ++v) {
-            colrem[static_cast<size_t>(j)] -= v;
-            cell(i, j + 1, left - v, lp - std::lgamma(static_cast<double>(v) + 1));
-            colrem[static_cast<size_t>(j)] += v;
-        }
-    }
-};
 
 }  // namespace
 
@@ -218,55 +169,9 @@ int tab_exact_too_large() {
     return 134;
 }
 
-int tab_exact(const TabTable &t, int R, int C, double *p, double *p1) {
+int tab_exact(const TabTable &t, int R, int C, int ws_mult, bool nolog, double *p, double *p1) {
     *p = miss();
     *p1 = miss();
-    if (R > EXACT_MAX_ROWS) {
-        const OutputState saved = out_state_save();
-        out_class = OUT_ERROR;
-        char msg[100];
-        std::snprintf(msg, sizeof msg, "exceeded the maximum dimension, %d, for Fisher's exact test", EXACT_MAX_ROWS);
-        out_text(msg);
-        out_newline();
-        out_state_restore(saved);
-        return 149;
-    }
-    Enumerator e;
-    e.R = R;
-    e.C = C;
-    double base = -std::lgamma(num(t, R, C) + 1);
-    for (int i = 0; i < R; ++i) {
-        e.rowrem.push_back(static_cast<long long>(num(t, i, C)));
-        base += std::lgamma(num(t, i, C) + 1);
-    }
-    for (int j = 0; j < C; ++j) {
-        e.colrem.push_back(static_cast<long long>(num(t, R, j)));
-        base += std::lgamma(num(t, R, j) + 1);
-    }
-    double lp_obs = 0;
-    for (int i = 0; i < R; ++i)
-        for (int j = 0; j < C; ++j) lp_obs -= std::lgamma(num(t, i, j) + 1);
-    e.lp_obs = lp_obs;
-    e.base = base;
-    e.row(0, 0);
-    if (!e.too_long) *p = e.p > 1 ? 1 : e.p;
-    if (R == 2 && C == 2) {
-        // One tail of the hypergeometric law of n(1,1), on the side the
-        // observed cell lies from its expectation.
-        const double r1 = num(t, 0, 2), c1 = num(t, 2, 0), N = num(t, 2, 2);
-        const double n11 = num(t, 0, 0);
-        const bool upper = n11 >= r1 * c1 / N;
-        const double lo = std::fmax(0, r1 + c1 - N), hi = std::fmin(r1, c1);
-        double s = 0;
-        for (double x = lo; x <= hi; ++x) {
-            if (upper ? x < n11 : x > n11) continue;
-            const double l = std::lgamma(r1 + 1) + std::lgamma(N - r1 + 1) + std::lgamma(c1 + 1) +
-                             std::lgamma(N - c1 + 1) - std::lgamma(N + 1) - std::lgamma(x + 1) -
-                             std::lgamma(r1 - x + 1) - std::lgamma(c1 - x + 1) -
-                             std::lgamma(N - r1 - c1 + x + 1);
-            s += std::exp(l);
-        }
-        *p1 = s > 1 ? 1 : s;
-    }
-    return 0;
+    if (R == 2 && C == 2) return fisher_exact_2x2(t, p, p1);
+    return fisher_exact_rxc(t, R, C, ws_mult, nolog, p);
 }

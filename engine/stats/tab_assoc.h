@@ -30,11 +30,9 @@ double tab_cramers_v(const TabTable &t, int R, int C);
 void tab_gamma(const TabTable &t, int R, int C, double *g, double *ase);
 void tab_taub(const TabTable &t, int R, int C, double *tau, double *ase);
 
-// Fisher's exact test by enumeration of the tables with the same margins.
-// Two-sided p (tables no more probable than the observed one); for 2 x 2
-// tables also the one-sided p in the direction of the observed deviation.
-// Returns 0, or 149 after the message when the table has too many rows;
-// *p is missing when the enumeration would be too long.
-int tab_exact(const TabTable &t, int R, int C, double *p, double *p1);
+// Fisher's exact test (fisher_exact.h): two-sided p, and for 2 x 2 tables the
+// one-sided p; ws_mult and nolog are the exact(#) and nolog options. Returns
+// 0 or the code of fisher_exact_rxc; *p and *p1 are missing unless set.
+int tab_exact(const TabTable &t, int R, int C, int ws_mult, bool nolog, double *p, double *p1);
 // The message and code for totals too large for the exact test.
 int tab_exact_too_large();

@@ -56,6 +56,7 @@ constexpr const char *ITEM_NAMES[N_ITEMS] = {"frequency", "expected frequency", 
 struct Options {
     bool chi2, lrchi2, gamma, taub, V, any_stat;
     int exact;
+    bool nolog;
     int key;  // 0 off, 1 on, 2 automatic
     bool item[N_ITEMS];
     int nitems;
@@ -107,7 +108,7 @@ int read_options(Options *o) {
         } else {
             o->exact = opt_switch(tok, rec, "exact", 1, 0);
         }
-        if (o->exact) opt_switch(tok, rec, "nolog", 4, 0);
+        if (o->exact) o->nolog = opt_switch(tok, rec, "nolog", 4, 0) != 0;
         o->gamma = opt_switch(tok, rec, "gamma", 1, all);
         o->taub = opt_switch(tok, rec, "taub", 1, all);
         o->V = opt_switch(tok, rec, "V", 1, all);
@@ -427,7 +428,7 @@ int tab_twoway(int *post_flag) {
     }
     if (big_exact) {
         if (ti[Ri][Ci] > INT_TOTAL_MAX) exact_rc = tab_exact_too_large();
-        else if (Ri >= 2 && Ci >= 2) exact_rc = tab_exact(ti, Ri, Ci, &p_exact, &p1_exact);
+        else if (Ri >= 2 && Ci >= 2) exact_rc = tab_exact(ti, Ri, Ci, o.exact, o.nolog, &p_exact, &p1_exact);
     }
     if (o.nitems > 0 && out_quiet_level < QUIET_QUIETLY) {
         const int rc = print_table(o, t, R, C, rows, cols, rord, cord, strl_width);
@@ -479,7 +480,7 @@ int tab_twoway(int *post_flag) {
             tab_stat_line("Fisher's exact", -1, TAB_STAT_NO_DF, 0, p_exact, TAB_STAT_PONLY);
         } else {
             if (ti[Ri][Ci] > INT_TOTAL_MAX) return tab_exact_too_large();
-            if (int rc = tab_exact(ti, Ri, Ci, &p_exact, &p1_exact)) return rc;
+            if (int rc = tab_exact(ti, Ri, Ci, o.exact, o.nolog, &p_exact, &p1_exact)) return rc;
             post("p_exact", p_exact, SLOT_P_EXACT);
             post("p1_exact", p1_exact, SLOT_P1_EXACT);
             tab_stat_line("Fisher's exact", -1, TAB_STAT_NO_DF, 0, p_exact, TAB_STAT_PONLY);
