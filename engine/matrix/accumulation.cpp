@@ -18,6 +18,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/int_text.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -78,7 +79,7 @@ int accum_fetch(ParseRecord *rec, int obs, double *x, double *w) {
 
 void accum_means_table(ParseRecord *rec, const AccumOpts *o, const double *m, int ld,
                        const std::vector<double> &mn, const std::vector<double> &mx) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     char buf[FMT_RESULT_MAX + 1];
@@ -112,7 +113,6 @@ void accum_means_table(ParseRecord *rec, const AccumOpts *o, const double *m, in
         out_newline();
         if (out_break) break;
     }
-    out_state_restore(saved);
 }
 
 }  // namespace
@@ -156,10 +156,9 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
         if (!o->no_sumwgt_line && out_quiet_level < QUIET_QUIETLY) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "(sum of wgt is %12.4e)\n", sum);
-            const OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_class = OUT_TEXT;
             out_text(buf);
-            out_state_restore(saved);
         }
         if (sum == 0) return accum_no_obs();
         wscale = static_cast<double>(n) / sum;

@@ -17,6 +17,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
@@ -331,11 +332,10 @@ int summarize_parse_run(ParseRecord *rec) {
     const bool detail = opt_switch(&cmd_tok, rec, "detail", 1, 0);
     const bool meanonly = opt_switch(&cmd_tok, rec, "meanonly", 4, 0);
     if (meanonly && detail) {
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_class = OUT_ERROR;
         out_text("only one of meanonly or detail may be specified");
         out_newline();
-        out_state_restore(saved);
         return 198;
     }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
