@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
@@ -35,11 +34,8 @@
 
 namespace {
 
-
 constexpr int ACCUM_LABEL_WIDTH = 12;
 constexpr int ACCUM_TABLE_RULE = 52;
-// Inner loops poll the GUI this many times less often than record loops.
-constexpr int ACCUM_COARSE_POLL = 10;
 
 // The message of 2000 alone does not make the code a failure.
 int accum_no_obs() {
@@ -47,14 +43,13 @@ int accum_no_obs() {
     return 2000;
 }
 
+// Inner loops poll at the coarse rate.
 struct AccumPoll {
     int n = 0;
-    int limit = 1;
+    bool coarse = false;
     int step() {
-        if (++n >= limit) {
-            n = 0;
-            pump_gui_events();
-        }
+        if (coarse) break_poll_coarse(&n);
+        else break_poll(&n);
         return out_break;
     }
 };
@@ -134,7 +129,6 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
     // shows the stored values.
     std::vector<double> mn(static_cast<size_t>(k) + 1, system_missing), mx(static_cast<size_t>(k) + 1, -system_missing);
     AccumPoll poll;
-    poll.limit = pollrate;
 
     // aweights are used relative to their mean over the sample.
     double wscale = 1;
@@ -193,7 +187,7 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
         for (int j = 1; j <= k; ++j) mean[static_cast<size_t>(j)] = M(j, 0) / M(0, 0);
 
     // Second pass: the lower triangle of the cross-products.
-    poll.limit = pollrate * ACCUM_COARSE_POLL;
+    poll.coarse = true;
     for (int i = first; i <= last; ++i) {
         if (poll.step()) return out_break;
         double w;
