@@ -100,11 +100,6 @@ double stripe_index(const Stripe &s, const std::string &text) {
     return system_missing;
 }
 
-double pop_num(ExprFrame &f) {
-    if (!f.need(1)) return system_missing;
-    return f.num[--f.nn];
-}
-
 }  // namespace
 
 bool matrix_query_fn_has(int op) {
@@ -136,7 +131,7 @@ void matrix_query_fn_step(ExprFrame &f, int op, int &) {
         return;
     }
     case EXOP_EL: {
-        const double i = pop_num(f), j = pop_num(f);
+        const double i = f.pop_num(), j = f.pop_num();
         f.push(element(m, i, j));
         return;
     }
