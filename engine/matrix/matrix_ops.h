@@ -27,6 +27,8 @@ struct DenseMatrix {
     double at(int i, int j) const { return d[static_cast<size_t>(i) * cols + j]; }
 };
 
+// m turned over, its stripes swapped.
+DenseMatrix matop_transposed(const DenseMatrix &m);
 // Reads the plain matrix name: 0, or 111 after its message.
 int matop_read(const char *name, DenseMatrix *out);
 // Reads a result name from the command line: a valid, non-reserved name.
