@@ -48,6 +48,14 @@ int matop_read_target(std::string *name) {
     return reserved_name_check(name->c_str());
 }
 
+int matop_read_source(std::string *name, DenseMatrix *out) {
+    if (std::strcmp(tok_get(&cmd_tok, tok_delims), "=") != 0) return error(198);
+    *name = tok_get(&cmd_tok, tok_delims);
+    if (int rc = name_check(name->c_str(), true)) return rc;
+    if (int rc = matop_read(name->c_str(), out)) return rc;
+    return tok_get(&cmd_tok, tok_delims)[0] != '\0' ? error(198) : 0;
+}
+
 int matop_store_scratch(const char *scratch, const DenseMatrix &m) {
     matrix_namespace = MATNS_PLAIN;
     matrix_drop_name(scratch);

@@ -33,6 +33,9 @@ DenseMatrix matop_transposed(const DenseMatrix &m);
 int matop_read(const char *name, DenseMatrix *out);
 // Reads a result name from the command line: a valid, non-reserved name.
 int matop_read_target(std::string *name);
+// Reads "= name" closing the command line, and that matrix: 0, 198, the
+// name's error, or 111.
+int matop_read_source(std::string *name, DenseMatrix *out);
 // Stores m densely under the plain scratch name with its stripes: 0 or 950.
 int matop_store_scratch(const char *scratch, const DenseMatrix &m);
 // The plain matrix or scalar target is replaced by every scratch in turn,
