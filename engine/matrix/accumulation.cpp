@@ -43,17 +43,6 @@ int accum_no_obs() {
     return 2000;
 }
 
-// Inner loops poll at the coarse rate.
-struct AccumPoll {
-    int n = 0;
-    bool coarse = false;
-    int step() {
-        if (coarse) break_poll_coarse(&n);
-        else break_poll(&n);
-        return out_break;
-    }
-};
-
 // Row of observation obs: x[0..k-1], *w its weight (1 unweighted). 1 when
 // the observation is in the sample, 0 when not, negative rc on a weight
 // error.
@@ -128,7 +117,7 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
     // Minima and maxima are kept in double precision so that the table
     // shows the stored values.
     std::vector<double> mn(static_cast<size_t>(k) + 1, system_missing), mx(static_cast<size_t>(k) + 1, -system_missing);
-    AccumPoll poll;
+    BreakPoller poll;
 
     // aweights are used relative to their mean over the sample.
     double wscale = 1;
@@ -187,6 +176,7 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
         for (int j = 1; j <= k; ++j) mean[static_cast<size_t>(j)] = M(j, 0) / M(0, 0);
 
     // Second pass: the lower triangle of the cross-products.
+    // Inner loops poll at the coarse rate.
     poll.coarse = true;
     for (int i = first; i <= last; ++i) {
         if (poll.step()) return out_break;

@@ -41,14 +41,6 @@ constexpr int LABEL_WIDTH = 12;
 constexpr int VALUE_WIDTH = 9;
 
 // Counts observations between polls of the GUI pump.
-struct Poller {
-    int n = 0;
-    int step() {
-        break_poll(&n);
-        return out_break;
-    }
-};
-
 double finite_or_missing(double x) {
     return (x >= system_missing || !std::isfinite(x)) ? system_missing : x;
 }
@@ -168,7 +160,7 @@ int build_sample(ParseRecord *rec, std::vector<int> *sample, bool *whole) {
     *whole = true;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     if (!rec->has_if) return 0;
-    Poller poll;
+    BreakPoller poll;
     for (int i = rec->in_first; i <= last; ++i) {
         if (int rc = poll.step()) return rc;
         if (ifpgm_true(rec, i)) sample->push_back(i);
@@ -186,7 +178,7 @@ int build_weights(ParseRecord *rec, const std::vector<int> &sample, bool whole,
     const int n = whole ? (last >= rec->in_first ? last - rec->in_first + 1 : 0)
                         : static_cast<int>(sample.size());
     weights->resize(static_cast<size_t>(n));
-    Poller poll;
+    BreakPoller poll;
     for (int k = 0; k < n; ++k) {
         if (int rc = poll.step()) return error(rc);
         const int obs = whole ? rec->in_first + k : sample[static_cast<size_t>(k)];
@@ -245,7 +237,7 @@ int summarize_var_stats(ParseRecord *rec, int var, bool meanonly, const int *sam
     CompSum sw, sx;
     int count = 0;
     long double mn = miss, mx = -miss;
-    Poller poll;
+    BreakPoller poll;
     auto obs_at = [&](int k) { return sample ? sample[k] : rec->in_first + k; };
     for (int k = 0; k < nsample; ++k) {
         if (int rc = poll.step()) return error(rc);
