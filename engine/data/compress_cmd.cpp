@@ -266,7 +266,7 @@ int compress_cmd(int) {
             recast_note(it.name.c_str(), it.type, static_cast<StorageType>(width));
             total += saved + coalesced;
         } else if (coalesced > 0) {
-            const OutputState st = out_state_save();
+            const OutputStateGuard st;
             out_class = OUT_TEXT;
             out_text("  ");
             out_text(it.name.c_str());
@@ -276,7 +276,6 @@ int compress_cmd(int) {
             out_class = OUT_TEXT;
             out_text(" now coalesced");
             out_newline();
-            out_state_restore(st);
             total += coalesced;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/paths.h"
@@ -37,8 +38,7 @@ int dir_cmd(int) {
     const bool named = !(rec->using_name[0] == ' ' && rec->using_name[1] == '\0') && rec->using_name[0];
     if (named) {
         char path[PATH_BUF_SIZE];
-        std::strncpy(path, rec->using_name, sizeof path - 1);
-        path[sizeof path - 1] = '\0';
+        str_copy_bounded(path, rec->using_name, sizeof path);
         path_make_absolute_sized(path, sizeof path);
         glob_t g{};
         if (has_glob_chars(path) && glob(path, GLOB_NOCHECK, nullptr, &g) == 0) {

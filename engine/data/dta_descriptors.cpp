@@ -623,3 +623,32 @@ int dta_chars_write(DataFile *f, DtaHeader *h, int empty)
     }
     return dta_close_write(f, h, "</characteristics>");
 }
+
+int dta_descriptors_read_vars(DataFile *f, DtaHeader *h, DsaStore *s, std::vector<StorageType> *types,
+                              int64_t *row_length) {
+    const int K = h->K;
+    types->assign(static_cast<size_t>(K) + 1, StorageType{});
+    std::vector<char> names(static_cast<size_t>(K + 1) * DSA_NAME_SIZE);
+    std::vector<char> fmts(static_cast<size_t>(K + 1) * DSA_FMT_SIZE);
+    std::vector<char> vlnames(static_cast<size_t>(K + 1) * DSA_LBL_SIZE);
+    std::vector<int16_t> sortlist(static_cast<size_t>(K) + 1);
+    *row_length = 0;
+    int rc;
+    if ((rc = dta_vartypes_read(f, h, 1, types->data(), row_length))) return rc;
+    if ((rc = dta_varnames_read(f, h, names.data()))) return rc;
+    if ((rc = dta_sortlist_read(f, h, sortlist.data()))) return rc;
+    if ((rc = dta_formats_read(f, h, K, fmts.data()))) return rc;
+    if ((rc = dta_vlnames_read(f, h, vlnames.data()))) return rc;
+    for (int v = 1; v <= K; ++v) {
+        StorageType t = (*types)[static_cast<size_t>(v - 1)];
+        if (t == ST_STRL_LOADING) t = ST_STRL;
+        if ((rc = dsa_add_var(s, t, names.data() + static_cast<size_t>(v - 1) * DSA_NAME_SIZE,
+                              fmts.data() + static_cast<size_t>(v - 1) * DSA_FMT_SIZE)))
+            return rc;
+        std::memcpy(dsa_var_vlabel(s, v), vlnames.data() + static_cast<size_t>(v - 1) * DSA_LBL_SIZE,
+                    DSA_LBL_SIZE);
+    }
+    if (s->srt_alloc >= static_cast<uint32_t>(K) + 1)
+        for (int i = 0; i <= K; ++i) s->srt[i] = sortlist[static_cast<size_t>(i)];
+    return 0;
+}

@@ -8,9 +8,12 @@
 // Needs: the dataset-file primitives, the dataset store, variable labels.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/data/dta_format.h"
 #include "engine/data/storage_type.h"
+
+struct DsaStore;
 
 // Element widths of a release.
 int dta_vartype_width(int release);
@@ -55,6 +58,13 @@ int dta_varlabels_read(DataFile *f, DtaHeader *h);
 int dta_varlabels_write(DataFile *f, DtaHeader *h, int K, int empty);
 int dta_varlabel_read_one(DataFile *f, DtaHeader *h, char *out, int outsize);
 int dta_varlabels_skip(DataFile *f, DtaHeader *h, int n);
+
+// Reads the types, names, sort list, formats and value-label names and adds
+// the K variables to s (strL placeholders as strL) with their sort order.
+// types gets the K file types as read (for the rows that follow), row_length
+// the file's row width.
+int dta_descriptors_read_vars(DataFile *f, DtaHeader *h, DsaStore *s, std::vector<StorageType> *types,
+                              int64_t *row_length);
 
 // Characteristics (notes among them). Reading defines each one with char_set;
 // attached_only keeps only those of _dta and of variables in memory that

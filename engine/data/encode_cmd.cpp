@@ -22,6 +22,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -78,11 +79,10 @@ int encode_values(int src, int dst, const char *label, bool extend) {
             } else {
                 if (!unexpected) out_error("Unexpected values encountered:\n");
                 unexpected = true;
-                const OutputState saved = out_state_save();
+                const OutputStateGuard saved;
                 out_class = OUT_ERROR;
                 out_text(o.text.c_str());
                 out_newline();
-                out_state_restore(saved);
                 code = system_missing;
             }
             prev = &o.text;

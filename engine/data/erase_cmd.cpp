@@ -8,6 +8,7 @@
 
 #include "engine/data/file_services.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/str_copy.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/paths.h"
@@ -35,8 +36,7 @@ int erase_cmd(int) {
     rec->using_spec = CLAUSE_REQUIRED;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     char path[PATH_BUF_SIZE];
-    std::strncpy(path, rec->using_name, sizeof path - 1);
-    path[sizeof path - 1] = '\0';
+    str_copy_bounded(path, rec->using_name, sizeof path);
     if (has_url_scheme(path)) return file_error_report(608, path);
     path_expand_tilde_sized(path, sizeof path, 1);
     path_make_absolute_sized(path, sizeof path);

@@ -204,14 +204,6 @@ int parse_dictionary(DctTokens *t, ColumnSpec *spec, std::string *data_file) {
     return 0;
 }
 
-int open_data(RawReader *r, const std::string &name, bool noisy) {
-    char path[PATH_BUF_SIZE];
-    std::snprintf(path, sizeof path, "%s", name.c_str());
-    path_expand_tilde_sized(path, sizeof path, 1);
-    path_complete_ext(path, sizeof path, "raw");
-    return raw_open(r, path, noisy);
-}
-
 }  // namespace
 
 int infile_dct_cmd() {
@@ -249,9 +241,9 @@ int infile_dct_cmd() {
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return fail(rc);
     for (ColumnEntry &e : spec.entries) e.ebcdic = spec.ebcdic;
     if (opt_file[0]) {
-        if (int rc = open_data(&reader, opt_file, true)) return fail(rc);
+        if (int rc = raw_open_named(&reader, opt_file, true)) return fail(rc);
     } else if (!data_file.empty()) {
-        if (int rc = open_data(&reader, data_file, false)) {
+        if (int rc = raw_open_named(&reader, data_file, false)) {
             file_error_report(rc, reader.path.c_str());
             return fail(error(614));
         }

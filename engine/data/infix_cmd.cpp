@@ -182,15 +182,6 @@ int parse_spec(DctTokens *t, ColumnSpec *spec, std::string *data_file) {
     return 0;
 }
 
-// Opens a data file named in a spec or an option (".raw" added).
-int open_data(RawReader *r, const std::string &name, bool noisy) {
-    char path[PATH_BUF_SIZE];
-    std::snprintf(path, sizeof path, "%s", name.c_str());
-    path_expand_tilde_sized(path, sizeof path, 1);
-    path_complete_ext(path, sizeof path, "raw");
-    return raw_open(r, path, noisy);
-}
-
 int infix_run() {
     ParseRecord *rec = &cmd_parse;
     opt_clear_data(&cmd_tok);
@@ -230,11 +221,11 @@ int infix_run() {
     opt_switch(&cmd_tok, rec, "clear", 5, 0);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return fail(rc);
     if (!t.reader) {
-        if (int rc = open_data(&reader, rec->using_name, true)) return fail(rc);
+        if (int rc = raw_open_named(&reader, rec->using_name, true)) return fail(rc);
     } else if (opt_file[0]) {
-        if (int rc = open_data(&reader, opt_file, true)) return fail(rc);
+        if (int rc = raw_open_named(&reader, opt_file, true)) return fail(rc);
     } else if (!data_file.empty()) {
-        if (int rc = open_data(&reader, data_file, false)) {
+        if (int rc = raw_open_named(&reader, data_file, false)) {
             file_error_report(rc, reader.path.c_str());
             raw_close(&reader);
             dataset_clear(false);

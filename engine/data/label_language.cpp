@@ -14,6 +14,7 @@
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
@@ -158,11 +159,10 @@ void result(const std::string &s) {
 }
 
 void now_current_note(const std::string &name) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     text("(language ");
     result(name);
     text(" now current language)\n");
-    out_state_restore(saved);
 }
 
 int listing() {
@@ -220,11 +220,10 @@ int select_language(const std::string &name) {
     ensure_chars();
     const std::string cur = current();
     if (name == cur) {
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         text("(");
         result(name);
         text(" already current language)\n");
-        out_state_restore(saved);
         return 0;
     }
     if (!exists(name)) return err_text("language " + name + " not defined", 111);
@@ -305,13 +304,12 @@ int label_language_cmd() {
         list_write(langs);
         set_current(name);
         lang_drop_saved(name);
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         text("(language ");
         result(cur);
         text(" renamed ");
         result(name);
         text(")\n");
-        out_state_restore(saved);
         return 0;
     }
     if (del) {

@@ -167,30 +167,11 @@ int read_descriptors(MergeContext &c, std::vector<std::string> &varlabels)
     DataFile *f = c.file;
     DtaHeader *h = &c.header;
     const int K = h->K;
-    std::vector<StorageType> types(static_cast<size_t>(K) + 1);
-    std::vector<char> names(static_cast<size_t>(K + 1) * DSA_NAME_SIZE);
-    std::vector<char> fmts(static_cast<size_t>(K + 1) * DSA_FMT_SIZE);
-    std::vector<char> vlnames(static_cast<size_t>(K + 1) * DSA_LBL_SIZE);
-    std::vector<int16_t> sortlist(static_cast<size_t>(K) + 1);
+    std::vector<StorageType> types;
     int64_t rowlen = 0;
-    int rc;
-    if ((rc = dta_vartypes_read(f, h, 1, types.data(), &rowlen))) return rc;
-    if ((rc = dta_varnames_read(f, h, names.data()))) return rc;
-    if ((rc = dta_sortlist_read(f, h, sortlist.data()))) return rc;
-    if ((rc = dta_formats_read(f, h, K, fmts.data()))) return rc;
-    if ((rc = dta_vlnames_read(f, h, vlnames.data()))) return rc;
     DsaStore *p = c.priv;
-    for (int v = 1; v <= K; ++v) {
-        StorageType t = types[v - 1];
-        if (t == ST_STRL_LOADING) t = ST_STRL;
-        if ((rc = dsa_add_var(p, t, names.data() + static_cast<size_t>(v - 1) * DSA_NAME_SIZE,
-                              fmts.data() + static_cast<size_t>(v - 1) * DSA_FMT_SIZE)))
-            return rc;
-        std::memcpy(dsa_var_vlabel(p, v), vlnames.data() + static_cast<size_t>(v - 1) * DSA_LBL_SIZE,
-                    DSA_LBL_SIZE);
-    }
-    if (p->srt_alloc >= static_cast<uint32_t>(K) + 1)
-        for (int i = 0; i <= K; ++i) p->srt[i] = sortlist[i];
+    int rc;
+    if ((rc = dta_descriptors_read_vars(f, h, p, &types, &rowlen))) return rc;
     if (rowlen != static_cast<int64_t>(p->lrec)) return error(612);
     // Variable labels go to a list: the label store is keyed by name and
     // would otherwise take them for the master's variables.

@@ -25,12 +25,14 @@
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/str_copy.h"
 #include "engine/output/int_text.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/paths.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -293,6 +295,14 @@ int raw_open(RawReader *r, const char *path, bool noisy) {
     r->closed = false;
     set_record_end(r, 0);
     return 0;
+}
+
+int raw_open_named(RawReader *r, const std::string &name, bool noisy) {
+    char path[PATH_BUF_SIZE];
+    str_copy_bounded(path, name.c_str(), sizeof path);
+    path_expand_tilde_sized(path, sizeof path, 1);
+    path_complete_ext(path, sizeof path, "raw");
+    return raw_open(r, path, noisy);
 }
 
 void raw_close(RawReader *r) {

@@ -68,6 +68,9 @@ struct ColumnSpec {
 
 // Opens path for reading: 0, or the open's code (reported when noisy).
 int raw_open(RawReader *r, const char *path, bool noisy);
+// The same for a file name as the user gave it: tilde expanded, made
+// absolute, ".raw" added when it has no extension.
+int raw_open_named(RawReader *r, const std::string &name, bool noisy);
 void raw_close(RawReader *r);
 // 0 with a record in place, 1 at the end of input (a last line without a
 // line end is not a record); 611 is reported when a line is too long.

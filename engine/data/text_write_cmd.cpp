@@ -24,6 +24,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
@@ -331,10 +332,7 @@ int outfile_run() {
     Tokenizer *t = &cmd_tok;
     const uint8_t saved_dp = dp_comma;
     dp_comma = 0;
-    struct Restore {
-        uint8_t dp;
-        ~Restore() { dp_comma = dp; }
-    } restore{saved_dp};
+    auto restore = on_scope_exit([saved_dp] { dp_comma = saved_dp; });
 
     if (opt_switch(t, rec, "runtogether", 11, 0) == 1) {
         const bool replace = opt_switch(t, rec, "replace", 7, 0) == 1;
@@ -392,10 +390,7 @@ int outsheet_run() {
     Tokenizer *t = &cmd_tok;
     const uint8_t saved_dp = dp_comma;
     dp_comma = 0;
-    struct Restore {
-        uint8_t dp;
-        ~Restore() { dp_comma = dp; }
-    } restore{saved_dp};
+    auto restore = on_scope_exit([saved_dp] { dp_comma = saved_dp; });
     const bool label = opt_switch(t, rec, "label", 1, 1) == 1;
     const bool comma = opt_switch(t, rec, "comma", 1, 0) == 1;
     char delim_text[PARSE_USING_SIZE] = "";

@@ -188,34 +188,15 @@ int load_body(DtaLoadRequest *r)
     DtaHeader *h = &r->header;
     const int K = h->K, N = h->N;
     if (K > maxvar) return error(900);
-    std::vector<StorageType> types(static_cast<size_t>(K) + 1);
-    std::vector<char> names(static_cast<size_t>(K + 1) * DSA_NAME_SIZE);
-    std::vector<char> fmts(static_cast<size_t>(K + 1) * DSA_FMT_SIZE);
-    std::vector<char> vlnames(static_cast<size_t>(K + 1) * DSA_LBL_SIZE);
-    std::vector<int16_t> sortlist(static_cast<size_t>(K) + 1);
+    std::vector<StorageType> types;
     int64_t rowlen = 0;
-    int rc;
-    if ((rc = dta_vartypes_read(f, h, 1, types.data(), &rowlen))) return rc;
-    if ((rc = dta_varnames_read(f, h, names.data()))) return rc;
-    if ((rc = dta_sortlist_read(f, h, sortlist.data()))) return rc;
-    if ((rc = dta_formats_read(f, h, K, fmts.data()))) return rc;
-    if ((rc = dta_vlnames_read(f, h, vlnames.data()))) return rc;
-
     DsaStore *s = dsa_current;
+    int rc;
+    if ((rc = dta_descriptors_read_vars(f, h, s, &types, &rowlen))) return rc;
     std::vector<int> strl_vars;
-    for (int v = 1; v <= K; ++v) {
-        StorageType t = types[v - 1];
-        if (t == ST_STRL_LOADING) t = ST_STRL;
-        if ((rc = dsa_add_var(s, t, names.data() + static_cast<size_t>(v - 1) * DSA_NAME_SIZE,
-                              fmts.data() + static_cast<size_t>(v - 1) * DSA_FMT_SIZE)))
-            return rc;
-        std::memcpy(dsa_var_vlabel(s, v), vlnames.data() + static_cast<size_t>(v - 1) * DSA_LBL_SIZE,
-                    DSA_LBL_SIZE);
-        if (t == ST_STRL) strl_vars.push_back(v);
-    }
-    if (s->srt_alloc >= static_cast<uint32_t>(K) + 1) {
-        for (int i = 0; i <= K; ++i) s->srt[i] = sortlist[i];
-    }
+    for (int v = 1; v <= K; ++v)
+        if (types[static_cast<size_t>(v - 1)] == ST_STRL || types[static_cast<size_t>(v - 1)] == ST_STRL_LOADING)
+            strl_vars.push_back(v);
     r->row_width = rowlen;
     std::snprintf(dataset_label, sizeof dataset_label, "%s", h->label);
     if (dataset_label[0]) {

@@ -286,11 +286,10 @@ int xml_excel_load(const char *path, const ExcelOptions &options) {
         return 0;
     }
     if (st.o.nocompress || cur_K == 0) return 0;
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     if (out_quiet_level != 5) out_quiet_level = 3;
     char empty[] = "";
     tok_init(&cmd_tok, empty);
     rc = compress_cmd(0);
-    out_state_restore(saved);
     return rc;
 }

@@ -12,6 +12,7 @@
 #include "engine/expr/datetime_parse.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/utf8.h"
 
@@ -612,9 +613,8 @@ struct BcalReader {
         omitted.erase(std::unique(omitted.begin(), omitted.end()), omitted.end());
         omitted.shrink_to_fit();
         if (debug && noisy) {
-            const OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             int rc = debug_listing();
-            out_state_restore(saved);
             if (rc) return rc;
         }
         return bcal_define(noisy, name, purpose.c_str(), range_min, centerdate, range_max, omitted,
@@ -653,11 +653,7 @@ void rtrim(std::string &s) {
 }  // namespace
 
 int bcal_load_file(const char *path, const char *name, bool noisy, bool debug) {
-    const OutputState saved = out_state_save();
-    struct Restore {
-        OutputState s;
-        ~Restore() { out_state_restore(s); }
-    } restore{saved};
+    const OutputStateGuard saved;
 
     FILE *fp = std::fopen(path, "rb");
     if (fp == nullptr) {

@@ -10,6 +10,7 @@
 #include "engine/expr/date_format.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 
 namespace {
 
@@ -250,10 +251,9 @@ int bcal_define(bool verbose, const char *name, const char *purpose, int32_t min
     b.attach();
     int rc;
     {
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_class = OUT_ERROR;
         rc = build(verbose, b, min_cdate, ctr_cdate, max_cdate, omitted, dowlist);
-        out_state_restore(saved);
     }
     if (rc != 0) {
         bcal_store_empty(name);

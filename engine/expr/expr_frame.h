@@ -12,6 +12,7 @@
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
+#include "engine/system/numeric_limits.h"
 
 enum class ExprStatus { ok, no_memory, bad_code };
 
@@ -32,6 +33,11 @@ struct ExprFrame {
     bool need(int k) { return nn >= k || fail(ExprStatus::bad_code); }
     bool need_str(int k) { return ns >= k || fail(ExprStatus::bad_code); }
     double &top() { return num[nn - 1]; }
+    // Pops the top number; system missing, the frame failed, when there is none.
+    double pop_num() {
+        if (!need(1)) return system_missing;
+        return num[--nn];
+    }
     bool push(double x) {
         if (nn >= EXPR_EVAL_NUM_STACK) return fail(ExprStatus::bad_code);
         num[nn++] = x;

@@ -62,8 +62,6 @@ std::vector<std::string> split(const std::string &s, char sep) {
     return parts;
 }
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
-
 }  // namespace
 
 bool expr_fv_is_term(const char *name) {
@@ -111,5 +109,5 @@ void fv_operand_fn_step(ExprFrame &f, int op, int &p) {
         return;
     }
     const double x = dsa_get_num(dsa_current, var, f.obs);
-    f.top() = miss(x) ? x : (x == level ? 1.0 : 0.0);
+    f.top() = num_is_missing_or_nan(x) ? x : (x == level ? 1.0 : 0.0);
 }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int VERSION_EQUAL_PAIRS_SKIPPED = 800;
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
-
 double at(const MatrixOperand &m, int i, int j) { return m.d[static_cast<size_t>(i) * m.cols + j]; }
 
 bool square(const MatrixOperand &m) { return !m.absent && m.rows == m.cols; }
@@ -25,7 +23,7 @@ double trace_of(const MatrixOperand &m) {
     if (!square(m)) return system_missing;
     double s = 0.0;
     for (int i = 0; i < m.rows; ++i) {
-        if (miss(at(m, i, i))) return system_missing;
+        if (num_is_missing_or_nan(at(m, i, i))) return system_missing;
         s += at(m, i, i);
     }
     return s;
@@ -34,7 +32,7 @@ double trace_of(const MatrixOperand &m) {
 double det(const MatrixOperand &m) {
     if (!square(m)) return system_missing;
     for (double x : m.d)
-        if (miss(x)) return system_missing;
+        if (num_is_missing_or_nan(x)) return system_missing;
     double d = system_missing;
     if (lapack_det(m.rows, m.d.data(), &d) != 0) return system_missing;
     return d;
@@ -47,7 +45,7 @@ double mreldif(const MatrixOperand &a, const MatrixOperand &b, bool by_first) {
     for (size_t k = 0; k < a.d.size(); ++k) {
         const double x = a.d[k], y = b.d[k];
         if (version_in_force >= VERSION_EQUAL_PAIRS_SKIPPED && x == y) continue;
-        if (miss(x) || miss(y)) return system_missing;
+        if (num_is_missing_or_nan(x) || num_is_missing_or_nan(y)) return system_missing;
         const double r = std::fabs(x - y) / (std::fabs(by_first ? x : y) + 1.0);
         if (r > worst) worst = r;
     }
@@ -55,7 +53,7 @@ double mreldif(const MatrixOperand &a, const MatrixOperand &b, bool by_first) {
 }
 
 double element(const MatrixOperand &m, double i, double j) {
-    if (m.absent || miss(i) || miss(j)) return system_missing;
+    if (m.absent || num_is_missing_or_nan(i) || num_is_missing_or_nan(j)) return system_missing;
     const double r = std::floor(i), c = std::floor(j);
     if (r < 1 || c < 1 || r > m.rows || c > m.cols) return system_missing;
     return at(m, static_cast<int>(r) - 1, static_cast<int>(c) - 1);
@@ -71,7 +69,7 @@ double diag0cnt(const MatrixOperand &m) {
 double matmissing(const MatrixOperand &m) {
     if (m.absent) return system_missing;
     for (double x : m.d)
-        if (miss(x)) return 1;
+        if (num_is_missing_or_nan(x)) return 1;
     return 0;
 }
 
@@ -98,11 +96,6 @@ double stripe_index(const Stripe &s, const std::string &text) {
         if (hit) return static_cast<double>(i + 1);
     }
     return system_missing;
-}
-
-double pop_num(ExprFrame &f) {
-    if (!f.need(1)) return system_missing;
-    return f.num[--f.nn];
 }
 
 }  // namespace
@@ -136,7 +129,7 @@ void matrix_query_fn_step(ExprFrame &f, int op, int &) {
         return;
     }
     case EXOP_EL: {
-        const double i = pop_num(f), j = pop_num(f);
+        const double i = f.pop_num(), j = f.pop_num();
         f.push(element(m, i, j));
         return;
     }

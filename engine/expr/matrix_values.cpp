@@ -416,11 +416,6 @@ void unary(ExprFrame &f, int op) {
     }
 }
 
-double pop_num(ExprFrame &f) {
-    if (!f.need(1)) return system_missing;
-    return f.num[--f.nn];
-}
-
 }  // namespace
 
 bool matrix_fn_has(int op) {
@@ -479,7 +474,7 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         return;
     }
     case EXOP_FN_I: {
-        double n = pop_num(f);
+        double n = f.pop_num();
         if (num_is_missing_or_nan(n) || n < 1) return fail(f, error(198));
         const int k = static_cast<int>(n);
         if (!fits(f, k, k)) return;
@@ -490,8 +485,8 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         return;
     }
     case EXOP_FN_J: case EXOP_FN_matuniform: {
-        double r = pop_num(f), c = pop_num(f);
-        double z = op == EXOP_FN_J ? pop_num(f) : 0.0;
+        double r = f.pop_num(), c = f.pop_num();
+        double z = op == EXOP_FN_J ? f.pop_num() : 0.0;
         if (num_is_missing_or_nan(r) || num_is_missing_or_nan(c) || r < 1 || c < 1) return fail(f, error(198));
         if (!fits(f, static_cast<long>(r), static_cast<long>(c))) return;
         MatVal m;
@@ -501,14 +496,14 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         return;
     }
     case EXOP_MAT_FROM_SCALAR:
-        mstack.push_back(from_scalar(pop_num(f)));
+        mstack.push_back(from_scalar(f.pop_num()));
         return;
     case EXOP_MAT_ADD_SCALAR:
-        mstack.push_back(from_scalar(pop_num(f)));
+        mstack.push_back(from_scalar(f.pop_num()));
         binary(f, EXOP_MAT_ADD);
         return;
     case EXOP_MAT_DIV_SCALAR: case EXOP_MAT_MUL_SCALAR: {
-        double x = pop_num(f);
+        double x = f.pop_num();
         if (op == EXOP_MAT_DIV_SCALAR) {
             if (x == 0 || num_is_missing_or_nan(x)) return fail(f, error(504));
             x = 1.0 / x;
@@ -518,7 +513,7 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         return;
     }
     case EXOP_MAT_SWEEP: {
-        double k = pop_num(f);
+        double k = f.pop_num();
         if (!need(f, 1) || !present(f, top()) || !square(f, top())) return;
         MatVal &a = top();
         const int n = a.rows;
@@ -567,7 +562,7 @@ void matrix_fn_step(ExprFrame &f, int op, int &p) {
         return;
     }
     case EXOP_SUBMATRIX: {
-        double r1 = pop_num(f), r2 = pop_num(f), c1 = pop_num(f), c2 = pop_num(f);
+        double r1 = f.pop_num(), r2 = f.pop_num(), c1 = f.pop_num(), c2 = f.pop_num();
         if (!need(f, 1) || !present(f, top())) return;
         submatrix(f, top(), r1, r2, c1, c2);
         return;

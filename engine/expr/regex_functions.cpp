@@ -15,6 +15,7 @@
 #include "engine/expr/string_family.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/regex.h"
 #include "engine/system/unicode_text.h"
 
@@ -83,9 +84,8 @@ const std::string &regex_replace(std::string_view s, std::string_view pattern, s
 }
 
 void print_range_error() {
-    OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     numlist_error(125, 1);
-    out_state_restore(saved);
 }
 
 // The text of subexpression n of the last regexm; messages for the rest.
@@ -97,11 +97,10 @@ std::string_view regex_group(double x) {
     }
     int n = static_cast<int>(std::trunc(x));
     if (st.prog == nullptr || !st.have_subject) {
-        OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_error("a regular expression match function must be ");
         out_error("executed prior to retrieving a subexpression\n");
         err_required("regexm");
-        out_state_restore(saved);
         return {};
     }
     if (n >= REGEX_SLOTS || st.prog->match_start[n] == nullptr || st.prog->match_end[n] == nullptr) {

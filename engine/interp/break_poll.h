@@ -7,9 +7,14 @@
 // when they let events through (then `out_break` is worth a look), else 0.
 // The check is inline because it runs once per observation.
 //
-// Needs: the poll settings of engine/system, the front end's event pump.
+// `BreakPoller` is the loop-step form: step() polls and returns `out_break`,
+// so a loop leaves as soon as a Break is seen.
+//
+// Needs: the poll settings of engine/system, the front end's event pump, the
+// output primitives (out_break).
 #pragma once
 
+#include "engine/interp/output_prims.h"
 #include "engine/system/settings.h"
 
 // Lets the front end's events through and sets *counter back to 0.
@@ -25,3 +30,13 @@ inline int break_poll_coarse(int *counter) {
     break_poll_pump(counter);
     return 1;
 }
+
+struct BreakPoller {
+    int count = 0;
+    bool coarse = false;
+    int step() {
+        if (coarse) break_poll_coarse(&count);
+        else break_poll(&count);
+        return out_break;
+    }
+};

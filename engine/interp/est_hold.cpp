@@ -13,6 +13,7 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/ext_macro.h"
 #include "engine/interp/names.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
@@ -152,17 +153,6 @@ void recompute_temp()
             esthold_temp = 1;
 }
 
-int parse_options_only()
-{
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_NOT_ALLOWED;
-    rec->in_spec = CLAUSE_NOT_ALLOWED;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    return parse_std_syntax(&cmd_tok, rec);
-}
-
 int hold_cmd()
 {
     const std::string name = tok_get(&cmd_tok, tok_delims);
@@ -172,7 +162,7 @@ int hold_cmd()
         return rc;
     if (slot_of(name) >= 0)
         return name_error(3, name.c_str());
-    if (int rc = parse_options_only())
+    if (int rc = ext_parse_options_only())
         return rc;
     ParseRecord *rec = &cmd_parse;
     const bool copy = opt_switch(&cmd_tok, rec, "copy", 1, 0) == 1;
@@ -241,7 +231,7 @@ int unhold_cmd()
         out_error("estimates ");
         return err_not_found(name.c_str());
     }
-    if (int rc = parse_options_only())
+    if (int rc = ext_parse_options_only())
         return rc;
     const bool keep = opt_switch(&cmd_tok, &cmd_parse, "not", 3, 0) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, &cmd_parse))
@@ -262,7 +252,7 @@ int unhold_cmd()
 
 int dir_cmd()
 {
-    if (int rc = parse_options_only())
+    if (int rc = ext_parse_options_only())
         return rc;
     const bool only_store = opt_switch(&cmd_tok, &cmd_parse, "estimates", 9, 0) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, &cmd_parse))

@@ -8,6 +8,7 @@
 
 #include "engine/interp/execute.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -18,12 +19,11 @@ bool depth_traced(int depth) { return depth >= trace_base && depth <= trace_base
 // Trace output shows even under quietly: class and quiet level are text
 // while it writes, and come back afterwards.
 struct ForceText {
-    OutputState saved = out_state_save();
+    OutputStateGuard saved;
     ForceText() {
         out_class = OUT_TEXT;
         out_quiet_level = OUT_TEXT;
     }
-    ~ForceText() { out_state_restore(saved); }
 };
 
 void text_piece(const char *begin, size_t len) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
@@ -18,6 +17,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/int_text.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -34,29 +34,14 @@
 
 namespace {
 
-
 constexpr int ACCUM_LABEL_WIDTH = 12;
 constexpr int ACCUM_TABLE_RULE = 52;
-// Inner loops poll the GUI this many times less often than record loops.
-constexpr int ACCUM_COARSE_POLL = 10;
 
 // The message of 2000 alone does not make the code a failure.
 int accum_no_obs() {
     error(2000);
     return 2000;
 }
-
-struct AccumPoll {
-    int n = 0;
-    int limit = 1;
-    int step() {
-        if (++n >= limit) {
-            n = 0;
-            pump_gui_events();
-        }
-        return out_break;
-    }
-};
 
 // Row of observation obs: x[0..k-1], *w its weight (1 unweighted). 1 when
 // the observation is in the sample, 0 when not, negative rc on a weight
@@ -78,7 +63,7 @@ int accum_fetch(ParseRecord *rec, int obs, double *x, double *w) {
 
 void accum_means_table(ParseRecord *rec, const AccumOpts *o, const double *m, int ld,
                        const std::vector<double> &mn, const std::vector<double> &mx) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     char buf[FMT_RESULT_MAX + 1];
@@ -112,7 +97,6 @@ void accum_means_table(ParseRecord *rec, const AccumOpts *o, const double *m, in
         out_newline();
         if (out_break) break;
     }
-    out_state_restore(saved);
 }
 
 }  // namespace
@@ -133,8 +117,7 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
     // Minima and maxima are kept in double precision so that the table
     // shows the stored values.
     std::vector<double> mn(static_cast<size_t>(k) + 1, system_missing), mx(static_cast<size_t>(k) + 1, -system_missing);
-    AccumPoll poll;
-    poll.limit = pollrate;
+    BreakPoller poll;
 
     // aweights are used relative to their mean over the sample.
     double wscale = 1;
@@ -156,10 +139,9 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
         if (!o->no_sumwgt_line && out_quiet_level < QUIET_QUIETLY) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "(sum of wgt is %12.4e)\n", sum);
-            const OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_class = OUT_TEXT;
             out_text(buf);
-            out_state_restore(saved);
         }
         if (sum == 0) return accum_no_obs();
         wscale = static_cast<double>(n) / sum;
@@ -194,7 +176,8 @@ int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
         for (int j = 1; j <= k; ++j) mean[static_cast<size_t>(j)] = M(j, 0) / M(0, 0);
 
     // Second pass: the lower triangle of the cross-products.
-    poll.limit = pollrate * ACCUM_COARSE_POLL;
+    // Inner loops poll at the coarse rate.
+    poll.coarse = true;
     for (int i = first; i <= last; ++i) {
         if (poll.step()) return out_break;
         double w;

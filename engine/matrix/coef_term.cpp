@@ -24,8 +24,6 @@ constexpr int RC_BAD = 198;
 constexpr int RC_UNKNOWN = 111;
 constexpr int RC_ERROR_TERM = 1000;
 
-bool is_missing(double x) { return !(x < system_missing); }
-
 const char *name_of(int var, const char *names) {
     if (names) return names + static_cast<size_t>(var - 1) * NAME_SIZE;
     return dsa_var_name(dsa_current, var);
@@ -103,12 +101,12 @@ double coef_term_value(const CoefTerm *t, int obs) {
     switch (t->kind) {
     case COEF_KIND_PLAIN: {
         const double x = member_value(t->conts[0].op, t->conts[0].varno, obs);
-        if (is_missing(x)) return miss;
+        if (num_is_missing_or_nan(x)) return miss;
         return t->omitted ? 0 : x;
     }
     case COEF_KIND_FACTOR: {
         const double x = member_value(t->factors[0].op, t->factors[0].varno, obs);
-        if (is_missing(x)) return miss;
+        if (num_is_missing_or_nan(x)) return miss;
         if (t->base[0] || t->omitted) return 0;
         return x == t->factors[0].level ? 1 : 0;
     }
@@ -117,15 +115,15 @@ double coef_term_value(const CoefTerm *t, int obs) {
         // Every member is read so that a later missing value still wins.
         for (int i = 0; i < t->n_factors; ++i) {
             const double x = member_value(t->factors[i].op, t->factors[i].varno, obs);
-            if (is_missing(x)) return miss;
+            if (num_is_missing_or_nan(x)) return miss;
             if (std::trunc(x) != t->factors[i].level) r = 0;
         }
         for (int i = 0; i < t->n_conts; ++i) {
             const double x = member_value(t->conts[i].op, t->conts[i].varno, obs);
-            if (is_missing(x)) return miss;
+            if (num_is_missing_or_nan(x)) return miss;
             if (r != 0) {
                 r *= x;
-                if (is_missing(r)) return miss;
+                if (num_is_missing_or_nan(r)) return miss;
             }
         }
         return r;

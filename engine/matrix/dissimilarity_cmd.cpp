@@ -51,8 +51,6 @@ bool is_string(int v) { return vartype_is_string(cur_tables.typ[v - 1]); }
 // String variables read as missing.
 double cell(int v, int obs) { return is_string(v) ? system_missing : dsa_get_num(dsa_current, v, obs); }
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
-
 const char *var_name(int v) { return cur_tables.nam + static_cast<size_t>(v - 1) * DSA_NAME_SIZE; }
 
 std::string name_from_string(int v, int obs) {
@@ -143,7 +141,7 @@ int matrix_dissimilarity_cmd() {
             std::vector<int> kept;
             for (int v : vars) {
                 bool ok = true;
-                for (int i : sample) ok = ok && !miss(cell(v, i));
+                for (int i : sample) ok = ok && !num_is_missing_or_nan(cell(v, i));
                 if (ok) kept.push_back(v);
             }
             vars = kept;
@@ -155,7 +153,7 @@ int matrix_dissimilarity_cmd() {
     for (int i : sample) {
         bool ok = true;
         if (by_obs && code != DISSIM_GOWER)
-            for (int v : vars) ok = ok && !miss(cell(v, i));
+            for (int v : vars) ok = ok && !num_is_missing_or_nan(cell(v, i));
         if (ok) objs.push_back(i);
     }
     if (objs.empty()) return error(2000);

@@ -7,6 +7,7 @@
 #include "engine/expr/num_beta_dist.h"
 #include "engine/expr/num_gamma_dist.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/output/int_text.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
@@ -54,7 +55,7 @@ int ll_part(const EstHeaderState &st) {
 }  // namespace
 
 void esthdr_nobs_line(const EstHeaderState &st, const char *title) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_newline();
     int used;
@@ -76,11 +77,10 @@ void esthdr_nobs_line(const EstHeaderState &st, const char *title) {
     out_text(int_text_right(buf, 10, st.nobs));
     out_class = OUT_TEXT;
     out_newline();
-    out_state_restore(saved);
 }
 
 void esthdr_model_test(const EstHeaderState &st) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     const double chi = e_scalar("chi2");
     const double dfm = e_scalar("df_m");
@@ -172,5 +172,4 @@ void esthdr_model_test(const EstHeaderState &st) {
         out_newline();
     }
     out_newline();
-    out_state_restore(saved);
 }

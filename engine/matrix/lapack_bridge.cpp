@@ -118,15 +118,26 @@ int lapack_svd(int m, int n, const double *a, std::vector<double> *u, std::vecto
     return 0;
 }
 
-int lapack_cholesky(int n, const double *a, std::vector<double> *l) {
+namespace {
+
+// The Cholesky factor of the n x n row-major a into c: row-major lower
+// triangle read as column-major is the upper one. 0, the parameter code, or
+// 506 when a is not positive definite.
+int cholesky_upper(int n, const double *a, std::vector<double> *c) {
     parameter_error = false;
-    // Row-major lower triangle read as column-major is the upper one.
-    std::vector<double> c(a, a + static_cast<size_t>(n) * n);
+    c->assign(a, a + static_cast<size_t>(n) * n);
     int info = 0;
     const int lda = n > 0 ? n : 1;
-    if (n > 0) dpotrf_("U", &n, c.data(), &lda, &info, 1);
+    if (n > 0) dpotrf_("U", &n, c->data(), &lda, &info, 1);
     if (int rc = parameter_rc(info)) return rc;
-    if (info > 0) return error(506);
+    return info > 0 ? error(506) : 0;
+}
+
+}  // namespace
+
+int lapack_cholesky(int n, const double *a, std::vector<double> *l) {
+    std::vector<double> c;
+    if (int rc = cholesky_upper(n, a, &c)) return rc;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) c[static_cast<size_t>(i) * n + j] = 0.0;
     *l = std::move(c);
@@ -134,13 +145,10 @@ int lapack_cholesky(int n, const double *a, std::vector<double> *l) {
 }
 
 int lapack_spd_inverse(int n, const double *a, std::vector<double> *out) {
-    parameter_error = false;
-    std::vector<double> c(a, a + static_cast<size_t>(n) * n);
+    std::vector<double> c;
+    if (int rc = cholesky_upper(n, a, &c)) return rc;
     int info = 0;
     const int lda = n > 0 ? n : 1;
-    if (n > 0) dpotrf_("U", &n, c.data(), &lda, &info, 1);
-    if (int rc = parameter_rc(info)) return rc;
-    if (info > 0) return error(506);
     if (n > 0) dpotri_("U", &n, c.data(), &lda, &info, 1);
     if (int rc = parameter_rc(info)) return rc;
     if (info > 0) return error(506);

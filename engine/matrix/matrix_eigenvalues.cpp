@@ -19,12 +19,9 @@ int matrix_eigenvalues_cmd() {
     std::string re_name, im_name;
     if (int rc = matop_read_target(&re_name)) return rc;
     if (int rc = matop_read_target(&im_name)) return rc;
-    if (std::strcmp(tok_get(&cmd_tok, tok_delims), "=") != 0) return error(198);
-    const std::string a = tok_get(&cmd_tok, tok_delims);
-    if (int rc = name_check(a.c_str(), true)) return rc;
+    std::string a;
     DenseMatrix A;
-    if (int rc = matop_read(a.c_str(), &A)) return rc;
-    if (tok_get(&cmd_tok, tok_delims)[0] != '\0') return error(198);
+    if (int rc = matop_read_source(&a, &A)) return rc;
     if (A.rows != A.cols || A.rows == 0) return error(503);
     const int n = A.rows;
     if (n > matsize) return error(908);

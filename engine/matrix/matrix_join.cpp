@@ -75,18 +75,6 @@ struct Joiner {
     }
 };
 
-DenseMatrix transposed(const DenseMatrix &m) {
-    DenseMatrix t;
-    t.rows = m.cols;
-    t.cols = m.rows;
-    t.d.resize(m.d.size());
-    for (int i = 0; i < m.rows; ++i)
-        for (int j = 0; j < m.cols; ++j) t.at(j, i) = m.at(i, j);
-    t.rn = m.cn;
-    t.cn = m.rn;
-    return t;
-}
-
 }  // namespace
 
 int matrix_cat_cmd() {
@@ -111,7 +99,7 @@ int matrix_cat_cmd() {
         DenseMatrix m;
         if (int rc = matop_read(t.c_str(), &m)) return rc;
         if (m.rows == 0 || m.cols == 0) return err_matrix_not_found(t.c_str());
-        if (int rc = j.append(transpose ? transposed(m) : m, stacking)) return rc;
+        if (int rc = j.append(transpose ? matop_transposed(m) : m, stacking)) return rc;
         if (out_break) return out_break;
     }
     if (j.total() == 0 || j.width == 0) return error(198);

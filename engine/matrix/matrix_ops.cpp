@@ -15,6 +15,18 @@
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
+DenseMatrix matop_transposed(const DenseMatrix &m) {
+    DenseMatrix t;
+    t.rows = m.cols;
+    t.cols = m.rows;
+    t.d.resize(m.d.size());
+    for (int i = 0; i < m.rows; ++i)
+        for (int j = 0; j < m.cols; ++j) t.at(j, i) = m.at(i, j);
+    t.rn = m.cn;
+    t.cn = m.rn;
+    return t;
+}
+
 int matop_read(const char *name, DenseMatrix *out) {
     matrix_namespace = MATNS_PLAIN;
     MatrixView v;
@@ -36,6 +48,14 @@ int matop_read_target(std::string *name) {
     return reserved_name_check(name->c_str());
 }
 
+int matop_read_source(std::string *name, DenseMatrix *out) {
+    if (std::strcmp(tok_get(&cmd_tok, tok_delims), "=") != 0) return error(198);
+    *name = tok_get(&cmd_tok, tok_delims);
+    if (int rc = name_check(name->c_str(), true)) return rc;
+    if (int rc = matop_read(name->c_str(), out)) return rc;
+    return tok_get(&cmd_tok, tok_delims)[0] != '\0' ? error(198) : 0;
+}
+
 int matop_store_scratch(const char *scratch, const DenseMatrix &m) {
     matrix_namespace = MATNS_PLAIN;
     matrix_drop_name(scratch);
@@ -53,18 +73,6 @@ void matop_commit(const std::vector<std::pair<std::string, std::string>> &target
 }
 
 namespace {
-
-DenseMatrix transposed(const DenseMatrix &m) {
-    DenseMatrix t;
-    t.rows = m.cols;
-    t.cols = m.rows;
-    t.d.resize(m.d.size());
-    for (int i = 0; i < m.rows; ++i)
-        for (int j = 0; j < m.cols; ++j) t.at(j, i) = m.at(i, j);
-    t.rn = m.cn;
-    t.cn = m.rn;
-    return t;
-}
 
 DenseMatrix shaped(int rows, int cols) {
     DenseMatrix m;
@@ -88,8 +96,8 @@ int matrix_product_named(const char *dst, const char *a, const char *b, int flag
     DenseMatrix x, y;
     if (int rc = matop_read(a, &x)) return rc;
     if (int rc = matop_read(b, &y)) return rc;
-    const DenseMatrix ax = (flags & MATPROD_TRANSPOSE_A) ? transposed(x) : x;
-    const DenseMatrix by = (flags & MATPROD_TRANSPOSE_B) ? transposed(y) : y;
+    const DenseMatrix ax = (flags & MATPROD_TRANSPOSE_A) ? matop_transposed(x) : x;
+    const DenseMatrix by = (flags & MATPROD_TRANSPOSE_B) ? matop_transposed(y) : y;
     const int form = flags >> 2;
     // The diagonal forms read their vector as element (0, k).
     auto vec = [](const DenseMatrix &m, int k) { return m.d[static_cast<size_t>(k)]; };

@@ -27,10 +27,15 @@ struct DenseMatrix {
     double at(int i, int j) const { return d[static_cast<size_t>(i) * cols + j]; }
 };
 
+// m turned over, its stripes swapped.
+DenseMatrix matop_transposed(const DenseMatrix &m);
 // Reads the plain matrix name: 0, or 111 after its message.
 int matop_read(const char *name, DenseMatrix *out);
 // Reads a result name from the command line: a valid, non-reserved name.
 int matop_read_target(std::string *name);
+// Reads "= name" closing the command line, and that matrix: 0, 198, the
+// name's error, or 111.
+int matop_read_source(std::string *name, DenseMatrix *out);
 // Stores m densely under the plain scratch name with its stripes: 0 or 950.
 int matop_store_scratch(const char *scratch, const DenseMatrix &m);
 // The plain matrix or scalar target is replaced by every scratch in turn,

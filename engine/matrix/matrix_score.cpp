@@ -32,8 +32,6 @@ namespace {
 constexpr int EQUATION_TEXT_SIZE = 130;   // 129 bytes and the NUL
 constexpr int EQUATION_WORDS_MAX = 100;
 
-bool miss(double x) { return !(x < MissingValue::DOUBLE_DOT); }
-
 // How one element of the equation enters the score.
 struct Term {
     enum Kind { CONSTANT, VARIABLE, LEVEL, OPERATED, SKIPPED } kind = SKIPPED;
@@ -184,7 +182,7 @@ int matrix_score_cmd() {
     for (size_t k = first; k < end; ++k) {
         Term &t = terms[k - first];
         t.coef = matrix_elem(&b, 0, static_cast<int>(k));
-        coef_missing = coef_missing || miss(t.coef);
+        coef_missing = coef_missing || num_is_missing_or_nan(t.coef);
         if (int rc = resolve(stripe[k], forcezero, &t)) return rc;
     }
 
@@ -229,12 +227,12 @@ int matrix_score_cmd() {
             case Term::OPERATED: x = tsop_value(&t.op, t.var, i); break;
             case Term::LEVEL: {
                 const double v = dsa_get_num(dsa_current, t.var, i);
-                x = miss(v) ? v : (v == t.level ? 1.0 : 0.0);
+                x = num_is_missing_or_nan(v) ? v : (v == t.level ? 1.0 : 0.0);
                 break;
             }
             default: continue;
             }
-            if (miss(x)) {
+            if (num_is_missing_or_nan(x)) {
                 if (!missval_given) {
                     sum = system_missing;
                     break;

@@ -23,8 +23,6 @@ constexpr int16_t STAMP_VISIBLE = -1;
 constexpr double SYM_REL_TOL = 1e-16;
 constexpr double SYM_ABS_TOL = 1e-8;
 
-bool is_miss(double x) { return !(x < MissingValue::DOUBLE_DOT) && !std::isnan(x); }
-
 // The head is packed without padding, so it is read and written field by
 // field.
 void head_read(const unsigned char *p, int32_t *nnz, int32_t *rows, int32_t *cols) {
@@ -334,13 +332,13 @@ bool matrix_view_is_symmetric(const MatrixView *v) {
     if (v->rows != v->cols) return false;
     for (int i = 0; i < v->rows; ++i) {
         double aii = matrix_elem(v, i, i);
-        double di = is_miss(aii) ? 1.0 : std::fabs(aii);
+        double di = num_is_missing(aii) ? 1.0 : std::fabs(aii);
         for (int j = 0; j < i; ++j) {
             double ajj = matrix_elem(v, j, j);
-            double dj = is_miss(ajj) ? 1.0 : std::fabs(ajj);
+            double dj = num_is_missing(ajj) ? 1.0 : std::fabs(ajj);
             double h = matrix_elem(v, i, j), l = matrix_elem(v, j, i);
             if (h == l) continue;
-            if (is_miss(h) || is_miss(l)) return false;
+            if (num_is_missing(h) || num_is_missing(l)) return false;
             double diff = h - l;
             if (diff * diff <= SYM_REL_TOL * di * dj) continue;
             if (di != 0.0 && dj != 0.0) return false;
@@ -362,7 +360,7 @@ int matrix_check_nomissing(const MatrixView *v, bool lower_only, const char *pre
     for (int i = 0; i < v->rows; ++i) {
         const int last = lower ? (i < v->cols - 1 ? i : v->cols - 1) : v->cols - 1;
         for (int j = 0; j <= last; ++j) {
-            if (!is_miss(matrix_elem(v, i, j))) continue;
+            if (!num_is_missing(matrix_elem(v, i, j))) continue;
             out_class = OUT_ERROR;
             if (prefix != nullptr) {
                 out_text(prefix);

@@ -18,12 +18,9 @@ int matrix_svd_cmd() {
     if (int rc = matop_read_target(&u)) return rc;
     if (int rc = matop_read_target(&w)) return rc;
     if (int rc = matop_read_target(&v)) return rc;
-    if (std::strcmp(tok_get(&cmd_tok, tok_delims), "=") != 0) return error(198);
-    const std::string a = tok_get(&cmd_tok, tok_delims);
-    if (int rc = name_check(a.c_str(), true)) return rc;
+    std::string a;
     DenseMatrix A;
-    if (int rc = matop_read(a.c_str(), &A)) return rc;
-    if (tok_get(&cmd_tok, tok_delims)[0] != '\0') return error(198);
+    if (int rc = matop_read_source(&a, &A)) return rc;
     const int m = A.rows, n = A.cols;
     if (m < n || m == 0) return error(503);
     if (n >= matsize) return error(908);

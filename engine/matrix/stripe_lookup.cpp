@@ -8,6 +8,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/matrix/stripe_info.h"
 #include "engine/system/numeric_limits.h"
 
@@ -106,14 +107,13 @@ bool equation_only(const MatStripeSpec &spec) {
 }
 
 int report_missing_element(const char *text, const char *what) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{bf}");
     out_text(text);
     out_tagl("{sf} ");
     out_text(what);
     out_newline();
-    out_state_restore(saved);
     return RC_NOT_FOUND;
 }
 

@@ -456,8 +456,7 @@ int search_cmd(int) {
     rresult_clear();
     rresult_set_scalar("matches", MissingValue::DOUBLE_DOT, 0);
     rresult_set_scalar("entries", MissingValue::DOUBLE_DOT, 0);
-    OutputState saved = out_state_save();
-    auto restore = on_scope_exit([&] { out_state_restore(saved); });
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_apply_class();
     int rc = 0;

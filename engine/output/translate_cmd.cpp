@@ -206,8 +206,7 @@ int translate_cmd(int) {
                         (read_failed ? " could not be read" : " could not be written");
         return err_line(m.c_str(), 691);
     }
-    OutputState saved = out_state_save();
-    auto restore = on_scope_exit([&] { out_state_restore(saved); });
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_apply_class();
     std::string done = std::string("(file ") + target + " written in " +

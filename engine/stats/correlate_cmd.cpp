@@ -12,6 +12,7 @@
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/accumulation.h"
@@ -247,8 +248,7 @@ int correlate_cmd(int) {
     } catch (const std::bad_alloc &) {
         return error(909);
     }
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     const int rc = correlate_run(rec, m, ld);
-    out_state_restore(saved);
     return rc;
 }

@@ -78,13 +78,11 @@ double elem(const MatrixView *v, int r, int c) {
     return matrix_elem(v, r, c);
 }
 
-bool missing(double x) { return !(x < system_missing); }
-
 double link_mean(const std::string &w, double eta, double st, bool *ok) {
     *ok = true;
     if (w == "logit") {
         const double e = safe_exp(-eta);
-        return missing(e) ? system_missing : 1 / (1 + e);
+        return num_is_missing_or_nan(e) ? system_missing : 1 / (1 + e);
     }
     if (w == "probit") return normal_cdf(eta);
     if (w == "sprobit") return st == 0 ? system_missing : normal_cdf(eta / st);
@@ -92,7 +90,7 @@ double link_mean(const std::string &w, double eta, double st, bool *ok) {
     if (w == "recip") return eta == 0 ? system_missing : 1 / eta;
     if (w == "cll") {
         const double e = safe_exp(-safe_exp(eta));
-        return missing(e) ? system_missing : 1 - e;
+        return num_is_missing_or_nan(e) ? system_missing : 1 - e;
     }
     if (w == "ll") return std::fmin(safe_exp(-safe_exp(eta)), system_missing);
     if (w == "ident") return eta;
@@ -173,7 +171,7 @@ int gllamm_fl_cmd(int) {
             for (int o = first; o <= last; ++o) {
                 if (break_poll(&poll) && out_break) return out_break;
                 const double mu = get(muvar, o), x = get(vc, o);
-                if (!missing(mu) && !missing(x)) sum += mu * x;
+                if (!num_is_missing_or_nan(mu) && !num_is_missing_or_nan(x)) sum += mu * x;
                 bool ends = o == last;
                 for (int j = 0; j < nclus && !ends; ++j) ends = get(clus[j], o + 1) != get(clus[j], o);
                 if (!ends) continue;
@@ -201,7 +199,7 @@ int gllamm_fl_cmd(int) {
             if (w == "binom") {
                 const double n = get(denom, o);
                 const double lmu = yv > 0 ? safe_ln(mu) : 0, l1mu = n - yv > 0 ? safe_ln(1 - mu) : 0;
-                if (missing(mu) || missing(lmu) || missing(l1mu)) {
+                if (num_is_missing_or_nan(mu) || num_is_missing_or_nan(lmu) || num_is_missing_or_nan(l1mu)) {
                     L = LL_FLOOR;
                 } else {
                     const double c = n > 1 ? num_lngamma(n + 1) - num_lngamma(yv + 1) - num_lngamma(n - yv + 1) : 0;
@@ -209,7 +207,8 @@ int gllamm_fl_cmd(int) {
                 }
             } else if (w == "poiss") {
                 const double lmu = safe_ln(mu);
-                L = missing(lmu) || missing(mu) ? system_missing : yv * lmu - mu - num_lngamma(yv + 1);
+                L = num_is_missing_or_nan(lmu) || num_is_missing_or_nan(mu) ? system_missing
+                                                                             : yv * lmu - mu - num_lngamma(yv + 1);
             } else if (w == "gauss") {
                 const double s = get(st, o);
                 if (s == 0) L = system_missing;
@@ -224,12 +223,12 @@ int gllamm_fl_cmd(int) {
                 }
                 const double s = get(st, o), nu = 1 / (s * s);
                 const double ly = safe_ln(yv), lnu = safe_ln(nu), lmu = safe_ln(mu);
-                L = mu == 0 || missing(ly) || missing(lnu) || missing(lmu)
+                L = mu == 0 || num_is_missing_or_nan(ly) || num_is_missing_or_nan(lnu) || num_is_missing_or_nan(lmu)
                         ? system_missing
                         : (nu - 1) * ly + nu * (lnu - lmu) - num_lngamma(nu) - yv * nu / mu;
             }
             // Terms built from missing operands stay missing.
-            dsa_set_num(dsa_current, lvar, o, missing(L) || std::isnan(L) ? system_missing : L);
+            dsa_set_num(dsa_current, lvar, o, num_is_missing_or_nan(L) ? system_missing : L);
         }
     }
     if (int rc = cond_eval_take()) return error(rc);
@@ -244,7 +243,7 @@ double ord_cdf(int link, double eta, double st) {
     switch (link) {
     case ORD_LOGIT: {
         const double e = safe_exp(-eta);
-        return missing(e) ? 0 : 1 / (1 + e);
+        return num_is_missing_or_nan(e) ? 0 : 1 / (1 + e);
     }
     case ORD_PROBIT: return normal_cdf(eta);
     case ORD_CLL: return 1 - std::exp(-safe_exp(eta));
@@ -344,7 +343,7 @@ int gllamm_ord_cmd(int) {
     }
     // Observations of any response that got no usable value are floored.
     for (int o = first; o <= last; ++o) {
-        if (!missing(get(out, o))) continue;
+        if (!num_is_missing_or_nan(get(out, o))) continue;
         bool mine = !lv;
         for (int i = 0; i < nlog && !mine; ++i) mine = round_to_int_clamped(get(lv, o)) == round_to_int_clamped(elem(&ov, 0, i));
         if (mine) dsa_set_num(dsa_current, out, o, LL_FLOOR);

@@ -30,10 +30,9 @@ constexpr int LNU_SORT_MAX = 10;
 constexpr double OVERFLOW_FLOOR = 1e-308;
 constexpr double SCALE_CEILING = 500;
 
-bool miss(double x) { return !(x < system_missing) || std::isnan(x); }
-double add(double a, double b) { return miss(a) || miss(b) ? system_missing : a + b; }
-double sub(double a, double b) { return miss(a) || miss(b) ? system_missing : a - b; }
-double mul(double a, double b) { return miss(a) || miss(b) ? system_missing : a * b; }
+double add(double a, double b) { return num_is_missing_or_nan(a) || num_is_missing_or_nan(b) ? system_missing : a + b; }
+double sub(double a, double b) { return num_is_missing_or_nan(a) || num_is_missing_or_nan(b) ? system_missing : a - b; }
+double mul(double a, double b) { return num_is_missing_or_nan(a) || num_is_missing_or_nan(b) ? system_missing : a * b; }
 
 std::string name_of(const char *prefix, std::initializer_list<int> numbers) {
     std::string s = prefix;
@@ -118,7 +117,9 @@ int adapt_correction(Lnu &s, int from, int to) {
         for (int o = s.lo; o <= s.hi; ++o) {
             const double E = s.get(e, o), lsd = safe_ln(s.get(sd, o));
             const double corr = add(sub(mul(z, z), mul(E, E)) / 2, lsd);
-            s.x[static_cast<size_t>(o)] = miss(corr) || miss(lsd) ? system_missing : add(s.x[static_cast<size_t>(o)], corr);
+            s.x[static_cast<size_t>(o)] = num_is_missing_or_nan(corr) || num_is_missing_or_nan(lsd)
+                                              ? system_missing
+                                              : add(s.x[static_cast<size_t>(o)], corr);
         }
     }
     return 0;
@@ -256,7 +257,8 @@ int gllamm_lnu_cmd(int) {
                 if (s.group_ends(s.prvsort, o)) divisor = s.get(s.lintprv, o);
                 for (int v : below) {
                     const double val = s.get(v, o);
-                    s.set(v, o, divisor == 0 || miss(divisor) || miss(val) ? system_missing : val / divisor);
+                    const bool none = divisor == 0 || num_is_missing_or_nan(divisor) || num_is_missing_or_nan(val);
+                    s.set(v, o, none ? system_missing : val / divisor);
                 }
             }
         }
@@ -273,7 +275,7 @@ int gllamm_lnu_cmd(int) {
     for (int o = s.lo; o <= s.hi; ++o) {
         if (break_poll(&s.poll) && out_break) return out_break;
         const double v = s.get(s.lintprv, o);
-        if (!miss(v)) sum += v;
+        if (!num_is_missing_or_nan(v)) sum += v;
         if (s.group_ends(s.sortlst, o)) {
             s.set(s.lprodlv, o, sum);
             sum = 0;
@@ -287,13 +289,13 @@ int gllamm_lnu_cmd(int) {
         const double prod = s.get(s.lprodlv, o);
         if (s.first == 0) {
             const double sc = add(add(prod, x), s.get(s.lfaclv, o));
-            const double c = miss(sc) ? system_missing : (sc > SCALE_CEILING ? SCALE_CEILING - sc : 0);
+            const double c = num_is_missing_or_nan(sc) ? system_missing : (sc > SCALE_CEILING ? SCALE_CEILING - sc : 0);
             s.set(s.extra, o, c);
             const double fac = add(s.get(s.lfaclv, o), c);
             s.set(s.lfaclv, o, fac);
             const double e = add(add(prod, x), fac);
-            s.set(s.lintlv, o, add(mul(miss(c) ? system_missing : std::exp(c), s.get(s.lintlv, o)),
-                                   miss(e) ? system_missing : safe_exp(e)));
+            s.set(s.lintlv, o, add(mul(num_is_missing_or_nan(c) ? system_missing : std::exp(c), s.get(s.lintlv, o)),
+                                   num_is_missing_or_nan(e) ? system_missing : safe_exp(e)));
         } else {
             s.set(s.extra, o, 0);
             s.set(s.lfaclv, o, sub(sub(0, prod), x));
@@ -309,9 +311,9 @@ int gllamm_lnu_cmd(int) {
                 C = s.get(s.lprodlv, o);
                 X = s.x[static_cast<size_t>(o)];
             }
-            const double eA = miss(A) ? system_missing : safe_exp(A);
+            const double eA = num_is_missing_or_nan(A) ? system_missing : safe_exp(A);
             const double t = add(add(B, C), X);
-            update(o, eA, miss(t) ? system_missing : safe_exp(t));
+            update(o, eA, num_is_missing_or_nan(t) ? system_missing : safe_exp(t));
         }
     };
     if (s.what == 2) {

@@ -1,3 +1,4 @@
+#include "engine/interp/scope_guard.h"
 #include "engine/stats/oneway_cmd.h"
 
 #include <cmath>
@@ -348,15 +349,11 @@ int parse_options(TabSumOptions *o, bool is_oneway, bool two_groups) {
 int tabsum_run(const char *summ_name, int *pending) {
     ParseRecord *rec = &cmd_parse;
     const int saved_n = rec->nvars, saved0 = rec->vl_vr[0], saved1 = saved_n > 1 ? rec->vl_vr[1] : 0;
-    struct Restore {
-        ParseRecord *rec;
-        int n, v0, v1;
-        ~Restore() {
-            rec->nvars = n;
-            rec->vl_vr[0] = v0;
-            if (n > 1) rec->vl_vr[1] = v1;
-        }
-    } restore{rec, saved_n, saved0, saved1};
+    auto restore = on_scope_exit([rec, saved_n, saved0, saved1] {
+        rec->nvars = saved_n;
+        rec->vl_vr[0] = saved0;
+        if (saved_n > 1) rec->vl_vr[1] = saved1;
+    });
     const bool is_oneway = summ_name[0] == 0;
     TabSumTable t;
     if (is_oneway) {

@@ -17,6 +17,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
@@ -40,14 +41,6 @@ constexpr int LABEL_WIDTH = 12;
 constexpr int VALUE_WIDTH = 9;
 
 // Counts observations between polls of the GUI pump.
-struct Poller {
-    int n = 0;
-    int step() {
-        break_poll(&n);
-        return out_break;
-    }
-};
-
 double finite_or_missing(double x) {
     return (x >= system_missing || !std::isfinite(x)) ? system_missing : x;
 }
@@ -167,7 +160,7 @@ int build_sample(ParseRecord *rec, std::vector<int> *sample, bool *whole) {
     *whole = true;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     if (!rec->has_if) return 0;
-    Poller poll;
+    BreakPoller poll;
     for (int i = rec->in_first; i <= last; ++i) {
         if (int rc = poll.step()) return rc;
         if (ifpgm_true(rec, i)) sample->push_back(i);
@@ -185,7 +178,7 @@ int build_weights(ParseRecord *rec, const std::vector<int> &sample, bool whole,
     const int n = whole ? (last >= rec->in_first ? last - rec->in_first + 1 : 0)
                         : static_cast<int>(sample.size());
     weights->resize(static_cast<size_t>(n));
-    Poller poll;
+    BreakPoller poll;
     for (int k = 0; k < n; ++k) {
         if (int rc = poll.step()) return error(rc);
         const int obs = whole ? rec->in_first + k : sample[static_cast<size_t>(k)];
@@ -244,7 +237,7 @@ int summarize_var_stats(ParseRecord *rec, int var, bool meanonly, const int *sam
     CompSum sw, sx;
     int count = 0;
     long double mn = miss, mx = -miss;
-    Poller poll;
+    BreakPoller poll;
     auto obs_at = [&](int k) { return sample ? sample[k] : rec->in_first + k; };
     for (int k = 0; k < nsample; ++k) {
         if (int rc = poll.step()) return error(rc);
@@ -331,11 +324,10 @@ int summarize_parse_run(ParseRecord *rec) {
     const bool detail = opt_switch(&cmd_tok, rec, "detail", 1, 0);
     const bool meanonly = opt_switch(&cmd_tok, rec, "meanonly", 4, 0);
     if (meanonly && detail) {
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         out_class = OUT_ERROR;
         out_text("only one of meanonly or detail may be specified");
         out_newline();
-        out_state_restore(saved);
         return 198;
     }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;

@@ -14,6 +14,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/output/format_width.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/display_format.h"
@@ -218,7 +219,7 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
             out_spaces(pad + 6);
             if (with_extreme) num(fmt, extreme);
         };
-        const OutputState saved = out_state_save();
+        const OutputStateGuard saved;
         text("      Percentiles      Smallest");
         out_newline();
         pct_line(0, smallest[0], true);
@@ -258,7 +259,6 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
         text("       Kurtosis      ");
         num(mfmt, kurt);
         out_newline();
-        out_state_restore(saved);
         if (out_break) return out_break;
     }
     rresult_reset();

@@ -8,6 +8,7 @@
 #include "engine/expr/num_gamma_dist.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/output/number_format.h"
 #include "engine/stats/fisher_exact.h"
 #include "engine/system/numeric_limits.h"
@@ -34,7 +35,7 @@ void concord(const TabTable &t, int R, int C, int i, int j, double *A, double *D
 }  // namespace
 
 void tab_stat_line(const char *label, int label_width, int df, double value, double second, int kind) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     char buf[FMT_RESULT_MAX + 1];
     if (label_width < 1) label_width = static_cast<int>(std::strlen(label));
     out_class = OUT_TEXT;
@@ -68,7 +69,6 @@ void tab_stat_line(const char *label, int label_width, int df, double value, dou
         }
     }
     out_newline();
-    out_state_restore(saved);
 }
 
 TabChi2 tab_chi2(const TabTable &t, int R, int C, bool lr) {
@@ -161,11 +161,10 @@ void tab_taub(const TabTable &t, int R, int C, double *tau, double *ase) {
 
 int tab_exact_too_large() {
     error(134);
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_tagl("{p 0 4 2}\nThere are too many values in this table\n"
              "to compute the exact statistic in finite time.\n{p_end}\n");
-    out_state_restore(saved);
     return 134;
 }
 

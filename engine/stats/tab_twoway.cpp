@@ -16,6 +16,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/output/format_width.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/display_format.h"
@@ -66,12 +67,11 @@ struct Options {
 };
 
 int aweight_refusal(const char *what) {
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_text(what);
     out_text(" not allowed with aweights");
     out_newline();
-    out_state_restore(saved);
     return 406;
 }
 

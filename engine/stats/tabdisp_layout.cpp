@@ -7,6 +7,7 @@
 #include "engine/data/dsa_store.h"
 #include "engine/data/labels.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/stats/tabdisp_state.h"
 #include "engine/system/settings.h"
@@ -517,11 +518,10 @@ int layout3(Table &t) {
 
 int tabdisp_layout(TabdispState *st, int nvars) {
     Table t{st, nvars, st->stubwidth, st->cellwidth, st->csepwidth, st->scsepwidth, linesize};
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     int rc;
     if (nvars == 1) rc = layout1(t);
     else if (nvars == 2) rc = layout2(t);
     else rc = layout3(t);
-    out_state_restore(saved);
     return rc;
 }

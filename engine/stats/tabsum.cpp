@@ -15,6 +15,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/output/format_width.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
@@ -253,7 +254,7 @@ int tabsum_oneway_table(TabSumTable *t, const TabSumOptions &o, TabSumStats *tot
     fmt_with_width("%10.0g", dsa_var_format(s, t->summ_var), vfmt);
     fmt_with_width_t("%9.0g", dsa_var_format(s, t->gvar1), gfmt);
     const ValueLabel *vl = label_of(t->gvar1, t->str1, o.label);
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
     const bool show = o.show_table && out_quiet_level < QUIET_QUIETLY;
     char rule[80];
     std::snprintf(rule, sizeof rule, "{hline %d}{c +}{hline %d}\n", w, 12 * k);
@@ -307,7 +308,6 @@ int tabsum_oneway_table(TabSumTable *t, const TabSumOptions &o, TabSumStats *tot
         out_vbar();
         values(st);
         if (out_break) {
-            out_state_restore(saved);
             return 1;
         }
     }
@@ -320,7 +320,6 @@ int tabsum_oneway_table(TabSumTable *t, const TabSumOptions &o, TabSumStats *tot
         out_vbar();
         values(*totals);
     }
-    out_state_restore(saved);
     return 0;
 }
 
@@ -344,7 +343,7 @@ int tabsum_twoway_table(TabSumTable *t, const TabSumOptions &o) {
     fmt_with_width_t("%9.0g", dsa_var_format(s, t->gvar2), g2fmt);
     const ValueLabel *vl1 = label_of(t->gvar1, t->str1, o.label);
     const ValueLabel *vl2 = label_of(t->gvar2, t->str2, o.label);
-    const OutputState saved = out_state_save();
+    const OutputStateGuard saved;
 
     // Title.
     std::vector<std::string> names;
@@ -455,7 +454,6 @@ int tabsum_twoway_table(TabSumTable *t, const TabSumOptions &o) {
                 out_vbar();
             });
             if (!ok) {
-                out_state_restore(saved);
                 return 1;
             }
             r0 = r1;
@@ -476,6 +474,5 @@ int tabsum_twoway_table(TabSumTable *t, const TabSumOptions &o) {
             out_vbar();
         });
     }
-    out_state_restore(saved);
     return out_break ? 1 : 0;
 }

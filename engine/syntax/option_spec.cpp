@@ -1,3 +1,4 @@
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/option_spec.h"
 
 #include <cctype>
@@ -457,9 +458,7 @@ int option_specs_read(OptionSpecList *list) {
     Tokenizer tok;
     tok_init(&tok, text.data());
     spec_tok = &tok;
-    struct Reset {
-        ~Reset() { spec_tok = nullptr; }
-    } reset;
+    auto reset = on_scope_exit([] { spec_tok = nullptr; });
     for (const char *w = tok_get(&tok, tok_delims); w[0] != 0; w = tok_get(&tok, tok_delims)) {
         if (list->count >= OPTION_SPEC_MAX) return 197;
         OptionSpec *spec = &list->specs[list->count];

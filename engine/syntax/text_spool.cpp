@@ -1,3 +1,4 @@
+#include "engine/interp/str_copy.h"
 #include "engine/syntax/text_spool.h"
 
 #include <fcntl.h>
@@ -295,8 +296,7 @@ RFile *rfile_open(const char *path, int *rc)
 RFile *rfile_open_search(const char *path, char *found, int *rc)
 {
     if (RFile *f = rfile_open(path, rc)) {
-        std::strncpy(found, path, PATH_SERVICE_BUF - 1);
-        found[PATH_SERVICE_BUF - 1] = '\0';
+        str_copy_bounded(found, path, PATH_SERVICE_BUF);
         return f;
     }
     if (*rc == 909)

@@ -289,8 +289,7 @@ int fileconv_run(const char *in_name, const char *from_enc, const char *from_cb,
                  const char *out_name, const char *to_enc, const char *to_cb, int bom_mode,
                  int chunk)
 {
-    OutputState saved = out_state_save();
-    auto restore = on_scope_exit([&] { out_state_restore(saved); });
+    const OutputStateGuard saved;
     out_class = OUT_ERROR;
     out_apply_class();
 

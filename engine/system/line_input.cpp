@@ -153,11 +153,10 @@ int read_keyboard(int size) {
         // The windowed program shows what was typed; the console's terminal
         // already did.
         if (!input_silent_line) {
-            OutputState saved = out_state_save();
+            const OutputStateGuard saved;
             out_class = OUT_INPUT;
             out_text(line_buf);
             out_newline();
-            out_state_restore(saved);
         } else if (input_prompt_requested) {
             out_newline();
         }

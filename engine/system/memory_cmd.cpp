@@ -193,8 +193,7 @@ int memory_cmd(int) {
     if (out_break) return out_break;
     post(r);
 
-    OutputState saved = out_state_save();
-    auto restore = on_scope_exit([&] { out_state_restore(saved); });
+    const OutputStateGuard saved;
     const char *hline = "    {hline 69}\n";
     out_newline();
     text("  {title:Memory usage}\n");

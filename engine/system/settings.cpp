@@ -1,3 +1,4 @@
+#include "engine/interp/str_copy.h"
 #include "engine/system/settings.h"
 
 #include <charconv>
@@ -143,19 +144,15 @@ namespace {
 
 char locale_functions[LOCALE_FUNCTIONS_MAX + 1] = "";
 
-void copy_cut(char *dst, size_t size, const char *src) {
-    std::snprintf(dst, size, "%s", src ? src : "");
-}
-
 }  // namespace
 
 char *locale_functions_get(char *name) {
-    copy_cut(name, LOCALE_FUNCTIONS_MAX + 1, locale_functions);
+    str_copy_bounded(name, locale_functions, LOCALE_FUNCTIONS_MAX + 1);
     return name;
 }
 
 void locale_functions_set(const char *name) {
-    copy_cut(locale_functions, sizeof locale_functions, name);
+    str_copy_bounded(locale_functions, name ? name : "", sizeof locale_functions);
 }
 
 void level_settings_save(LevelSettings *s) {
@@ -174,7 +171,7 @@ void level_settings_save(LevelSettings *s) {
     s->marginsdxvars = marginsdxvars;
     s->marginsmvars = marginsmvars;
     s->marginsrevars = marginsrevars;
-    copy_cut(s->locale_functions, sizeof s->locale_functions, locale_functions);
+    str_copy_bounded(s->locale_functions, locale_functions, sizeof s->locale_functions);
 }
 
 void level_settings_restore(const LevelSettings *s) {
@@ -193,11 +190,11 @@ void level_settings_restore(const LevelSettings *s) {
     marginsdxvars = s->marginsdxvars;
     marginsmvars = s->marginsmvars;
     marginsrevars = s->marginsrevars;
-    copy_cut(locale_functions, sizeof locale_functions, s->locale_functions);
+    str_copy_bounded(locale_functions, s->locale_functions, sizeof locale_functions);
 }
 
 void dataset_filename_set(const char *name) {
-    copy_cut(dataset_filename, sizeof dataset_filename, name);
+    str_copy_bounded(dataset_filename, name ? name : "", sizeof dataset_filename);
     if (dataset_filename_stamp.hour == -1) timestamp_take(&dataset_filename_stamp, false);
     dataset_filename_changed = 1;
 }

@@ -1,3 +1,4 @@
+#include "engine/interp/str_copy.h"
 #include "engine/system/ui_resources.h"
 
 #include <cctype>
@@ -41,14 +42,6 @@ int g_scan_result = 0;
 
 bool g_locale_known = false;
 std::string g_locale, g_language, g_country;
-
-void copy_cut(char *out, int size, const std::string &text)
-{
-    if (!out || size <= 0) return;
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
 
 std::string cut(const std::string &s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
@@ -232,12 +225,12 @@ char *load_ui_resources(const char *domain, const char *key, char *out, int size
                         UiFileExists exists)
 {
     if (!key) return nullptr;
-    copy_cut(out, size, key);
+    str_copy_bounded(out, key, size);
     ensure_locale();
     const KeyMap *map = domain ? domain_map(domain, exists) : nullptr;
     if (!map) return out;
     auto it = map->find(key);
-    if (it != map->end()) copy_cut(out, size, it->second);
+    if (it != map->end()) str_copy_bounded(out, it->second.c_str(), size);
     return out;
 }
 
@@ -338,7 +331,7 @@ char *ui_vmsg(char *out, int size, const char *domain, const char *key, const ch
     if (U_FAILURE(err) || result.isBogus()) return nullptr;
     std::string utf8;
     result.toUTF8String(utf8);
-    copy_cut(out, size, utf8);
+    str_copy_bounded(out, utf8.c_str(), size);
     return out;
 }
 
@@ -398,7 +391,7 @@ void ui_languages_rewind() { g_lang_cursor = g_languages.cbegin(); }
 char *ui_languages_next(char *out, int size)
 {
     if (g_lang_cursor == g_languages.cend()) return nullptr;
-    copy_cut(out, size, *g_lang_cursor++);
+    str_copy_bounded(out, (*g_lang_cursor++).c_str(), size);
     return out;
 }
 

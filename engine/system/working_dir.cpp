@@ -15,8 +15,7 @@
 namespace {
 
 int deprecated_notice(const char *text) {
-    OutputState saved = out_state_save();
-    auto restore = on_scope_exit([&] { out_state_restore(saved); });
+    const OutputStateGuard saved;
     out_class = OUT_TEXT;
     out_apply_class();
     out_text(text);
@@ -40,8 +39,7 @@ int change_dir(char *path, bool quiet) {
     char buf[PATH_BUF_SIZE];
     if (cwd_get(buf)) str_copy_bounded(path, buf, PATH_BUF_SIZE);
     if (!quiet) {
-        OutputState saved = out_state_save();
-        auto restore = on_scope_exit([&] { out_state_restore(saved); });
+        const OutputStateGuard saved;
         out_class = OUT_RESULT;
         out_apply_class();
         out_text(path);
@@ -67,8 +65,7 @@ int pwd_cmd(int) {
     if (*tok_peek_nonblank(&cmd_tok) != '\0') return error(198);
     char buf[PATH_BUF_SIZE];
     if (!cwd_get(buf)) return err_line("Unix refuses to provide that information", 9001);
-    OutputState saved = out_state_save();
-    auto restore = on_scope_exit([&] { out_state_restore(saved); });
+    const OutputStateGuard saved;
     out_class = OUT_RESULT;
     out_apply_class();
     out_text(buf);
