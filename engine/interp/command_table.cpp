@@ -117,6 +117,7 @@
 #include "engine/stats/ktau_kernel.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/logit_probit.h"
+#include "engine/stats/ordered_models.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/regress.h"
 #include "engine/stats/rmcoll.h"
@@ -179,8 +180,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 1, false},
+    {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 0, false},
     {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, order_cmd, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, predict_cmd, 0, false},

@@ -1,0 +1,42 @@
+* Ordered logit and probit: logs, tables, notes, replay and errors.
+insheet using mtcars.csv, clear
+ologit gear wt hp
+ologit, or table
+display e(k_cat) " " e(N_cd) " " e(df_m) " " "`e(chi2type)'" " " "`e(cmd)'"
+oprobit gear wt, robust nolog
+display "`e(vcetype)'" " " "`e(crittype)'"
+* replay of the other model
+ologit
+* two categories: one cutpoint
+oprobit am wt, nolog table
+* no regressors: the cutpoints give back the observed shares
+quietly ologit gear
+display %9.6f invlogit(_b[_cut1]) " " %9.6f invlogit(_b[_cut2]) - invlogit(_b[_cut1])
+* the iteration limit: not reported as converged
+ologit gear wt hp, iterate(1) nolog
+display e(converged) " " e(ic)
+* a collinear regressor is dropped
+generate double wt2 = 2*wt
+oprobit gear wt wt2, nolog
+* a separated outcome leaves observations completely determined
+clear
+input y x
+1 -30
+1 -29
+2 -1
+3 0
+2 1
+3 2
+3 30
+end
+ologit y x, nolog
+display e(N_cd)
+* errors: a constant outcome, too many categories, no observations
+clear
+set obs 60
+generate y = 1
+generate x = _n
+ologit y x
+replace y = _n
+ologit y x
+ologit y x if x > 100
