@@ -48,6 +48,9 @@ fit <- function(tag, vars, method, w = rep(1, nrow(d)), cluster = NULL) {
     put(sprintf("%s_se_%s", tag, nm[i]), sqrt(V[i, i]))
   }
   put(sprintf("%s_ll", tag), sum(llv(p)))
+  # Fitted probabilities of the first rows, each outcome.
+  P <- fitted(m)
+  for (i in 1:3) for (j in 1:ncol(P)) put(sprintf("%s_p%d_%d", tag, i, j), P[i, j])
 }
 fit("ol", c("wt", "hp"), "logistic")
 fit("op", c("wt", "hp"), "probit")

@@ -40,3 +40,15 @@ ologit y x
 replace y = _n
 ologit y x
 ologit y x if x > 100
+* predictions: labels, linear prediction and its standard error, errors
+insheet using mtcars.csv, clear
+quietly oprobit gear wt
+predict p
+predict double xb, xb
+predict double se, stdp
+describe p xb se
+generate double d = abs(xb - _b[wt]*wt) + abs(se - abs(wt)*_se[wt])
+summarize d
+predict q, outcome(7)
+predict q, xb stdp
+predict q, outcome(#1) xb

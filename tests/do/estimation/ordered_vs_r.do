@@ -29,3 +29,24 @@ check opc "wt qsec cut1 cut2"
 quietly ologit gear wt qsec, robust
 check olr "wt qsec cut1 cut2"
 display "all agree"
+* fitted probabilities of each outcome, by value and by position
+quietly ologit gear wt hp
+predict double p1 in 1/3
+predict double p2 in 1/3, outcome(4)
+predict double p3 in 1/3, outcome(#3) pr
+forvalues i = 1/3 {
+	forvalues j = 1/3 {
+		close p`j'[`i'] ol_p`i'_`j'
+	}
+}
+quietly oprobit gear wt hp
+drop p1 p2 p3
+predict double p1 in 1/3, outcome(#1)
+predict double p2 in 1/3, outcome(#2)
+predict double p3 in 1/3, outcome(5)
+forvalues i = 1/3 {
+	forvalues j = 1/3 {
+		close p`j'[`i'] op_p`i'_`j'
+	}
+}
+display "predictions agree"
