@@ -3,6 +3,7 @@ insheet using mtcars.csv, clear
 ologit gear wt hp
 ologit, or table
 display e(k_cat) " " e(N_cd) " " e(df_m) " " "`e(chi2type)'" " " "`e(cmd)'"
+matrix list e(cat)
 oprobit gear wt, robust nolog
 display "`e(vcetype)'" " " "`e(crittype)'"
 * replay of the other model
