@@ -1,0 +1,20 @@
+* Tobit and censored-normal regression: output, summaries, replay, errors.
+insheet using mtcars.csv, clear
+tobit mpg wt, ll nolog
+display e(llopt) " " e(N_lc) " " e(N_unc) " " e(N_rc) " " e(df_m) " " e(df_r)
+tobit
+* one right-censored observation: no plural
+tobit mpg wt, ul(33) nolog
+tobit mpg wt, ul(33) noconstant nolog
+display e(ll_0)
+generate byte c = cond(_n == 1, -1, cond(_n == 2, 1, 0))
+cnreg mpg wt, censored(c) nolog
+display "`e(censored)'" " " "`e(cmd)'"
+tobit
+tobit mpg wt, ll(17) nocoef
+display e(N)
+* errors
+tobit mpg wt
+cnreg mpg wt
+tobit mpg wt, ll(40)
+tobit mpg wt if mpg > 100, ll(0)
