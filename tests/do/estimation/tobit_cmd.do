@@ -18,3 +18,14 @@ tobit mpg wt
 cnreg mpg wt
 tobit mpg wt, ll(40)
 tobit mpg wt if mpg > 100, ll(0)
+* predictions: the linear prediction (sigma left out) and its standard error
+insheet using mtcars.csv, clear
+quietly tobit mpg wt, ll(17)
+predict double xb
+predict double se, stdp
+matrix V = e(V)
+generate double d = abs(xb - (_b[wt]*wt + _b[_cons])) + abs(se - sqrt(wt^2*V[1,1] + 2*wt*V[1,2] + V[2,2]))
+summarize d
+describe xb se
+predict p, pr
+predict p, outcome(1)

@@ -1,4 +1,4 @@
-#include "engine/stats/ordered_predict.h"
+#include "engine/stats/ancillary_predict.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/int_text.h"
+#include "engine/stats/censored_normal.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ordered_models.h"
 #include "engine/syntax/parse_record.h"
@@ -67,8 +68,9 @@ int outcome_index(const char *text, const std::vector<double> &cats) {
 
 }  // namespace
 
-int ordered_predict_cmd() {
+int ancillary_predict_cmd() {
     const bool logit = est_kind == EST_KIND_OLOGIT;
+    const bool censored = est_kind == EST_KIND_TOBIT || est_kind == EST_KIND_CNREG;
     StorageType type = ST_FLOAT;
     std::string word = tok_get(&cmd_tok, tok_delims);
     if (StorageType t = vartype_from_name(word.c_str()); t != 0 && vartype_is_numeric(t)) {
@@ -102,11 +104,16 @@ int ordered_predict_cmd() {
     if (want_xb + want_stdp + want_pr > 1) return err_line("only one statistic may be specified", 198);
     if (outcome[0] && (want_xb || want_stdp))
         return err_line("outcome() may not be combined with xb or stdp", 198);
+    if (censored && (want_pr || outcome[0]))
+        return err_line(want_pr ? "option pr not allowed after tobit" : "option outcome() not allowed after tobit", 198);
+    const bool xb_stat = want_xb || (censored && !want_stdp);
 
     std::vector<double> b, V, cats;
     int r = 0, K = 0, rv = 0, cv = 0, rc_ = 0, k = 0;
-    if (!read_row("_b", &b, &r, &K) || !read_row("VCE", &V, &rv, &cv) || !read_row("ocats", &cats, &rc_, &k))
-        return error(301);
+    if (!read_row("_b", &b, &r, &K) || !read_row("VCE", &V, &rv, &cv)) return error(301);
+    if (censored) k = 2;
+    else if (!read_row("ocats", &cats, &rc_, &k)) return error(301);
+    // Only the coefficients of the linear predictor (sigma is one parameter).
     const int nx = K - (k - 1);
     int cat = 0;
     if (outcome[0]) {
@@ -120,8 +127,10 @@ int ordered_predict_cmd() {
     Stripe names;
     if (stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
     std::vector<CoefTerm> terms(static_cast<size_t>(nx));
+    std::vector<uint8_t> is_cons(static_cast<size_t>(nx), 0);
     for (int j = 0; j < nx; ++j)
-        if (int rc = coef_term_parse(&terms[static_cast<size_t>(j)], names[static_cast<size_t>(j)].name.c_str(), false,
+        if (names[static_cast<size_t>(j)].name == "_cons") is_cons[static_cast<size_t>(j)] = 1;
+        else if (int rc = coef_term_parse(&terms[static_cast<size_t>(j)], names[static_cast<size_t>(j)].name.c_str(), false,
                                      nullptr, 0))
             return rc;
     int offset_var = 0;
@@ -144,7 +153,7 @@ int ordered_predict_cmd() {
             bool ok = true;
             double xb = 0;
             for (int j = 0; j < nx && ok; ++j) {
-                const double v = coef_term_value(&terms[static_cast<size_t>(j)], i);
+                const double v = is_cons[static_cast<size_t>(j)] ? 1.0 : coef_term_value(&terms[static_cast<size_t>(j)], i);
                 ok = !num_is_missing_or_nan(v);
                 x[static_cast<size_t>(j)] = v;
                 xb += v * b[static_cast<size_t>(j)];
@@ -155,7 +164,7 @@ int ordered_predict_cmd() {
                 xb += o;
             }
             if (ok) {
-                if (want_xb) {
+                if (xb_stat) {
                     out = xb;
                 } else if (want_stdp) {
                     double q = 0;
@@ -180,7 +189,7 @@ int ordered_predict_cmd() {
     }
     if (int rc = cond_eval_take()) return error(rc);
     char label[OUTCOME_TEXT_SIZE];
-    if (want_xb) std::snprintf(label, sizeof label, "Linear prediction");
+    if (xb_stat) std::snprintf(label, sizeof label, "Linear prediction");
     else if (want_stdp) std::snprintf(label, sizeof label, "S.E. of the prediction");
     else {
         char dep[NAME_TEXT_SIZE] = {};
