@@ -349,7 +349,9 @@ int tobit_cmd(int mode) {
         const double w = s.w.empty() ? 1.0 : s.w[i];
         const double cnt = c.aweights ? 1.0 : w;
         (c.cens[i] == LEFT ? n_lc : c.cens[i] == RIGHT ? n_rc : n_unc) += cnt;
-        if (c.cens[i] == EXACT) S1 += w * s.y[i], S2 += w * s.y[i] * s.y[i], U += w;
+        // The constant-only start is taken net of the offset.
+        const double y = s.y[i] - (s.offset.empty() ? 0.0 : s.offset[i]);
+        if (c.cens[i] == EXACT) S1 += w * y, S2 += w * y * y, U += w;
     }
     if (n_unc == 0) {
         out_class = OUT_TEXT;
@@ -380,8 +382,10 @@ int tobit_cmd(int mode) {
         const int rc0 = maximize_loglik(&o0, cn_eval, th.data(), g0.data(), H0.data());
         c.cons_only = false;
         if (rc0 == out_break && rc0) return rc0;
-        if (rc0 || o0.state == ML_STATE_LIMIT || o0.state == ML_STATE_NOT_CONCAVE)
+        if (rc0 || o0.state == ML_STATE_LIMIT || o0.state == ML_STATE_NOT_CONCAVE) {
+            est_clear_all();
             return err_line("starting values not feasible", 1400);
+        }
         ll_0 = o0.maximum;
         b[static_cast<size_t>(p)] = th[0];
         b[static_cast<size_t>(K - 1)] = th[1];

@@ -421,7 +421,8 @@ int ologit_cmd(int mode) {
     }
     double f0 = system_missing;
     if (int rc = ordered_eval(&o, b.data(), &f0, g.data(), H.data(), 0)) return rc;
-    o.ll_0 = f0 < system_missing ? -f0 : system_missing;
+    // With an offset the starting point is no constant-only model.
+    o.ll_0 = f0 < system_missing && o.offset_var == 0 ? -f0 : system_missing;
     if (int rc = maximize_loglik(&o, ordered_eval, b.data(), g.data(), H.data())) {
         est_clear_all();
         return rc == 430 ? error(430) : rc;
@@ -473,8 +474,10 @@ int ologit_cmd(int mode) {
                          {"ic", static_cast<double>(o.iterations)},
                          {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0},
                          {"rank", static_cast<double>(K)}};
-    for (const auto &t : scalars)
+    for (const auto &t : scalars) {
+        if (t.v >= system_missing && (std::string(t.name) == "ll_0" || std::string(t.name) == "r2_p")) continue;
         if (int rc = est_put_scalar(t.name, t.v)) return rc;
+    }
     if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
         est_clear_all();
         return error(950);

@@ -53,3 +53,9 @@ summarize d
 predict q, outcome(7)
 predict q, xb stdp
 predict q, outcome(#1) xb
+* an offset: Wald test, and no constant-only baseline to compare with
+quietly ologit gear wt, offset(qsec)
+display "`e(chi2type)'" " " e(ll_0) " " e(r2_p) " " e(df_m)
+predict double p1 in 1/2
+predict double p2 in 1/2, nooffset
+list p1 p2 in 1/2

@@ -29,3 +29,8 @@ summarize d
 describe xb se
 predict p, pr
 predict p, outcome(1)
+* an offset: the constant-only start is taken net of it
+quietly tobit mpg wt, ll(17) offset(qsec)
+display e(converged) " " %9.4f _b[_cons] " " %9.4f _b[wt]
+quietly tobit mpg wt, ll(17) iterate(0)
+display e(converged)
