@@ -121,8 +121,10 @@
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
 #include "engine/stats/logit_probit.h"
+#include "engine/stats/censored_normal.h"
 #include "engine/stats/lowess_smooth.h"
 #include "engine/stats/mark_sample.h"
+#include "engine/stats/ordered_models.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
 #include "engine/stats/re_quad_points.h"
@@ -159,7 +161,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, cluster_cmd, 0, false},
     {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, clustermat_cmd, 0, false},
-    {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_cnreg", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 0, false},
     {"_datasignature", 8, VER_ANY_MIN, VER_ANY_BELOW, datasignature_cmd, 0, false},
     {"_describe", 9, VER_ANY_MIN, VER_ANY_BELOW, describe_cmd, 0, false},
     {"_dialog", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
@@ -189,8 +191,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
-    {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 1, false},
+    {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 0, false},
     {"_order", 6, VER_ANY_MIN, VER_ANY_BELOW, order_cmd, 0, false},
     {"_parse", 6, VER_ANY_MIN, VER_ANY_BELOW, parse_private_cmd, 0, false},
     {"_predict", 8, VER_ANY_MIN, VER_ANY_BELOW, predict_cmd, 0, false},
@@ -208,7 +210,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

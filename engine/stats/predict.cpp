@@ -26,6 +26,9 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/stats/est_sample.h"
+#include "engine/stats/ordered_models.h"
+#include "engine/stats/ancillary_predict.h"
+#include "engine/stats/censored_normal.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -84,6 +87,9 @@ double e_num(const char *name) {
 }  // namespace
 
 int predict_cmd(int) {
+    if (est_kind == EST_KIND_OLOGIT || est_kind == EST_KIND_OPROBIT || est_kind == EST_KIND_TOBIT ||
+        est_kind == EST_KIND_CNREG)
+        return ancillary_predict_cmd();
     const bool regress = est_kind == EST_KIND_REGRESS || est_kind == EST_KIND_REGRESS_ROBUST ||
                          est_kind == EST_KIND_IVREGRESS;
     const bool binary = est_kind == EST_KIND_LOGIT || est_kind == EST_KIND_PROBIT;

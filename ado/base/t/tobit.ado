@@ -1,0 +1,5 @@
+*! tobit: censored normal regression at fixed limits
+program tobit
+	version 14
+	_tobit `0'
+end
