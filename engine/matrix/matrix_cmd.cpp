@@ -32,6 +32,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/sym_eigen.h"
+#include "engine/matrix/vector_sums.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -239,7 +240,7 @@ constexpr SubRow SUBCOMMANDS[] = {
     {"makeCns", 6, make_cns_cmd},         {"mlout", 4, matrix_mlout},      {"post", 4, ereturn_post_cmd},
     {"rowprefix", 4, sub_rowprefix}, {"roweq", 4, sub_roweq},     {"rownames", 4, sub_rownames},
     {"score", 3, matrix_score_cmd},           {"substitute", 3, sub_define}, {"svd", 3, matrix_svd_cmd},
-    {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, nullptr},    {"repost", 6, ereturn_repost_cmd},
+    {"symeigen", 4, matrix_symeigen_cmd},        {"vecaccum", 4, matrix_vecaccum_cmd},    {"repost", 6, ereturn_repost_cmd},
     {"rename", 3, matrix_rename_cmd},
 };
 
