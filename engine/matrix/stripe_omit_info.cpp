@@ -17,8 +17,11 @@ namespace {
 
 constexpr const char *MS_WORD_DELIMS = " ,";
 
-// The stripe a matrix-name word stands for; 0, 198, or 111 with its message.
-int resolve_stripe(const std::string &word, bool row, Stripe *out) {
+bool is_coef_word(const std::string &name) { return name == "b" || name == "_b" || name == "V" || name == "VCE"; }
+
+}  // namespace
+
+int ms_resolve_stripe(const std::string &word, bool row, Stripe *out) {
     std::string name = word;
     int kind_row = 10, kind_col = 11;
     if (word.size() > 1 && word[1] == '(') {
@@ -26,7 +29,8 @@ int resolve_stripe(const std::string &word, bool row, Stripe *out) {
         name = word.substr(2, word.size() - 3);
         if (word[0] == 'e') {
             if (name == "Cns") return error(198);
-            if (name == "b" || name == "_b" || name == "V" || name == "VCE") {
+            if (is_coef_word(name)) {
+                if (row) return err_line("option row not allowed with e(b)", 198);
                 if (stripe_get("colnames", STRIPE_COEF_KIND, out) != 0) return err_line("matrix not found", 111);
                 return 0;
             }
@@ -40,6 +44,8 @@ int resolve_stripe(const std::string &word, bool row, Stripe *out) {
     if (stripe_get(name.c_str(), row ? kind_row : kind_col, out) != 0) return err_line("matrix not found", 111);
     return 0;
 }
+
+namespace {
 
 bool factor_is_base(const SpecFactor &f) { return f.base == 1; }
 
@@ -81,7 +87,7 @@ int ms_omit_info_cmd(int) {
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     Stripe s;
-    if (int rc = resolve_stripe(word, row, &s)) return rc;
+    if (int rc = ms_resolve_stripe(word, row, &s)) return rc;
     const std::vector<MatStripeSpec> specs = stripe_specs(s);
     std::vector<double> entries;
     int k_omit = 0;
@@ -102,5 +108,36 @@ int ms_omit_info_cmd(int) {
         if (matrix_default_stripes("omit", MATNS_R)) return 950;
     }
     rresult_set_scalar("k_omit", k_omit, STAMP_VISIBLE);
+    return 0;
+}
+
+int ms_eq_info_cmd(int) {
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
+    char word[MS_NAME_WORD_MAX + 1] = "";
+    opt_words(&cmd_tok, rec, "matrix", 3, word, sizeof word, 1);
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    Stripe s;
+    if (int rc = ms_resolve_stripe(word[0] ? word : "e(b)", row, &s)) return rc;
+    rresult_clear();
+    std::vector<std::pair<std::string, int>> eqs;
+    if (!stripe_has_eqnames(s)) {
+        eqs.emplace_back("", static_cast<int>(s.size()));
+    } else {
+        for (const StripeElem &e : s) {
+            if (eqs.empty() || eqs.back().first != e.eq) eqs.emplace_back(e.eq, 0);
+            ++eqs.back().second;
+        }
+    }
+    if (int rc = rresult_set_scalar("k_eq", static_cast<double>(eqs.size()), STAMP_VISIBLE)) return rc;
+    for (size_t i = 0; i < eqs.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        const std::string eq = eqs[i].first.empty() ? "_" : eqs[i].first;
+        if (int rc = rresult_set_scalar(("k" + n).c_str(), eqs[i].second, STAMP_VISIBLE)) return rc;
+        if (int rc = rresult_set_macro_stamped(("eq" + n).c_str(), eq.c_str(), STAMP_VISIBLE)) return rc;
+    }
     return 0;
 }
