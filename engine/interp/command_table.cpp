@@ -56,6 +56,7 @@
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
+#include "engine/matrix/stripe_derivative.h"
 #include "engine/matrix/stripe_omit_info.h"
 #include "engine/syntax/assert_cmd.h"
 #include "engine/syntax/version_cmd.h"
@@ -237,7 +238,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_chainrule", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, ms_dzb_dx_cmd, 0, false},
     {"_ms_eq_info", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_info_cmd, 0, false},
     {"_ms_element_info", 16, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_display", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -1,0 +1,142 @@
+#include "engine/matrix/stripe_derivative.h"
+#include <string>
+#include <vector>
+#include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/options.h"
+#include "engine/interp/scope_guard.h"
+#include "engine/interp/tokenizer.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/data/dsa_store.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/stored_results.h"
+#include "engine/matrix/stripe_info.h"
+#include "engine/matrix/stripe_spec.h"
+#include "engine/syntax/parse_record.h"
+#include "engine/syntax/tsop.h"
+
+namespace {
+
+constexpr int MS_MATRIX_WORD_SIZE = 130;
+
+struct Target {
+    std::string name;
+    std::string op;   // empty: any operator matches
+    bool matches(const std::string &n, const std::string &o) const { return n == name && (op.empty() || o == op); }
+};
+
+void make_cons(MatStripeSpec *spec, bool keep_omitted) {
+    const std::string eq = spec->eq_name, eq_text = spec->eq_text;
+    const bool om = keep_omitted && (spec->omitted || (!spec->continuous.empty() && spec->continuous[0].o));
+    matstripe_spec_init(spec);
+    spec->eq_name = eq;
+    spec->eq_text = eq_text;
+    spec->kind = SPEC_PLAIN;
+    spec->continuous.assign(1, SpecContinuous{});
+    spec->continuous[0].name = "_cons";
+    spec->continuous[0].o = om ? 1 : 0;
+    spec->omitted = om ? 1 : 0;
+}
+
+// Rewrites spec to its derivative and returns the factor of its coefficient.
+double derive(MatStripeSpec *spec, const Target &x) {
+    if (spec->kind == SPEC_PLAIN && !spec->continuous.empty()) {
+        const SpecContinuous &c = spec->continuous[0];
+        const bool hit = x.matches(c.name, c.op);
+        make_cons(spec, true);
+        return hit ? 1 : 0;
+    }
+    if (spec->kind != SPEC_INTERACTION) {
+        make_cons(spec, false);
+        return 0;
+    }
+    int hits = 0, last = -1;
+    for (size_t i = 0; i < spec->continuous.size(); ++i)
+        if (x.matches(spec->continuous[i].name, spec->continuous[i].op)) {
+            ++hits;
+            last = static_cast<int>(i);
+        }
+    if (hits == 0) {
+        make_cons(spec, false);
+        return 0;
+    }
+    spec->continuous.erase(spec->continuous.begin() + last);
+    if (spec->factors.empty() && spec->continuous.size() <= 1) {
+        spec->kind = SPEC_PLAIN;
+        spec->has_separators = 0;
+        spec->continuous_first = 0;
+        if (!spec->continuous.empty()) spec->continuous[0].sep = 0;
+    } else if (spec->factors.size() == 1 && spec->continuous.empty()) {
+        spec->kind = SPEC_FACTOR;
+        spec->has_separators = 0;
+        spec->continuous_first = 0;
+        spec->factors[0].base = 0;
+        spec->factors[0].sep = 0;
+    }
+    return hits;
+}
+
+int run(const Target &x, const std::string &word, bool eclass) {
+    Stripe s;
+    std::vector<double> b;
+    const bool coef = eclass && (word == "b" || word == "_b" || word == "V" || word == "VCE");
+    const int saved_ns = matrix_namespace;
+    auto restore = on_scope_exit([&] { matrix_namespace = saved_ns; });
+    const int ns = coef ? MATNS_ESTIMATION : eclass ? MATNS_E : MATNS_PLAIN;
+    const std::string mname = coef ? "_b" : word;
+    rresult_clear();
+    matrix_namespace = ns;
+    MatrixView v;
+    if (matrix_find(mname.c_str(), &v) == nullptr) return err_line("matrix not found", 111);
+    const int got = coef ? stripe_get("colnames", STRIPE_COEF_KIND, &s)
+                         : stripe_get(word.c_str(), matrix_colstripe_type(ns), &s);
+    if (got != 0) return err_line("matrix not found", 111);
+    if (s.empty()) return coef ? error(301) : err_line("matrix not found", 111);
+    std::vector<double> dense(static_cast<size_t>(v.rows) * static_cast<size_t>(v.cols));
+    matrix_view_to_dense(&v, dense.data());
+
+    std::vector<MatStripeSpec> specs = stripe_specs(s);
+    const int k = static_cast<int>(specs.size());
+    std::vector<double> out(static_cast<size_t>(k), 0.0);
+    Stripe names(static_cast<size_t>(k));
+    for (int m = 0; m < k; ++m) {
+        MatStripeSpec &spec = specs[static_cast<size_t>(m)];
+        const double f = derive(&spec, x);
+        const double bm = m < v.cols && v.rows > 0 ? dense[static_cast<size_t>(m)] : 0.0;
+        out[static_cast<size_t>(m)] = f == 0 ? 0.0 : f * bm;
+        names[static_cast<size_t>(m)].eq = spec.eq_name;
+        matstripe_spec_text(spec, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &names[static_cast<size_t>(m)].name, SPEC_EQ_SOURCE_SIZE);
+    }
+    matrix_namespace = MATNS_R;
+    if (matrix_store("b", MAT_DENSE, out.data(), k, 0, 0, 0, k - 1) == nullptr) return 950;
+    Stripe rows(1);
+    rows[0].name = "r1";
+    if (stripe_put("b", matrix_rowstripe_type(MATNS_R), rows) || stripe_put("b", matrix_colstripe_type(MATNS_R), names))
+        return 950;
+    return 0;
+}
+
+}  // namespace
+
+int ms_dzb_dx_cmd(int) {
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_REQUIRED;
+    rec->vl_existing = 1;
+    rec->tsop_spec = CLAUSE_OPTIONAL;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    if (rec->nvars > 1) return error(103);
+    char word[MS_MATRIX_WORD_SIZE] = "";
+    opt_words(&cmd_tok, rec, "matrix", 3, word, sizeof word, 1);
+    const bool eclass = opt_switch(&cmd_tok, rec, "eclass", 1, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    if (!word[0]) return err_line("option matrix() required", 198);
+    Target x;
+    x.name = dsa_var_name(dsa_current, parse_var_index(rec, 0));
+    if (const TsOp *op = parse_var_tsop(rec, 0)) x.op = tsop_format(op, false);
+    const int rc = run(x, word, eclass);
+    if (rc) rresult_clear();
+    return rc;
+}

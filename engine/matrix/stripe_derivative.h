@@ -1,0 +1,16 @@
+// _ms_dzb_dx varname, matrix(name) [eclass]: the derivative of the linear
+// prediction x*b with respect to one variable, term by term.
+//
+// Over the column names of the matrix (with eclass, b, _b, V and VCE mean
+// the coefficient names and e(b); other names e() matrices; without it
+// plain matrices), r(b) is a row vector with one entry per element: an
+// element that is the variable itself gives its coefficient and is renamed
+// _cons; an interaction holding the variable m times gives m times its
+// coefficient and loses one of those members; anything else gives 0 and
+// is renamed _cons. A variable with a time-series operator matches only
+// elements with that operator; one without matches any.
+//
+// Needs: the stripe-element parser and writer, the matrix store, r().
+#pragma once
+
+int ms_dzb_dx_cmd(int mode);
