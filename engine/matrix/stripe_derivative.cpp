@@ -1,4 +1,5 @@
 #include "engine/matrix/stripe_derivative.h"
+#include <cstring>
 #include <string>
 #include <vector>
 #include "engine/interp/errors.h"
@@ -15,6 +16,11 @@
 #include "engine/matrix/stripe_spec.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
+#include "engine/matrix/fv_termlist.h"
+#include "engine/system/condition_tests.h"
+#include "engine/system/numeric_limits.h"
+#include "engine/interp/break_poll.h"
+#include "engine/interp/output_prims.h"
 
 namespace {
 
@@ -117,7 +123,102 @@ int run(const Target &x, const std::string &word, bool eclass) {
     return 0;
 }
 
+// Whether the column an element names is neither 0 nor missing at every
+// observation of the sample; rc on an element that does not parse.
+int column_never_zero(const std::string &term, const ParseRecord *rec, bool *never_zero) {
+    *never_zero = true;
+    if (term == "_cons") return 0;
+    FvToc toc;
+    if (int rc = fv_toc_parse(term, &toc)) return rc;
+    if (int rc = fv_toc_tabulate(&toc, nullptr, false, false)) return rc;
+    if (int rc = fv_toc_build_columns(&toc)) return rc;
+    if (toc.columns.empty()) {
+        *never_zero = false;
+        return 0;
+    }
+    int poll = 0;
+    for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
+        if (break_poll(&poll) && out_break) return out_break;
+        if (!std_ifpgm_true(i)) continue;
+        const double v = fv_column_value(toc, 0, i, true);
+        if (v == 0 || num_is_missing_or_nan(v)) {
+            *never_zero = false;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int chainrule_run(const std::string &word, bool eclass, const ParseRecord *rec) {
+    Stripe s;
+    const bool is_coef = eclass && (word == "b" || word == "_b" || word == "V" || word == "VCE");
+    const int got = is_coef ? stripe_get("colnames", STRIPE_COEF_KIND, &s)
+                            : stripe_get(word.c_str(), eclass ? matrix_colstripe_type(MATNS_E) : matrix_colstripe_type(MATNS_PLAIN), &s);
+    if (got != 0 || s.empty()) return is_coef ? error(301) : err_line("matrix not found", 111);
+    rresult_clear();
+    std::vector<std::pair<size_t, size_t>> eqs;  // first element, count
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (eqs.empty() || (stripe_has_eqnames(s) && s[i].eq != s[i - 1].eq)) eqs.emplace_back(i, 0);
+        ++eqs.back().second;
+    }
+    std::vector<double> triples;
+    bool any = false, all = true;
+    for (const auto &[u, n] : eqs) {
+        const double first = static_cast<double>(u + 1), last = static_cast<double>(u + n);
+        double z = 0;
+        if (s[u + n - 1].name == "_cons") {
+            z = last;
+        } else {
+            // Every name of the equation must be a term of the data.
+            for (size_t c = 0; c < n; ++c) {
+                FvToc check;
+                if (s[u + c].name != "_cons")
+                    if (int rc = fv_toc_parse(s[u + c].name, &check)) return rc;
+            }
+            for (size_t c = 0; c < n; ++c) {
+                bool ok = false;
+                if (int rc = column_never_zero(s[u + c].name, rec, &ok)) return rc;
+                if (ok) {
+                    z = first + static_cast<double>(c);
+                    break;
+                }
+            }
+        }
+        any = any || z != 0;
+        all = all && z != 0;
+        triples.insert(triples.end(), {first, last, z});
+    }
+    const int t = static_cast<int>(eqs.size());
+    const int saved_ns = matrix_namespace;
+    auto restore = on_scope_exit([&] { matrix_namespace = saved_ns; });
+    matrix_namespace = MATNS_R;
+    if (matrix_store("chainrule", MAT_DENSE, triples.data(), 3, 0, t - 1, 0, 2) == nullptr) return 950;
+    if (matrix_default_stripes("chainrule", MATNS_R)) return 950;
+    rresult_set_scalar("any", any ? 1 : 0, STAMP_VISIBLE);
+    rresult_set_scalar("all", all ? 1 : 0, STAMP_VISIBLE);
+    return 0;
+}
+
 }  // namespace
+
+int ms_chainrule_cmd(int) {
+    char word[MS_MATRIX_WORD_SIZE];
+    const char *w = tok_get(&cmd_tok, tok_delims);
+    if (w[0] == 0 || w[0] == ',') return err_required("matrix name");
+    if (std::strlen(w) >= sizeof word) return error(198);
+    std::strcpy(word, w);
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    const bool eclass = opt_switch(&cmd_tok, rec, "eclass", 1, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    const int rc = chainrule_run(word, eclass, rec);
+    if (int crc = cond_eval_take()) return error(crc);
+    return rc;
+}
 
 int ms_dzb_dx_cmd(int) {
     ParseRecord *rec = &cmd_parse;

@@ -10,7 +10,14 @@
 // is renamed _cons. A variable with a time-series operator matches only
 // elements with that operator; one without matches any.
 //
-// Needs: the stripe-element parser and writer, the matrix store, r().
+// _ms_chainrule name [if] [in] [, eclass]: per equation of the column
+// names, r(chainrule) holds (first, last, z): z is the last element when
+// it is _cons, else the first element whose column is neither 0 nor
+// missing anywhere in the sample, else 0. r(any) and r(all) say whether
+// some or every equation has such a column.
+//
+// Needs: the term lists, the stripe-element parser and writer, the matrix store, r().
 #pragma once
 
 int ms_dzb_dx_cmd(int mode);
+int ms_chainrule_cmd(int mode);
