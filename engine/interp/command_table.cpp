@@ -236,7 +236,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, ms_means_cmd, 0, false},
     {"_ms_chainrule", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_chainrule_cmd, 0, false},
     {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, ms_dzb_dx_cmd, 0, false},
     {"_ms_eq_info", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_info_cmd, 0, false},

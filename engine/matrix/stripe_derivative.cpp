@@ -14,6 +14,8 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_info.h"
 #include "engine/matrix/stripe_spec.h"
+#include "engine/matrix/stripe_lookup.h"
+#include "engine/stats/weighted_sums.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/matrix/fv_termlist.h"
@@ -199,7 +201,117 @@ int chainrule_run(const std::string &word, bool eclass, const ParseRecord *rec) 
     return 0;
 }
 
+struct MeansOpts {
+    bool eclass = false, fill0 = false, ignoreomit = false, allownotfound = false;
+    std::string equation = "#1";
+};
+
+int means_run(const std::string &word, const MeansOpts &o, ParseRecord *rec) {
+    Stripe s;
+    const bool is_coef = o.eclass && (word == "b" || word == "_b" || word == "V" || word == "VCE");
+    const int got = is_coef ? stripe_get("colnames", STRIPE_COEF_KIND, &s)
+                            : stripe_get(word.c_str(), o.eclass ? matrix_colstripe_type(MATNS_E) : matrix_colstripe_type(MATNS_PLAIN), &s);
+    if (got != 0 || s.empty()) return err_line("matrix not found", 111);
+    int first = 0, end = static_cast<int>(s.size());
+    if (stripe_has_eqnames(s)) {
+        int k = 0;
+        if (int rc = matstripe_equation_index(s, o.equation.c_str(), false, &k)) return rc;
+        if (int rc = matstripe_equation_span(s, k, false, &first, &end)) return rc;
+    }
+    // One term list per element; a name that is not a term of the data
+    // has none (allownotfound) and a mean of 0.
+    const std::vector<MatStripeSpec> specs = stripe_specs(s);
+    const int n = end - first;
+    std::vector<FvToc> tocs(static_cast<size_t>(n));
+    std::vector<bool> have(static_cast<size_t>(n), false);
+    for (int c = 0; c < n; ++c) {
+        const std::string &name = s[static_cast<size_t>(first + c)].name;
+        if (name == "_cons") continue;
+        FvToc &t = tocs[static_cast<size_t>(c)];
+        int rc = fv_toc_parse(name, &t);
+        if (rc == 0) rc = fv_toc_tabulate(&t, nullptr, false, false);
+        if (rc == 0) rc = fv_toc_build_columns(&t);
+        if (rc == 0 && t.columns.empty()) rc = 198;
+        if (rc != 0 && !o.allownotfound) return rc;
+        have[static_cast<size_t>(c)] = rc == 0;
+    }
+    std::vector<CompSum> sums(static_cast<size_t>(n));
+    std::vector<double> x(static_cast<size_t>(n));
+    CompSum sumw;
+    double N = 0;
+    int poll = 0;
+    for (int i = rec->in_first; i <= rec->in_last && i <= cur_N; ++i) {
+        if (break_poll(&poll) && out_break) return out_break;
+        if (!std_ifpgm_true(i)) continue;
+        bool ok = true;
+        for (int c = 0; c < n && ok; ++c) {
+            const std::string &name = s[static_cast<size_t>(first + c)].name;
+            x[static_cast<size_t>(c)] = name == "_cons" ? 1.0 : have[static_cast<size_t>(c)] ? fv_column_value(tocs[static_cast<size_t>(c)], 0, i, true) : 0.0;
+            ok = !num_is_missing_or_nan(x[static_cast<size_t>(c)]);
+        }
+        if (!ok) continue;
+        double w = 1;
+        if (rec->has_weight) {
+            const int rc = weight_value_check(rec, &w, i);
+            if (rc < 0) continue;
+            if (rc > 0) return rc;  // message already written
+        }
+        sumw.add(w);
+        N += rec->has_weight && rec->weight_kind == WEIGHT_FW ? w : 1;
+        for (int c = 0; c < n; ++c) sums[static_cast<size_t>(c)].add(w * x[static_cast<size_t>(c)]);
+    }
+    if (int rc = cond_eval_take()) return error(rc);
+    rresult_clear();
+    const int len = o.fill0 ? static_cast<int>(s.size()) : n;
+    const int at = o.fill0 ? first : 0;
+    std::vector<double> means(static_cast<size_t>(len), 0.0);
+    const double W = sumw.value();
+    for (int c = 0; c < n; ++c) {
+        if (!o.ignoreomit && stripe_spec_omitted(specs[static_cast<size_t>(first + c)])) continue;
+        means[static_cast<size_t>(at + c)] = W != 0 ? sums[static_cast<size_t>(c)].value() / W : 0.0;
+    }
+    Stripe cols = o.fill0 ? s : Stripe(s.begin() + first, s.begin() + end);
+    Stripe rows(1);
+    rows[0].name = "r1";
+    const int saved_ns = matrix_namespace;
+    auto restore = on_scope_exit([&] { matrix_namespace = saved_ns; });
+    matrix_namespace = MATNS_R;
+    if (matrix_store("means", MAT_DENSE, means.data(), len, 0, 0, 0, len - 1) == nullptr) return 950;
+    if (stripe_put("means", matrix_rowstripe_type(MATNS_R), rows) || stripe_put("means", matrix_colstripe_type(MATNS_R), cols))
+        return 950;
+    rresult_set_scalar("N", N, STAMP_VISIBLE);
+    return 0;
+}
+
 }  // namespace
+
+int ms_means_cmd(int) {
+    char word[MS_MATRIX_WORD_SIZE];
+    const char *w = tok_get(&cmd_tok, tok_delims);
+    if (w[0] == 0 || w[0] == ',') return err_required("matrix name");
+    if (std::strlen(w) >= sizeof word) return error(198);
+    std::strcpy(word, w);
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->weight_spec = CLAUSE_OPTIONAL;
+    rec->weight_mask = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    MeansOpts o;
+    char eq[MS_MATRIX_WORD_SIZE] = "";
+    opt_words(&cmd_tok, rec, "equation", 2, eq, sizeof eq, 1);
+    if (eq[0]) o.equation = eq;
+    o.eclass = opt_switch(&cmd_tok, rec, "eclass", 1, 0) != 0;
+    o.fill0 = opt_switch(&cmd_tok, rec, "fill0", 4, 0) != 0;
+    o.ignoreomit = opt_switch(&cmd_tok, rec, "ignoreomit", 10, 0) != 0;
+    o.allownotfound = opt_switch(&cmd_tok, rec, "allownotfound", 13, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    const int rc = means_run(word, o, rec);
+    if (int crc = cond_eval_take()) return error(crc);
+    return rc;
+}
 
 int ms_chainrule_cmd(int) {
     char word[MS_MATRIX_WORD_SIZE];

@@ -16,8 +16,15 @@
 // missing anywhere in the sample, else 0. r(any) and r(all) say whether
 // some or every equation has such a column.
 //
+// _ms_means name [if] [in] [weight] [, equation(eq) eclass fill0
+// ignoreomit allownotfound]: r(means) holds the weighted sample mean of
+// each column of one equation (default the first); omitted elements give 0
+// unless ignoreomit; fill0 spreads them over the whole stripe with zeros
+// elsewhere. r(N) is the count (the sum of fweights).
+//
 // Needs: the term lists, the stripe-element parser and writer, the matrix store, r().
 #pragma once
 
 int ms_dzb_dx_cmd(int mode);
 int ms_chainrule_cmd(int mode);
+int ms_means_cmd(int mode);
