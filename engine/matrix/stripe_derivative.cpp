@@ -228,7 +228,11 @@ int means_run(const std::string &word, const MeansOpts &o, ParseRecord *rec) {
         const std::string &name = s[static_cast<size_t>(first + c)].name;
         if (name == "_cons") continue;
         FvToc &t = tocs[static_cast<size_t>(c)];
+        // Names allowed to be missing are looked up without a message.
+        const auto saved_quiet = out_quiet_level;
+        if (o.allownotfound && out_quiet_level < QUIET_CAPTURE) out_quiet_level = QUIET_CAPTURE;
         int rc = fv_toc_parse(name, &t);
+        out_quiet_level = saved_quiet;
         if (rc == 0) rc = fv_toc_tabulate(&t, nullptr, false, false);
         if (rc == 0) rc = fv_toc_build_columns(&t);
         if (rc == 0 && t.columns.empty()) rc = 198;
