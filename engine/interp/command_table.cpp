@@ -56,7 +56,7 @@
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
-#include "engine/matrix/stripe_derivative.h"
+#include "engine/matrix/stripe_computations.h"
 #include "engine/matrix/stripe_omit_info.h"
 #include "engine/syntax/assert_cmd.h"
 #include "engine/syntax/version_cmd.h"

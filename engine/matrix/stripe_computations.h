@@ -1,3 +1,5 @@
+// Computations over the column names of a matrix for the margins programs.
+//
 // _ms_dzb_dx varname, matrix(name) [eclass]: the derivative of the linear
 // prediction x*b with respect to one variable, term by term.
 //

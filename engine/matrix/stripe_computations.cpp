@@ -1,4 +1,4 @@
-#include "engine/matrix/stripe_derivative.h"
+#include "engine/matrix/stripe_computations.h"
 #include <cstring>
 #include <string>
 #include <vector>
