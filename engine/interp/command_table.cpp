@@ -56,6 +56,8 @@
 #include "engine/matrix/matrix_cmd.h"
 #include "engine/matrix/return_cmds.h"
 #include "engine/matrix/scalars.h"
+#include "engine/matrix/stripe_computations.h"
+#include "engine/matrix/stripe_omit_info.h"
 #include "engine/syntax/assert_cmd.h"
 #include "engine/syntax/version_cmd.h"
 #include "engine/interp/do_files.h"
@@ -246,14 +248,14 @@ constexpr CmdRow chain_underscore[] = {
     {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_chainrule", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_eq_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, ms_means_cmd, 0, false},
+    {"_ms_chainrule", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_chainrule_cmd, 0, false},
+    {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, ms_dzb_dx_cmd, 0, false},
+    {"_ms_eq_info", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_info_cmd, 0, false},
     {"_ms_element_info", 16, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_display", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_eq_display", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_omit_info", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_omit_info", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_omit_info_cmd, 0, false},
     {"_ms_empty_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -19,6 +19,7 @@
 #include "engine/output/int_text.h"
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/group_accum.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
@@ -242,6 +243,8 @@ int accum_cmd() {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool constant = opt_switch(&cmd_tok, rec, "constant", 4, 1) != 0;
     const bool deviations = opt_switch(&cmd_tok, rec, "deviations", 3, 0) != 0;
+    int32_t absorb_var = 0;
+    const bool absorb = opt_varlist(&cmd_tok, rec, "absorb", 1, &absorb_var, 1) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     const int nv = rec->nvars;
@@ -298,7 +301,17 @@ int accum_cmd() {
     if (deviations && N != 0)
         for (int j = 0; j < nv; ++j) mean[static_cast<size_t>(j)] = sums[static_cast<size_t>(j)].value() / N;
     std::vector<double> xtx(static_cast<size_t>(k) * k, 0.0);
-    for (size_t o = 0; o < obs.size(); ++o) {
+    int groups = 0;
+    if (absorb) {
+        // Within-group cross products replace the plain (or deviation) ones;
+        // the constant row still holds the column sums.
+        if (int rc = group_order_sample(obs.data(), w.data(), obs.size(), absorb_var)) return error(rc);
+        if (int rc = accum_group_within(obs.data(), w.data(), obs.size(), vars.data(), nv, absorb_var,
+                                        xtx.data(), k, &groups)) {
+            return rc == 909 ? error(rc) : rc;
+        }
+    }
+    for (size_t o = 0; o < obs.size() && !absorb; ++o) {
         for (int j = 0; j < nv; ++j)
             x[static_cast<size_t>(j)] = dsa_get_num(dsa_current, vars[static_cast<size_t>(j)], obs[o]) - mean[static_cast<size_t>(j)];
         for (int i = 0; i < nv; ++i) {
@@ -309,7 +322,7 @@ int accum_cmd() {
     }
     if (constant) {
         for (int j = 0; j < nv; ++j)
-            xtx[static_cast<size_t>(nv) * k + j] = deviations ? 0.0 : sums[static_cast<size_t>(j)].value();
+            xtx[static_cast<size_t>(nv) * k + j] = deviations && !absorb ? 0.0 : sums[static_cast<size_t>(j)].value();
         xtx[static_cast<size_t>(nv) * k + nv] = N;
     }
     for (int i = 0; i < k; ++i)
@@ -331,5 +344,6 @@ int accum_cmd() {
         return 950;
     }
     rresult_set_scalar("N", N, STAMP_VISIBLE);
+    if (absorb) rresult_set_scalar("k_absorb", groups, STAMP_VISIBLE);
     return 0;
 }

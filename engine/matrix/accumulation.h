@@ -1,13 +1,17 @@
 // Cross-product accumulation and its matrix accum front end:
 //
-//   matrix accum A = varlist [if] [in] [weight] [, noconstant deviations]
+//   matrix accum A = varlist [if] [in] [weight] [, noconstant deviations
+//                                                 absorb(groupvar)]
 //
 // accumulates X'WX over the observations of the sample (in range, if true,
 // no missing value in the variables or the weight), with a constant column
 // last unless noconstant. Column sums and the total weight are compensated
 // sums (Fast2Sum); aweights are scaled to mean 1, with a note of their sum.
 // The result is stored as a packed symmetric plain matrix named by the
-// variables and _cons, and r(N) is posted.
+// variables and _cons, and r(N) is posted. With absorb() the cross
+// products are those of deviations from each group's weighted means
+// (the constant row keeps the plain sums) and r(k_absorb) is the number
+// of groups.
 //
 // accum_crossprod is the shared accumulator behind correlate: over the
 // sample of a parsed variable list it fills a (k+1) x (k+1) matrix (row

@@ -33,6 +33,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/sym_eigen.h"
+#include "engine/matrix/vector_sums.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"

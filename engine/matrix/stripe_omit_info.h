@@ -1,0 +1,33 @@
+// Stripe information commands: which elements are omitted, and the
+// equations of a stripe.
+//
+// _ms_omit_info: which elements of a stripe are omitted.
+//
+//   _ms_omit_info name [, row noconstant code]
+//
+// name is a plain matrix, r(x), e(x), or e(b)/e(V) for the coefficient
+// names; row reads the row names instead of the column names. r(omit) is a
+// row vector with one entry per element (a plain _cons gets none under
+// noconstant): 1 omitted, 0 not; with code, a factor level or an
+// interaction cell that is a base gives 2. r(k_omit) counts the omitted
+// elements; r(omit) is posted only when it has an entry.
+//
+// _ms_eq_info [, row matrix(name)]: r(k_eq) equations (1 without
+// equation names), r(k#) the elements and r(eq#) the name ("_" when empty)
+// of each; the matrix defaults to the coefficient names.
+//
+// Needs: the stripe store and the stripe-element parser, r() results.
+#pragma once
+
+constexpr int MS_NAME_WORD_MAX = 132;   // matrix-name word, bytes
+
+#include <string>
+#include "engine/matrix/matrix_stripes.h"
+
+// The stripe a matrix-name word stands for (b, r(x), e(x); e(b), e(_b),
+// e(V) and e(VCE) the coefficient names, which have no row form): 0, 198,
+// or 111 after "matrix not found".
+int ms_resolve_stripe(const std::string &word, bool row, Stripe *out);
+
+int ms_omit_info_cmd(int mode);
+int ms_eq_info_cmd(int mode);
