@@ -18,4 +18,3 @@
 
 int matrix_opaccum_cmd();
 int matrix_glsaccum_cmd();
-int matrix_vecaccum_cmd();

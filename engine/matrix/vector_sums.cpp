@@ -62,6 +62,8 @@ int matrix_vecaccum_cmd() {
     const bool constant = opt_switch(&cmd_tok, rec, "constant", 1, 1) != 0;
     // The plain accumulation is the only one here; the switch is accepted.
     opt_switch(&cmd_tok, rec, "oldbuildraw", 11, 0);
+    // anysumok: an empty sample gives zero sums instead of an error.
+    const bool any_sum = opt_switch(&cmd_tok, rec, "anysumok", 8, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     Columns cols;
@@ -115,7 +117,11 @@ int matrix_vecaccum_cmd() {
         if (constant) sums[static_cast<size_t>(m - 1)].add(wy);
     }
     if (int rc = cond_eval_take()) return error(rc);
-    if (n == 0) return error(2000);
+    // error(2000) only prints its message: the code must reach the caller.
+    if (n == 0 && !any_sum) {
+        error(2000);
+        return 2000;
+    }
 
     const double W = sumw.value();
     std::vector<double> vec(static_cast<size_t>(m));
