@@ -1,5 +1,6 @@
-// Per-panel evaluator of the random-intercept binary and count models by
-// plain Gauss-Hermite quadrature: adds one panel's weighted log likelihood
+// Per-panel evaluators of the random-intercept binary and count models by
+// Gauss-Hermite quadrature, plain or adaptive (nodes placed at the panel's
+// location hh and scale shat): each adds one panel's weighted log likelihood
 // and, unless todo is 0, its gradient and negative Hessian in (beta, theta),
 // theta = ln sigma_u^2, to running accumulators.
 //
@@ -21,13 +22,18 @@ struct XtqEvalPanel {
     int model = XTQ_PROBIT;
     const XtqObs *obs = nullptr;
     int nobs = 0;
-    const double *x = nullptr;  // nobs x m regressors, row-major
-    int m = 0;                  // number of betas; theta is coefficient m
-    double weight = 1;          // panel weight M
-    double logscale = 0;        // panel log scale (logF), 0 when absent
+    const double *x = nullptr; // nobs x m regressors, row-major
+    int m = 0;                 // number of betas; theta is coefficient m
+    double weight = 1;         // panel weight M
+    double logscale = 0;       // panel log scale (logF), 0 when absent
 };
 
 // 0 or the Break code.
-int xtq_panel_eval_plain(const XtqEvalPanel &p, const double *nodes, const double *weights,
-                         int n, double theta, int todo, double *ll, double *g, double *H,
-                         int stride);
+int xtq_panel_eval_plain(const XtqEvalPanel &p, const double *nodes, const double *weights, int n,
+                         double theta, int todo, double *ll, double *g, double *H, int stride);
+
+// Nodes at hh + sqrt(2) shat a_q. shat exactly 1 and hh exactly 0 is the
+// plain form. 0 or the Break code.
+int xtq_panel_eval_adapt(const XtqEvalPanel &p, const double *nodes, const double *weights, int n,
+                         double theta, int todo, double shat, double hh, double *ll, double *g,
+                         double *H, int stride);

@@ -14,12 +14,12 @@
 namespace {
 
 constexpr int kPoints = 20;
-constexpr int kBetas = 2;  // one regressor and the constant
+constexpr int kBetas = 2; // one regressor and the constant
 constexpr int kK = kBetas + 1;
 
 struct Panel {
-    std::vector<double> x1;   // regressor
-    std::vector<double> yq;   // response (count, or 0/1 for the binary models)
+    std::vector<double> x1; // regressor
+    std::vector<double> yq; // response (count, or 0/1 for the binary models)
 };
 
 const Panel kPanel = {{0.3, -1.2, 0.8, 1.5, -0.4}, {1, 0, 1, 1, 0}};
@@ -42,7 +42,14 @@ struct Result {
     double H[kK * kK] = {};
 };
 
-Result evaluate(int model, const Panel &d, const double *b, int todo, double weight = 1.5) {
+// Adaptive form when shat or hh differ from 1 and 0.
+struct Form {
+    double shat = 1, hh = 0;
+    bool adapt = false;
+};
+
+Result evaluate(int model, const Panel &d, const double *b, int todo, double weight = 1.5,
+                Form form = {}) {
     std::vector<double> a(kPoints), w(kPoints);
     EXPECT_EQ(xtre_gh_rule(kPoints, a.data(), w.data()), 0);
     const std::vector<XtqObs> o = observations(model, d, b);
@@ -59,7 +66,14 @@ Result evaluate(int model, const Panel &d, const double *b, int todo, double wei
     p.m = kBetas;
     p.weight = weight;
     Result r;
-    EXPECT_EQ(xtq_panel_eval_plain(p, a.data(), w.data(), kPoints, b[kBetas], todo, &r.ll, r.g, r.H, kK), 0);
+    if (form.adapt)
+        EXPECT_EQ(xtq_panel_eval_adapt(p, a.data(), w.data(), kPoints, b[kBetas], todo, form.shat,
+                                       form.hh, &r.ll, r.g, r.H, kK),
+                  0);
+    else
+        EXPECT_EQ(xtq_panel_eval_plain(p, a.data(), w.data(), kPoints, b[kBetas], todo, &r.ll, r.g,
+                                       r.H, kK),
+                  0);
     return r;
 }
 
@@ -84,24 +98,59 @@ TEST(RePanelEval, LogLikelihoodMatchesPanelKernel) {
     }
 }
 
+TEST(RePanelEval, AdaptiveLogLikelihoodMatchesPanelKernel) {
+    const double b[kK] = {0.7, -0.2, std::log(0.8)};
+    for (const ModelCase &c : kModels) {
+        const Result r = evaluate(c.model, *c.data, b, 0, 1.0, {0.6, 0.3, true});
+        const std::vector<XtqObs> o = observations(c.model, *c.data, b);
+        double ref = 0;
+        ASSERT_EQ(xtq_panel_loglik(c.model, o.data(), static_cast<int>(o.size()), std::sqrt(0.8), 1,
+                                   kPoints, 0.3, 0.6, &ref),
+                  0);
+        EXPECT_NEAR(r.ll, ref, 1e-12) << "model " << c.model;
+    }
+}
+
+TEST(RePanelEval, AdaptiveAtUnitScaleIsExactlyPlain) {
+    const double b[kK] = {0.7, -0.2, 0.4};
+    const Result pl = evaluate(XTQ_CLOGLOG, kPanel, b, 1);
+    const Result ad = evaluate(XTQ_CLOGLOG, kPanel, b, 1, 1.5, {1, 0, true});
+    EXPECT_EQ(ad.ll, pl.ll);
+    for (int i = 0; i < kK; ++i)
+        EXPECT_EQ(ad.g[i], pl.g[i]);
+    for (int i = 0; i < kK * kK; ++i)
+        EXPECT_EQ(ad.H[i], pl.H[i]);
+}
+
 TEST(RePanelEval, DerivativesMatchCentralDifferences) {
     const double b0[kK] = {0.7, -0.2, std::log(0.8)};
     const double h = 1e-4;
-    for (const ModelCase &c : kModels) {
-        const Result r = evaluate(c.model, *c.data, b0, 1);
-        for (int j = 0; j < kK; ++j) {
-            double bp[kK], bm[kK];
-            for (int i = 0; i < kK; ++i) bp[i] = bm[i] = b0[i];
-            bp[j] += h;
-            bm[j] -= h;
-            const double num = (evaluate(c.model, *c.data, bp, 0).ll - evaluate(c.model, *c.data, bm, 0).ll) / (2 * h);
-            EXPECT_NEAR(r.g[j], num, 1e-6) << "model " << c.model << " g" << j;
-            const Result rp = evaluate(c.model, *c.data, bp, 1), rm = evaluate(c.model, *c.data, bm, 1);
-            for (int l = j; l < kK; ++l) {
-                const double numH = -(rp.g[l] - rm.g[l]) / (2 * h);
-                EXPECT_NEAR(r.H[j * kK + l], numH, 1e-5) << "model " << c.model << " H" << j << l;
+    for (const Form form : {Form{}, Form{0.7, -0.4, true}}) {
+        for (const ModelCase &c : kModels) {
+            const auto evaluate = [&](int model, const Panel &d, const double *b, int todo) {
+                return ::evaluate(model, d, b, todo, 1.5, form);
+            };
+            const Result r = evaluate(c.model, *c.data, b0, 1);
+            for (int j = 0; j < kK; ++j) {
+                double bp[kK], bm[kK];
+                for (int i = 0; i < kK; ++i)
+                    bp[i] = bm[i] = b0[i];
+                bp[j] += h;
+                bm[j] -= h;
+                const double num =
+                    (evaluate(c.model, *c.data, bp, 0).ll - evaluate(c.model, *c.data, bm, 0).ll) /
+                    (2 * h);
+                EXPECT_NEAR(r.g[j], num, 1e-6) << "model " << c.model << " g" << j;
+                const Result rp = evaluate(c.model, *c.data, bp, 1),
+                             rm = evaluate(c.model, *c.data, bm, 1);
+                for (int l = j; l < kK; ++l) {
+                    const double numH = -(rp.g[l] - rm.g[l]) / (2 * h);
+                    EXPECT_NEAR(r.H[j * kK + l], numH, 1e-5)
+                        << "model " << c.model << " H" << j << l;
+                }
+                for (int l = 0; l < j; ++l)
+                    EXPECT_EQ(r.H[j * kK + l], 0) << "lower triangle is left alone";
             }
-            for (int l = 0; l < j; ++l) EXPECT_EQ(r.H[j * kK + l], 0) << "lower triangle is left alone";
         }
     }
 }
@@ -117,13 +166,16 @@ TEST(RePanelEval, AddsToRunningTotals) {
 TEST(RePanelEval, TodoZeroLeavesDerivativesAlone) {
     const double b[kK] = {0.7, -0.2, 0.1};
     const Result r = evaluate(XTQ_PROBIT, kPanel, b, 0);
-    for (double v : r.g) EXPECT_EQ(v, 0);
-    for (double v : r.H) EXPECT_EQ(v, 0);
+    for (double v : r.g)
+        EXPECT_EQ(v, 0);
+    for (double v : r.H)
+        EXPECT_EQ(v, 0);
 }
 
 TEST(RePanelEval, OnePointIsThePooledLikelihood) {
     const double a = 0, w = std::sqrt(M_PI);
-    const std::vector<XtqObs> o = observations(XTQ_POISSON, kCounts, std::vector<double>{0.5, 0.1, 0}.data());
+    const std::vector<XtqObs> o =
+        observations(XTQ_POISSON, kCounts, std::vector<double>{0.5, 0.1, 0}.data());
     std::vector<double> x(o.size() * 2, 1.0);
     XtqEvalPanel p;
     p.model = XTQ_POISSON;
@@ -135,7 +187,8 @@ TEST(RePanelEval, OnePointIsThePooledLikelihood) {
     double ll = 0, g[kK] = {}, H[kK * kK] = {};
     ASSERT_EQ(xtq_panel_eval_plain(p, &a, &w, 1, 0.3, 0, &ll, g, H, kK), 0);
     double pooled = 0;
-    for (const XtqObs &ob : o) pooled += xtq_obs_terms(XTQ_POISSON, ob, ob.xb, 0).l;
+    for (const XtqObs &ob : o)
+        pooled += xtq_obs_terms(XTQ_POISSON, ob, ob.xb, 0).l;
     EXPECT_NEAR(ll, 2 * pooled, 1e-10);
 }
 
@@ -149,7 +202,8 @@ TEST(RePanelEval, UnderflowingPanelIsMissingAndLeavesDerivatives) {
     const double b[kK] = {1.0, 0.0, 0.0};
     const Result r = evaluate(XTQ_PROBIT, d, b, 1);
     EXPECT_EQ(r.ll, system_missing);
-    for (double v : r.g) EXPECT_EQ(v, 0);
+    for (double v : r.g)
+        EXPECT_EQ(v, 0);
     // No nodes at all: an empty sum, likewise missing.
     XtqEvalPanel p;
     double ll = 0, g[kK] = {}, H[kK * kK] = {};
@@ -157,4 +211,4 @@ TEST(RePanelEval, UnderflowingPanelIsMissingAndLeavesDerivatives) {
     EXPECT_EQ(ll, system_missing);
 }
 
-}  // namespace
+} // namespace
