@@ -122,6 +122,7 @@
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/re_adaptive_quad.h"
 #include "engine/stats/re_rho_grid.h"
+#include "engine/stats/re_xtllcalc.h"
 #include "engine/stats/re_quad_points.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/cox_cmd.h"
@@ -210,7 +211,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, xtllcalc_cmd, 0, false},
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, xtq_getrho_cmd, 0, false},
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
