@@ -20,6 +20,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/work_arrays.h"
+#include "engine/stats/re_madapt.h"
 #include "engine/stats/re_panel_eval.h"
 #include "engine/stats/re_quad_points.h"
 #include "engine/syntax/parse_record.h"
@@ -130,10 +131,10 @@ int run() {
     for (int j = 0; j < k; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
     if (nmodels > 1) return 198;
     if (nmodels == 0) return 197;
-    // The interval and mean-variance forms are not evaluated here yet; a
-    // refusal is safer than a wrong likelihood.
-    if (model == XTQ_INTREG || madapt)
-        return flushed_error("intreg and madapt are not available in _XTLLCalc", 198);
+    // The interval form is not evaluated here yet; a refusal is safer than a
+    // wrong likelihood.
+    if (model == XTQ_INTREG)
+        return flushed_error("intreg is not available in _XTLLCalc", 198);
     if (n < 1 || n > XTQ_MAX_POINTS) return flushed_error("quad() out of range", 198);
 
     const int m = k - 1;  // betas; theta is last
@@ -195,10 +196,32 @@ int run() {
         if (ll >= system_missing) {
             panel_ll = 0;
         } else if (adapt) {
+            double shat = dsa_get_num(dsa_current, shat_var, t);
+            double hh = dsa_get_num(dsa_current, hh_var, t);
+            if (madapt) {
+                XtqMadaptRun run;
+                run.model = model;
+                run.npoints = n;
+                run.nodes = a.data();
+                run.weights = w.data();
+                run.sigma_u = std::exp(b[static_cast<size_t>(m)] / 2);
+                run.logf0 = p.logscale;
+                const XtqLogSumFn S = [&obs, model](double u, double *sum) {
+                    double acc = 0;
+                    for (const XtqObs &o : obs) acc += xtq_obs_terms(model, o, o.xb + u, 0).l;
+                    *sum = acc;
+                    return 0;
+                };
+                hh = 0;
+                shat = 1;
+                if (int urc = xtq_madapt_iterate(&run, S, &hh, &shat)) return urc;
+                for (int r = t; r <= end; ++r) {
+                    dsa_set_num(dsa_current, shat_var, r, shat);
+                    dsa_set_num(dsa_current, hh_var, r, hh);
+                }
+            }
             rc = xtq_panel_eval_adapt(p, a.data(), w.data(), n, b[static_cast<size_t>(m)], todo,
-                                      dsa_get_num(dsa_current, shat_var, t),
-                                      dsa_get_num(dsa_current, hh_var, t), &panel_ll, g.data(),
-                                      H.data(), k);
+                                      shat, hh, &panel_ll, g.data(), H.data(), k);
         } else {
             rc = xtq_panel_eval_plain(p, a.data(), w.data(), n, b[static_cast<size_t>(m)], todo,
                                       &panel_ll, g.data(), H.data(), k);

@@ -41,6 +41,10 @@ replace shat = 0.6
 replace hh = 0.3 * (y - 0.5)
 _XTLLCalc y x, xbeta(xb) w(one) lnf(lnf) ivar(id) b(b) g(g2) negH(H2) logit shat(shat) hh(hh)
 display %9.6f lnf[12] - (-6.80830470922231)
+* madapt moves shat() and hh() to each panel's posterior and stays close
+_XTLLCalc y x, xbeta(xb) w(one) lnf(lnf) ivar(id) b(b) g(g2) negH(H2) logit shat(shat) hh(hh) madapt quad(8)
+display %9.6f lnf[12] - (-6.80830470922231)
+list id shat hh if lnf != 0
 * panel weights multiply each panel's part
 gen byte two = 2
 _XTLLCalc y x, xbeta(xb) w(two) lnf(lnf) ivar(id) b(b) g(g2) negH(H2) logit noadapt quad(30)
