@@ -126,7 +126,17 @@
 #include "engine/stats/censored_normal.h"
 #include "engine/stats/lowess_smooth.h"
 #include "engine/stats/mark_sample.h"
+#include "engine/stats/cox_cmd.h"
+#include "engine/stats/dynpanel_outdated.h"
+#include "engine/stats/factor_rotation.h"
+#include "engine/stats/ktau_kernel.h"
+#include "engine/stats/logit_probit.h"
 #include "engine/stats/ordered_models.h"
+#include "engine/stats/re_adaptive_quad.h"
+#include "engine/stats/re_quad_points.h"
+#include "engine/stats/re_rho_grid.h"
+#include "engine/stats/re_xtllcalc.h"
+#include "engine/stats/var_forecast_se.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
 #include "engine/stats/re_quad_points.h"
@@ -215,7 +225,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, xtllcalc_cmd, 0, false},
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, xtq_getrho_cmd, 0, false},
     {"_GetQuad", 4, VER_ANY_MIN, VER_ANY_BELOW, getquad_cmd, 0, false},
