@@ -37,6 +37,9 @@ XtqTerms binary_logit(double q, double eta) {
 
 XtqTerms binary_cloglog(double q, double eta) {
     const double u = safe_exp(eta);
+    // A failure's term is -e^eta with both derivatives the same; the general
+    // form divides by e^(-e^eta), which underflows to 0/0 past eta ~ 6.6.
+    if (q < 0) return {-u, -u, -u};
     const double t = safe_exp(-u);
     const double u2 = safe_exp(2 * eta);
     const double l = q > 0 ? safe_ln(1 - t) : -u;

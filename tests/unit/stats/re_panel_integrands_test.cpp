@@ -143,3 +143,17 @@ TEST(ReObsTerms, IntervalTermsAreNormalProbabilities) {
 }
 
 }  // namespace
+
+// A failure far in the tail keeps finite terms: ln P = -e^eta with both
+// derivatives -e^eta (the general form is 0/0 there).
+TEST(ReObsTerms, CloglogFailureFarInTheTail) {
+    XtqObs o;
+    o.q = -1;
+    for (double eta : {0.5, 10.0, 700.0}) {
+        const XtqTerms k = xtq_obs_terms(XTQ_CLOGLOG, o, eta, 1.0);
+        const double u = std::exp(eta);
+        EXPECT_DOUBLE_EQ(k.l, -u) << eta;
+        EXPECT_DOUBLE_EQ(k.d1, -u) << eta;
+        EXPECT_DOUBLE_EQ(k.d2, -u) << eta;
+    }
+}
