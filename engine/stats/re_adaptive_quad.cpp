@@ -148,27 +148,6 @@ int xtq_adapt_mode(XtqPanel *p) {
 
 namespace {
 
-int flushed_error(const std::string &text, int rc) {
-    err_line(text.c_str(), 0);
-    out_flush();
-    return rc;
-}
-
-int one_var(ParseRecord *rec, const char *name, int minabbrev) {
-    int32_t v[2] = {};
-    return opt_varlist(&cmd_tok, rec, name, minabbrev, v, 1) == 1 ? v[0] : 0;
-}
-
-struct Model {
-    const char *word;
-    int minabbrev;
-    int code;
-};
-constexpr Model kModels[] = {
-    {"probit", 3, XTQ_PROBIT}, {"logit", 4, XTQ_LOGIT}, {"poisson", 3, XTQ_POISSON},
-    {"cloglog", 3, XTQ_CLOGLOG}, {"intreg", 3, XTQ_INTREG},
-};
-
 int getadap_run() {
     rresult_reset();
     // An empty optional list would be taken as every variable.
@@ -185,25 +164,21 @@ int getadap_run() {
     if (rec->nvars == 0) return error(102);
     opt_clear_marks(rec);
 
-    const int shat_var = one_var(rec, "shat", 4);
+    const int shat_var = xtq_opt_var(rec, "shat", 4);
     if (!shat_var) return err_line("shat() required", 100);
-    const int hh_var = one_var(rec, "hh", 2);
+    const int hh_var = xtq_opt_var(rec, "hh", 2);
     if (!hh_var) return err_line("hh() required", 100);
-    const int ivar = one_var(rec, "ivar", 1);
+    const int ivar = xtq_opt_var(rec, "ivar", 1);
     if (!ivar) return err_line("ivar() required", 100);
-    const int logf_var = one_var(rec, "logF", 4);
+    const int logf_var = xtq_opt_var(rec, "logF", 4);
     const bool constant = opt_switch(&cmd_tok, rec, "constant", 3, 1) != 0;
-    const int offset_var = one_var(rec, "offset", 3);
-    int nmodels = 0, model = 0;
-    for (const Model &m : kModels)
-        if (opt_switch(&cmd_tok, rec, m.word, m.minabbrev, 0) == 1) {
-            ++nmodels;
-            model = m.code;
-        }
+    const int offset_var = xtq_opt_var(rec, "offset", 3);
+    int model = 0;
+    const int nmodels = xtq_read_model(rec, true, &model);
     int cvar = 0;
     if (model == XTQ_INTREG && nmodels == 1) {
-        cvar = one_var(rec, "cvar", 4);
-        if (!cvar) return flushed_error("cvar() required ", 101);
+        cvar = xtq_opt_var(rec, "cvar", 4);
+        if (!cvar) return xtq_flushed_error("cvar() required ", 101);
     }
     char bname[NAME_SIZE] = {};
     opt_text(&cmd_tok, rec, "b", 1, bname, sizeof bname);
@@ -214,15 +189,15 @@ int getadap_run() {
     MatrixView v;
     if (int rc = matrix_find_checked(bname, &v)) return rc;
     if (v.cols >= matsize || v.cols < 1)
-        return flushed_error(std::string("could not load vector ") + bname + " ", 198);
-    if (v.rows != 1) return flushed_error("rowsof(beta) not 1 ", 198);
+        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
+    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
     std::vector<double> b(static_cast<size_t>(v.cols));
     for (int j = 0; j < v.cols; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
 
     if (nmodels > 1)
-        return flushed_error("may only specify one of logit, probit, poisson, cloglog, intreg", 198);
+        return xtq_flushed_error("may only specify one of logit, probit, poisson, cloglog, intreg", 198);
     if (nmodels == 0)
-        return flushed_error("must specify one of logit, probit, poisson, cloglog, intreg", 197);
+        return xtq_flushed_error("must specify one of logit, probit, poisson, cloglog, intreg", 197);
 
     const int C = rec->nvars;
     const int m = model == XTQ_INTREG ? 2 : 1;
@@ -231,7 +206,7 @@ int getadap_run() {
     // A row too short for the list, the constant and the variance would be
     // read past its end.
     const int need = (C - m) + (constant ? 1 : 0) + nvar_params;
-    if (v.cols < need) return flushed_error("b() has too few elements", 503);
+    if (v.cols < need) return xtq_flushed_error("b() has too few elements", 503);
     const int k = v.cols - nvar_params;
 
     XtqPanel panel;

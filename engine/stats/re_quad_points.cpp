@@ -84,3 +84,38 @@ int getquad_cmd(int) {
     xtq_quad_spec = nullptr;
     return rc;
 }
+
+int xtq_opt_var(ParseRecord *rec, const char *name, int minabbrev) {
+    int32_t v[2] = {};
+    return opt_varlist(&cmd_tok, rec, name, minabbrev, v, 1) == 1 ? v[0] : 0;
+}
+
+namespace {
+struct ModelWord {
+    const char *word;
+    int minabbrev;
+    int code;
+};
+constexpr ModelWord kModelWords[] = {
+    {"probit", 3, XTQ_PROBIT}, {"logit", 4, XTQ_LOGIT}, {"poisson", 3, XTQ_POISSON},
+    {"cloglog", 3, XTQ_CLOGLOG}, {"intreg", 3, XTQ_INTREG},
+};
+}  // namespace
+
+int xtq_read_model(ParseRecord *rec, bool with_intreg, int *model) {
+    int n = 0;
+    for (const ModelWord &m : kModelWords) {
+        if (m.code == XTQ_INTREG && !with_intreg) continue;
+        if (opt_switch(&cmd_tok, rec, m.word, m.minabbrev, 0) == 1) {
+            ++n;
+            *model = m.code;
+        }
+    }
+    return n;
+}
+
+int xtq_flushed_error(const std::string &text, int rc) {
+    err_line(text.c_str(), 0);
+    out_flush();
+    return rc;
+}

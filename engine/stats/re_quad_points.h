@@ -10,10 +10,16 @@
 // XtqQuadSpec is the record that every command of the family fills for its
 // run; xtq_quad_spec points at the running command's record while it runs.
 //
+// The family's commands share their option reading here: xtq_opt_var,
+// xtq_read_model and xtq_flushed_error.
+//
 // Needs: the Gauss-Hermite roots of engine/expr/num_quadrature, the parse
 // record and option readers, the dataset store.
 #pragma once
 #include <cstdint>
+#include <string>
+
+struct ParseRecord;
 
 enum XtqModel : int32_t {
     XTQ_PROBIT = 1,
@@ -58,5 +64,17 @@ int xtre_gh_nodes();
 // The rule itself, for callers outside the dataset: nodes descending, then
 // weights, n each. 0 or XTQ_RC_NO_ROOT (also when memory is short).
 int xtre_gh_rule(int n, double *nodes, double *weights);
+
+// The one variable of option name() in the running command, 1-based;
+// 0 when the option is absent or names other than one variable.
+int xtq_opt_var(ParseRecord *rec, const char *name, int minabbrev);
+
+// Reads the model switches (probit logit poisson cloglog, then intreg when
+// with_intreg) in that order; *model gets the last one present. Returns how
+// many were present.
+int xtq_read_model(ParseRecord *rec, bool with_intreg, int *model);
+
+// Prints text as an error line, flushes the output and returns rc.
+int xtq_flushed_error(const std::string &text, int rc);
 
 int getquad_cmd(int mode);

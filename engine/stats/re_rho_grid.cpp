@@ -51,12 +51,6 @@ namespace {
 constexpr int kStripeRowPlain = 10;
 constexpr int kStripeColPlain = 11;
 
-int flushed_error(const std::string &text, int rc) {
-    err_line(text.c_str(), 0);
-    out_flush();
-    return rc;
-}
-
 // ll(rho) over the in range, panels being runs of equal identifiers.
 int grid_loglik(int model, double rho, double *ll) {
     const XtqQuadSpec *q = xtq_quad_spec;
@@ -139,21 +133,6 @@ int rho_grid(int model, const char *label, MaximizeOpts *o, double *out) {
     return out_break;
 }
 
-int one_var(ParseRecord *rec, const char *name, int minabbrev) {
-    int32_t v[2] = {};
-    return opt_varlist(&cmd_tok, rec, name, minabbrev, v, 1) == 1 ? v[0] : 0;
-}
-
-struct Model {
-    const char *word;
-    int minabbrev;
-    int code;
-};
-constexpr Model kModels[] = {
-    {"probit", 3, XTQ_PROBIT}, {"logit", 4, XTQ_LOGIT}, {"poisson", 3, XTQ_POISSON},
-    {"cloglog", 3, XTQ_CLOGLOG},
-};
-
 int getrho_run(std::vector<double> &b) {
     rresult_reset();
     // An empty optional list would be taken as every variable.
@@ -176,9 +155,9 @@ int getrho_run(std::vector<double> &b) {
     if (int rc = maximize_opts_parse(&cmd_tok, rec, &mo, 3)) return rc;
     XtqQuadSpec spec;
     spec.has_constant = opt_switch(&cmd_tok, rec, "constant", 3, 1) == 1 ? 1 : 0;
-    spec.panel_weight_var = one_var(rec, "w", 1);
-    if (!spec.panel_weight_var) return flushed_error("w() required ", 100);
-    const int logf = one_var(rec, "logF", 4);
+    spec.panel_weight_var = xtq_opt_var(rec, "w", 1);
+    if (!spec.panel_weight_var) return xtq_flushed_error("w() required ", 100);
+    const int logf = xtq_opt_var(rec, "logF", 4);
     spec.logf_var = logf ? logf : -1;
     char bname[NAME_SIZE] = {};
     opt_text(&cmd_tok, rec, "b", 1, bname, sizeof bname);
@@ -188,46 +167,41 @@ int getrho_run(std::vector<double> &b) {
     MatrixView v;
     if (int rc = matrix_find_checked(bname, &v)) return rc;
     if (v.cols > matsize || v.cols < 1)
-        return flushed_error(std::string("could not load vector ") + bname + " ", 198);
-    if (v.rows != 1) return flushed_error("rowsof(beta) not 1 ", 198);
+        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
+    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
     const int K = v.cols;
     b.assign(static_cast<size_t>(K), 0.0);
     for (int j = 0; j < K; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
     spec.variance_pos = K - 1;
 
-    int nmodels = 0;
-    for (const Model &m : kModels)
-        if (opt_switch(&cmd_tok, rec, m.word, m.minabbrev, 0) == 1) {
-            ++nmodels;
-            spec.model = m.code;
-        }
+    const int nmodels = xtq_read_model(rec, false, &spec.model);
     char rname[NAME_SIZE] = {};
     opt_text(&cmd_tok, rec, "rho", 3, rname, sizeof rname);
     if (rname[0] == 0) return err_line("rho() required", 100);
-    spec.panel_var = one_var(rec, "ivar", 4);
+    spec.panel_var = xtq_opt_var(rec, "ivar", 4);
     if (!spec.panel_var) return err_line("ivar() required and must contain 1 variable", 100);
-    const int avar = one_var(rec, "avar", 3);
-    const int wvar = one_var(rec, "wvar", 3);
+    const int avar = xtq_opt_var(rec, "avar", 3);
+    const int wvar = xtq_opt_var(rec, "wvar", 3);
     spec.npoints = opt_int(&cmd_tok, rec, "quad", 4, XTQ_DEFAULT_POINTS);
     xtq_quad_spec = &spec;
 
     if (nmodels > 1) {
-        flushed_error("too many type options", 0);
+        xtq_flushed_error("too many type options", 0);
         return error(198);
     }
     if (nmodels == 0) {
-        flushed_error("option logit, probit, poisson or cloglog required", 0);
+        xtq_flushed_error("option logit, probit, poisson or cloglog required", 0);
         return error(197);
     }
     spec.response_var = rec->vl_vr[0];
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     // The rule lives in observations 1..n, so n is held to what _GetQuad allows.
     if (spec.npoints > cur_N)
-        return flushed_error("number of quadrature points must be less than or equal to number of obs", 459);
+        return xtq_flushed_error("number of quadrature points must be less than or equal to number of obs", 459);
     if (spec.npoints > XTQ_MAX_POINTS)
-        return flushed_error("number of quadrature points must be less than or equal to 195", 459);
+        return xtq_flushed_error("number of quadrature points must be less than or equal to 195", 459);
     // The row must hold every regressor, the constant and the variance slot.
-    if (K < C - 1 + spec.has_constant + 1) return flushed_error("b() has too few elements", 503);
+    if (K < C - 1 + spec.has_constant + 1) return xtq_flushed_error("b() has too few elements", 503);
 
     const bool own_rule = !(avar && wvar);
     if (own_rule) {

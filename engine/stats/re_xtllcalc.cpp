@@ -28,27 +28,6 @@
 
 namespace {
 
-int flushed_error(const std::string &text, int rc) {
-    err_line(text.c_str(), 0);
-    out_flush();
-    return rc;
-}
-
-int one_var(ParseRecord *rec, const char *name, int minabbrev) {
-    int32_t v[2] = {};
-    return opt_varlist(&cmd_tok, rec, name, minabbrev, v, 1) == 1 ? v[0] : 0;
-}
-
-struct Model {
-    const char *word;
-    int minabbrev;
-    int code;
-};
-constexpr Model kModels[] = {
-    {"probit", 3, XTQ_PROBIT}, {"logit", 4, XTQ_LOGIT}, {"poisson", 3, XTQ_POISSON},
-    {"cloglog", 3, XTQ_CLOGLOG}, {"intreg", 3, XTQ_INTREG},
-};
-
 // Stripe kinds of a plain matrix's row and column names.
 constexpr int kStripeRowPlain = 10;
 constexpr int kStripeColPlain = 11;
@@ -78,24 +57,24 @@ int run() {
     if (rec->nvars == 0) return error(102);
     opt_clear_marks(rec);
 
-    const int xb_var = one_var(rec, "xbeta", 5);
+    const int xb_var = xtq_opt_var(rec, "xbeta", 5);
     if (!xb_var) return 101;
-    const int w_var = one_var(rec, "w", 1);
+    const int w_var = xtq_opt_var(rec, "w", 1);
     if (!w_var) return 101;
-    const int lnf_var = one_var(rec, "lnf", 3);
+    const int lnf_var = xtq_opt_var(rec, "lnf", 3);
     if (!lnf_var) return 101;
-    const int logf_var = one_var(rec, "logF", 4);
+    const int logf_var = xtq_opt_var(rec, "logF", 4);
     const bool adapt = opt_switch(&cmd_tok, rec, "noadapt", 4, 0) != 1;
     int shat_var = 0, hh_var = 0;
     if (adapt) {
-        shat_var = one_var(rec, "shat", 4);
+        shat_var = xtq_opt_var(rec, "shat", 4);
         if (!shat_var) return err_line("shat() required", 100);
-        hh_var = one_var(rec, "hh", 2);
+        hh_var = xtq_opt_var(rec, "hh", 2);
         if (!hh_var) return err_line("hh() required", 100);
     }
-    (void)one_var(rec, "offset", 3);
-    const int avar = one_var(rec, "avar", 3);
-    const int wvar = one_var(rec, "wvar", 3);
+    (void)xtq_opt_var(rec, "offset", 3);
+    const int avar = xtq_opt_var(rec, "avar", 3);
+    const int wvar = xtq_opt_var(rec, "wvar", 3);
     char bname[NAME_SIZE] = {}, gname[NAME_SIZE] = {}, hname[NAME_SIZE] = {};
     opt_text(&cmd_tok, rec, "b", 1, bname, sizeof bname);
     if (bname[0] == 0) return err_line("b() required", 100);
@@ -105,27 +84,23 @@ int run() {
     if (hname[0] == 0) return err_line("negH() required", 100);
     const int n = opt_int(&cmd_tok, rec, "quad", 4, XTQ_DEFAULT_POINTS);
     const int todo = opt_int(&cmd_tok, rec, "todo", 4, 1);
-    const int ivar = one_var(rec, "ivar", 4);
+    const int ivar = xtq_opt_var(rec, "ivar", 4);
     if (!ivar) return err_line("ivar() required and must contain 1 variable", 100);
     const bool constant = opt_switch(&cmd_tok, rec, "constant", 3, 1) != 0;
     double ll0 = 0;
     (void)opt_numbers(&cmd_tok, rec, "ll_0", 3, &ll0, 1, false);
-    int nmodels = 0, model = 0;
-    for (const Model &m : kModels)
-        if (opt_switch(&cmd_tok, rec, m.word, m.minabbrev, 0) == 1) {
-            ++nmodels;
-            model = m.code;
-        }
+    int model = 0;
+    const int nmodels = xtq_read_model(rec, true, &model);
     const bool madapt = opt_switch(&cmd_tok, rec, "madapt", 3, 0) == 1;
-    if (model == XTQ_INTREG && nmodels == 1 && !one_var(rec, "cvar", 4)) return 101;
+    if (model == XTQ_INTREG && nmodels == 1 && !xtq_opt_var(rec, "cvar", 4)) return 101;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     matrix_namespace = MATNS_PLAIN;
     MatrixView v;
     if (int rc = matrix_find_checked(bname, &v)) return rc;
     if (v.cols >= matsize || v.cols < 1)
-        return flushed_error(std::string("could not load vector ") + bname + " ", 198);
-    if (v.rows != 1) return flushed_error("rowsof(beta) not 1 ", 198);
+        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
+    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
     const int k = v.cols;
     std::vector<double> b(static_cast<size_t>(k));
     for (int j = 0; j < k; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
@@ -134,18 +109,18 @@ int run() {
     // The interval form is not evaluated here yet; a refusal is safer than a
     // wrong likelihood.
     if (model == XTQ_INTREG)
-        return flushed_error("intreg is not available in _XTLLCalc", 198);
-    if (n < 1 || n > XTQ_MAX_POINTS) return flushed_error("quad() out of range", 198);
+        return xtq_flushed_error("intreg is not available in _XTLLCalc", 198);
+    if (n < 1 || n > XTQ_MAX_POINTS) return xtq_flushed_error("quad() out of range", 198);
 
     const int m = k - 1;  // betas; theta is last
     const int C = rec->nvars;
     // The regressors must cover every beta: the list's columns plus the
     // constant.
-    if ((C - 1) + (constant ? 1 : 0) != m) return flushed_error("b() does not match the varlist", 503);
+    if ((C - 1) + (constant ? 1 : 0) != m) return xtq_flushed_error("b() does not match the varlist", 503);
 
     std::vector<double> a(static_cast<size_t>(n)), w(static_cast<size_t>(n));
     if (avar && wvar) {
-        if (n > cur_N) return flushed_error("quad() exceeds the number of observations", 198);
+        if (n > cur_N) return xtq_flushed_error("quad() exceeds the number of observations", 198);
         for (int q = 0; q < n; ++q) {
             a[static_cast<size_t>(q)] = dsa_get_num(dsa_current, avar, q + 1);
             w[static_cast<size_t>(q)] = dsa_get_num(dsa_current, wvar, q + 1);
@@ -243,12 +218,12 @@ int run() {
     }
     matrix_drop_name(hname);
     if (!matrix_put_dense(hname, H.data(), k, k))
-        return flushed_error(std::string("could not save matrix ") + hname, 950);
+        return xtq_flushed_error(std::string("could not save matrix ") + hname, 950);
     if (int rc = name_like_b(hname, bname, k, true)) return rc;
     if (out_break) return out_break;
     matrix_drop_name(gname);
     if (!matrix_put_dense(gname, g.data(), 1, k))
-        return flushed_error(std::string("could not save vector ") + gname, 950);
+        return xtq_flushed_error(std::string("could not save vector ") + gname, 950);
     if (int rc = name_like_b(gname, bname, k, false)) return rc;
     return out_break;
 }
