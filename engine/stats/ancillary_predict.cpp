@@ -28,6 +28,7 @@
 #include "engine/stats/censored_normal.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ordered_models.h"
+#include "engine/stats/predict.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -36,20 +37,6 @@ namespace {
 
 constexpr int NAME_TEXT_SIZE = 130;
 constexpr int OUTCOME_TEXT_SIZE = 80;
-
-bool read_row(const char *name, std::vector<double> *out, int *rows, int *cols) {
-    const int saved = matrix_namespace;
-    matrix_namespace = MATNS_ESTIMATION;
-    MatrixView v;
-    const bool hit = matrix_find(name, &v) != nullptr;
-    matrix_namespace = saved;
-    if (!hit) return false;
-    *rows = v.rows;
-    *cols = v.cols;
-    out->resize(static_cast<size_t>(v.rows) * static_cast<size_t>(v.cols));
-    matrix_view_to_dense(&v, out->data());
-    return true;
-}
 
 // The 0-based category named by text ("#n" or a value), -1 when none.
 int outcome_index(const char *text, const std::vector<double> &cats) {
@@ -72,28 +59,9 @@ int ancillary_predict_cmd() {
     const bool logit = est_kind == EST_KIND_OLOGIT;
     const bool censored = est_kind == EST_KIND_TOBIT || est_kind == EST_KIND_CNREG;
     StorageType type = ST_FLOAT;
-    std::string word = tok_get(&cmd_tok, tok_delims);
-    if (StorageType t = vartype_from_name(word.c_str()); t != 0 && vartype_is_numeric(t)) {
-        type = t;
-        word = tok_get(&cmd_tok, tok_delims);
-    }
-    if (word.empty() || word == "," || word == "if" || word == "in") return error(100);
-    if (int rc = name_check(word.c_str(), true)) return rc;
-    if (var_find(word.c_str()) > 0) {
-        char line[200];
-        std::snprintf(line, sizeof line, "%s already defined", word.c_str());
-        return err_line(line, 110);
-    }
+    std::string word;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_NOT_ALLOWED;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    if (int rc = predict_parse_newvar(rec, &type, &word)) return rc;
     const bool want_xb = opt_switch(&cmd_tok, rec, "xb", 2, 0) == 1;
     const bool want_stdp = opt_switch(&cmd_tok, rec, "stdp", 4, 0) == 1;
     const bool want_pr = opt_switch(&cmd_tok, rec, "pr", 2, 0) == 1;
@@ -110,9 +78,9 @@ int ancillary_predict_cmd() {
 
     std::vector<double> b, V, cats;
     int r = 0, K = 0, rv = 0, cv = 0, rc_ = 0, k = 0;
-    if (!read_row("_b", &b, &r, &K) || !read_row("VCE", &V, &rv, &cv)) return error(301);
+    if (!predict_read_ematrix("_b", &b, &r, &K) || !predict_read_ematrix("VCE", &V, &rv, &cv)) return error(301);
     if (censored) k = 2;
-    else if (!read_row("ocats", &cats, &rc_, &k)) return error(301);
+    else if (!predict_read_ematrix("ocats", &cats, &rc_, &k)) return error(301);
     // Only the coefficients of the linear predictor (sigma is one parameter).
     const int nx = K - (k - 1);
     int cat = 0;
@@ -138,10 +106,8 @@ int ancillary_predict_cmd() {
     if (use_offset && eresult_get_macro("offset", offname, sizeof offname) && offname[0])
         offset_var = var_find(offname);
 
-    if (int rc = var_add(word.c_str(), type)) return rc;
-    const int nv = var_find(word.c_str());
-    if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
-    ds_changed_bump();
+    int nv = 0;
+    if (int rc = predict_add_var(word, type, &nv)) return rc;
     auto F = [&](double z) { return logit ? 1 / (1 + std::exp(-z)) : normal_cdf(z); };
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     std::vector<double> x(static_cast<size_t>(nx));
@@ -198,13 +164,6 @@ int ancillary_predict_cmd() {
     }
     int truncated = 0;
     var_label_set(nv, label, &truncated);
-    if (nmiss > 0) {
-        char line[96], count[40];
-        int_text_commas(count, 0, nmiss);
-        std::snprintf(line, sizeof line, "(%s missing value%s generated)", count, nmiss == 1 ? "" : "s");
-        out_class = OUT_TEXT;
-        out_text(line);
-        out_newline();
-    }
+    predict_note_missing(nmiss);
     return 0;
 }

@@ -59,20 +59,6 @@ constexpr Choice CHOICES[] = {{"xb", 2, Stat::xb, "Linear prediction"},
 
 constexpr int NAME_TEXT_SIZE = 130;
 
-bool read_matrix(const char *name, std::vector<double> *out, int *rows, int *cols) {
-    const int saved = matrix_namespace;
-    matrix_namespace = MATNS_ESTIMATION;
-    MatrixView v;
-    const bool hit = matrix_find(name, &v) != nullptr;
-    matrix_namespace = saved;
-    if (!hit) return false;
-    *rows = v.rows;
-    *cols = v.cols;
-    out->resize(static_cast<size_t>(v.rows) * static_cast<size_t>(v.cols));
-    matrix_view_to_dense(&v, out->data());
-    return true;
-}
-
 int not_allowed(const char *what) {
     char line[200];
     std::snprintf(line, sizeof line, "option %s not allowed after %s", what,
@@ -96,28 +82,9 @@ int predict_cmd(int) {
     if (!regress && !binary) return error(301);
 
     StorageType type = ST_FLOAT;
-    std::string word = tok_get(&cmd_tok, tok_delims);
-    if (StorageType t = vartype_from_name(word.c_str()); t != 0 && vartype_is_numeric(t)) {
-        type = t;
-        word = tok_get(&cmd_tok, tok_delims);
-    }
-    if (word.empty() || word == "," || word == "if" || word == "in") return error(100);
-    if (int rc = name_check(word.c_str(), true)) return rc;
-    if (var_find(word.c_str()) > 0) {
-        char line[200];
-        std::snprintf(line, sizeof line, "%s already defined", word.c_str());
-        return err_line(line, 110);
-    }
+    std::string word;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_NOT_ALLOWED;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    if (int rc = predict_parse_newvar(rec, &type, &word)) return rc;
     Stat stat = regress ? Stat::xb : Stat::pr;
     int chosen = 0;
     const char *chosen_name = "";
@@ -139,13 +106,13 @@ int predict_cmd(int) {
 
     std::vector<double> b, V, G;
     int r = 0, k = 0, rv = 0, cv = 0;
-    if (!read_matrix("_b", &b, &r, &k) || !read_matrix("VCE", &V, &rv, &cv)) return error(301);
+    if (!predict_read_ematrix("_b", &b, &r, &k) || !predict_read_ematrix("VCE", &V, &rv, &cv)) return error(301);
     Stripe names;
     if (stripe_get("colnames", STRIPE_COEF_KIND, &names) != 0) return error(301);
     const bool influence = stat == Stat::hat || stat == Stat::cooksd || stat == Stat::rstandard ||
                            stat == Stat::rstudent || stat == Stat::stdr || stat == Stat::stdf;
     const bool sample_only = influence && stat != Stat::stdf;
-    if (influence && !read_matrix(PREDICT_XTX_INVERSE, &G, &rv, &cv)) return error(301);
+    if (influence && !predict_read_ematrix(PREDICT_XTX_INVERSE, &G, &rv, &cv)) return error(301);
     std::vector<CoefTerm> terms(static_cast<size_t>(k));
     std::vector<uint8_t> is_cons(static_cast<size_t>(k), 0);
     for (int j = 0; j < k; ++j) {
@@ -173,10 +140,8 @@ int predict_cmd(int) {
     const double rss = e_num("rss");
     const double rank = e_num("rank");
 
-    if (int rc = var_add(word.c_str(), type)) return rc;
-    const int nv = var_find(word.c_str());
-    if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
-    ds_changed_bump();
+    int nv = 0;
+    if (int rc = predict_add_var(word, type, &nv)) return rc;
     const int last = rec->in_last < cur_N ? rec->in_last : cur_N;
     std::vector<double> x(static_cast<size_t>(k));
     int counter = 0;
@@ -265,13 +230,64 @@ int predict_cmd(int) {
     if (int rc = cond_eval_take()) return error(rc);
     int truncated = 0;
     var_label_set(nv, label, &truncated);
-    if (nmiss > 0) {
-        char line[96], count[40];
-        int_text_commas(count, 0, nmiss);
-        std::snprintf(line, sizeof line, "(%s missing value%s generated)", count, nmiss == 1 ? "" : "s");
-        out_class = OUT_TEXT;
-        out_text(line);
-        out_newline();
-    }
+    predict_note_missing(nmiss);
     return 0;
+}
+
+int predict_parse_newvar(ParseRecord *rec, StorageType *type, std::string *name) {
+    std::string word = tok_get(&cmd_tok, tok_delims);
+    if (StorageType t = vartype_from_name(word.c_str()); t != 0 && vartype_is_numeric(t)) {
+        *type = t;
+        word = tok_get(&cmd_tok, tok_delims);
+    }
+    if (word.empty() || word == "," || word == "if" || word == "in") return error(100);
+    if (int rc = name_check(word.c_str(), true)) return rc;
+    if (var_find(word.c_str()) > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%s already defined", word.c_str());
+        return err_line(line, 110);
+    }
+    *name = word;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->weight_spec = CLAUSE_NOT_ALLOWED;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    rec->using_spec = CLAUSE_NOT_ALLOWED;
+    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    return parse_std_syntax(&cmd_tok, rec);
+}
+
+bool predict_read_ematrix(const char *name, std::vector<double> *out, int *rows, int *cols) {
+    const int saved = matrix_namespace;
+    matrix_namespace = MATNS_ESTIMATION;
+    MatrixView v;
+    const bool hit = matrix_find(name, &v) != nullptr;
+    matrix_namespace = saved;
+    if (!hit) return false;
+    *rows = v.rows;
+    *cols = v.cols;
+    out->resize(static_cast<size_t>(v.rows) * static_cast<size_t>(v.cols));
+    matrix_view_to_dense(&v, out->data());
+    return true;
+}
+
+int predict_add_var(const std::string &name, StorageType type, int *nv) {
+    if (int rc = var_add(name.c_str(), type)) return rc;
+    *nv = var_find(name.c_str());
+    // The new variable is the user's, not scratch left behind by the command.
+    if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
+    ds_changed_bump();
+    return 0;
+}
+
+void predict_note_missing(int nmiss) {
+    if (nmiss <= 0) return;
+    char line[96], count[40];
+    int_text_commas(count, 0, nmiss);
+    std::snprintf(line, sizeof line, "(%s missing value%s generated)", count, nmiss == 1 ? "" : "s");
+    out_class = OUT_TEXT;
+    out_text(line);
+    out_newline();
 }
