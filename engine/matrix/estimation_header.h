@@ -31,3 +31,7 @@ struct EstHeaderState {
 
 void esthdr_nobs_line(const EstHeaderState &st, const char *title);
 void esthdr_model_test(const EstHeaderState &st);
+
+// The header of a maximum-likelihood estimator that posted e(ll), e(N),
+// e(ic), e(ml_state) and e(crittype): the title line, then the model test.
+void esthdr_show_posted(const char *title);

@@ -40,7 +40,6 @@ constexpr double SKIP_Z = 6;
 constexpr double TAIL_Z = 10;
 constexpr double LN_2PI = 1.8378770664093454836;
 constexpr int NAME_TEXT_SIZE = 130;
-constexpr int CRIT_TEXT_SIZE = 64;
 constexpr int SUMMARY_NAME_WIDTH = 8;
 constexpr int MAX_SEARCH_STEPS = 60;
 
@@ -218,18 +217,7 @@ int display(bool tobit, bool coef) {
     if (!coef) return 0;
     char dep[NAME_TEXT_SIZE] = {};
     eresult_get_macro("depvar", dep, sizeof dep);
-    EstHeaderState st;
-    st.log_likelihood = e_num("ll");
-    st.coef_tolerance = st.ll_tolerance = 0;
-    st.nobs = static_cast<int32_t>(e_num("N"));
-    st.iterations = static_cast<int32_t>(e_num("ic"));
-    st.coef_tol_note = st.ll_tol_note = 0;
-    st.status = static_cast<uint8_t>(e_num("ml_state"));
-    char crit[CRIT_TEXT_SIZE] = {};
-    eresult_get_macro("crittype", crit, sizeof crit);
-    st.criterion = crit;
-    esthdr_nobs_line(st, tobit ? "Tobit estimates" : "Censored normal regression");
-    esthdr_model_test(st);
+    esthdr_show_posted(tobit ? "Tobit estimates" : "Censored normal regression");
     if (int rc = coeftab_show(false, true, "Coef.")) return rc;
     out_newline();
     bool first = true;

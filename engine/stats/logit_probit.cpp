@@ -34,7 +34,6 @@ namespace {
 constexpr double LOGIT_BOUND = 18;
 constexpr double PROBIT_BOUND = 6;
 constexpr int NAME_TEXT_SIZE = 130;
-constexpr int CRIT_TEXT_SIZE = 64;
 
 struct Binary {
     const EstSample *s = nullptr;
@@ -161,18 +160,7 @@ double e_num(const char *name) {
 int display(bool logit, bool odds, bool coef) {
     if (est_kind != (logit ? EST_KIND_LOGIT : EST_KIND_PROBIT)) return error(301);
     if (!coef) return 0;
-    EstHeaderState st;
-    st.log_likelihood = e_num("ll");
-    st.coef_tolerance = st.ll_tolerance = 0;
-    st.nobs = static_cast<int32_t>(e_num("N"));
-    st.iterations = static_cast<int32_t>(e_num("ic"));
-    st.coef_tol_note = st.ll_tol_note = 0;
-    st.status = static_cast<uint8_t>(e_num("ml_state"));
-    char crit[CRIT_TEXT_SIZE] = {};
-    eresult_get_macro("crittype", crit, sizeof crit);
-    st.criterion = crit;
-    esthdr_nobs_line(st, logit ? "Logistic regression" : "Probit regression");
-    esthdr_model_test(st);
+    esthdr_show_posted(logit ? "Logistic regression" : "Probit regression");
     vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;

@@ -36,7 +36,6 @@ constexpr double DETERMINED_PROB = 0.999999;
 // Starting cutpoint of a logit category whose cumulative share rounds to 1.
 constexpr double LOGIT_START_CAP = 99;
 constexpr int NAME_TEXT_SIZE = 130;
-constexpr int CRIT_TEXT_SIZE = 64;
 constexpr int CAT_LABEL_WIDTH = 12;
 
 struct Ordered {
@@ -273,18 +272,7 @@ int display(bool logit, bool odds, bool coef, bool table) {
     char dep[NAME_TEXT_SIZE] = {};
     eresult_get_macro("depvar", dep, sizeof dep);
     if (coef) {
-        EstHeaderState st;
-        st.log_likelihood = e_num("ll");
-        st.coef_tolerance = st.ll_tolerance = 0;
-        st.nobs = static_cast<int32_t>(e_num("N"));
-        st.iterations = static_cast<int32_t>(e_num("ic"));
-        st.coef_tol_note = st.ll_tol_note = 0;
-        st.status = static_cast<uint8_t>(e_num("ml_state"));
-        char crit[CRIT_TEXT_SIZE] = {};
-        eresult_get_macro("crittype", crit, sizeof crit);
-        st.criterion = crit;
-        esthdr_nobs_line(st, logit ? "Ordered logit estimates" : "Ordered probit estimates");
-        esthdr_model_test(st);
+        esthdr_show_posted(logit ? "Ordered logit estimates" : "Ordered probit estimates");
         vce_cluster_note();
         if (int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.")) return rc;
         determined_note(e_num("N_cd"));
