@@ -185,14 +185,9 @@ int getadap_run() {
     if (bname[0] == 0) return err_line("b() required", 100);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
-    matrix_namespace = MATNS_PLAIN;
-    MatrixView v;
-    if (int rc = matrix_find_checked(bname, &v)) return rc;
-    if (v.cols >= matsize || v.cols < 1)
-        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
-    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
-    std::vector<double> b(static_cast<size_t>(v.cols));
-    for (int j = 0; j < v.cols; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
+    std::vector<double> b;
+    if (int rc = xtq_load_row(bname, matsize - 1, &b)) return rc;
+    const int ncols = static_cast<int>(b.size());
 
     if (nmodels > 1)
         return xtq_flushed_error("may only specify one of logit, probit, poisson, cloglog, intreg", 198);
@@ -206,8 +201,8 @@ int getadap_run() {
     // A row too short for the list, the constant and the variance would be
     // read past its end.
     const int need = (C - m) + (constant ? 1 : 0) + nvar_params;
-    if (v.cols < need) return xtq_flushed_error("b() has too few elements", 503);
-    const int k = v.cols - nvar_params;
+    if (ncols < need) return xtq_flushed_error("b() has too few elements", 503);
+    const int k = ncols - nvar_params;
 
     XtqPanel panel;
     xtq_select_integrands(&panel, model);

@@ -12,6 +12,7 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/matrix_store.h"
 #include "engine/syntax/parse_record.h"
 
 XtqQuadSpec *xtq_quad_spec = nullptr;
@@ -118,4 +119,16 @@ int xtq_flushed_error(const std::string &text, int rc) {
     err_line(text.c_str(), 0);
     out_flush();
     return rc;
+}
+
+int xtq_load_row(const char *bname, int max_cols, std::vector<double> *b) {
+    matrix_namespace = MATNS_PLAIN;
+    MatrixView v;
+    if (int rc = matrix_find_checked(bname, &v)) return rc;
+    if (v.cols > max_cols || v.cols < 1)
+        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
+    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
+    b->assign(static_cast<size_t>(v.cols), 0.0);
+    for (int j = 0; j < v.cols; ++j) (*b)[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
+    return 0;
 }

@@ -11,13 +11,14 @@
 // run; xtq_quad_spec points at the running command's record while it runs.
 //
 // The family's commands share their option reading here: xtq_opt_var,
-// xtq_read_model and xtq_flushed_error.
+// xtq_read_model, xtq_load_row and xtq_flushed_error.
 //
 // Needs: the Gauss-Hermite roots of engine/expr/num_quadrature, the parse
 // record and option readers, the dataset store.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ParseRecord;
 
@@ -73,6 +74,11 @@ int xtq_opt_var(ParseRecord *rec, const char *name, int minabbrev);
 // with_intreg) in that order; *model gets the last one present. Returns how
 // many were present.
 int xtq_read_model(ParseRecord *rec, bool with_intreg, int *model);
+
+// Copies the plain 1 x k matrix bname into *b (matrix_namespace is left
+// plain). Refused with "could not load vector" when k < 1 or k > max_cols,
+// and when it has more than one row. 0 or the return code.
+int xtq_load_row(const char *bname, int max_cols, std::vector<double> *b);
 
 // Prints text as an error line, flushes the output and returns rc.
 int xtq_flushed_error(const std::string &text, int rc);

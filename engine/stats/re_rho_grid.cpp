@@ -163,15 +163,8 @@ int getrho_run(std::vector<double> &b) {
     opt_text(&cmd_tok, rec, "b", 1, bname, sizeof bname);
     if (bname[0] == 0) return err_line("b() required", 100);
 
-    matrix_namespace = MATNS_PLAIN;
-    MatrixView v;
-    if (int rc = matrix_find_checked(bname, &v)) return rc;
-    if (v.cols > matsize || v.cols < 1)
-        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
-    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
-    const int K = v.cols;
-    b.assign(static_cast<size_t>(K), 0.0);
-    for (int j = 0; j < K; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
+    if (int rc = xtq_load_row(bname, matsize, &b)) return rc;
+    const int K = static_cast<int>(b.size());
     spec.variance_pos = K - 1;
 
     const int nmodels = xtq_read_model(rec, false, &spec.model);

@@ -95,15 +95,9 @@ int run() {
     if (model == XTQ_INTREG && nmodels == 1 && !xtq_opt_var(rec, "cvar", 4)) return 101;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
-    matrix_namespace = MATNS_PLAIN;
-    MatrixView v;
-    if (int rc = matrix_find_checked(bname, &v)) return rc;
-    if (v.cols >= matsize || v.cols < 1)
-        return xtq_flushed_error(std::string("could not load vector ") + bname + " ", 198);
-    if (v.rows != 1) return xtq_flushed_error("rowsof(beta) not 1 ", 198);
-    const int k = v.cols;
-    std::vector<double> b(static_cast<size_t>(k));
-    for (int j = 0; j < k; ++j) b[static_cast<size_t>(j)] = matrix_elem(&v, 0, j);
+    std::vector<double> b;
+    if (int rc = xtq_load_row(bname, matsize - 1, &b)) return rc;
+    const int k = static_cast<int>(b.size());
     if (nmodels > 1) return 198;
     if (nmodels == 0) return 197;
     // The interval form is not evaluated here yet; a refusal is safer than a
