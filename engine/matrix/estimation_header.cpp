@@ -177,20 +177,16 @@ void esthdr_model_test(const EstHeaderState &st) {
 namespace {
 // Criterion names are short phrases such as "log pseudolikelihood".
 constexpr int ESTHDR_CRIT_TEXT_SIZE = 64;
-
-double posted_num(const char *name) {
-    return eresult_find(name) == RESULT_SCALAR ? result_last_value() : system_missing;
-}
 }  // namespace
 
 void esthdr_show_posted(const char *title) {
     EstHeaderState st;
-    st.log_likelihood = posted_num("ll");
+    st.log_likelihood = eresult_get_scalar("ll");
     st.coef_tolerance = st.ll_tolerance = 0;
-    st.nobs = static_cast<int32_t>(posted_num("N"));
-    st.iterations = static_cast<int32_t>(posted_num("ic"));
+    st.nobs = static_cast<int32_t>(eresult_get_scalar("N"));
+    st.iterations = static_cast<int32_t>(eresult_get_scalar("ic"));
     st.coef_tol_note = st.ll_tol_note = 0;
-    st.status = static_cast<uint8_t>(posted_num("ml_state"));
+    st.status = static_cast<uint8_t>(eresult_get_scalar("ml_state"));
     char crit[ESTHDR_CRIT_TEXT_SIZE] = {};
     eresult_get_macro("crittype", crit, sizeof crit);
     st.criterion = crit;

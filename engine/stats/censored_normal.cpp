@@ -187,10 +187,6 @@ int ols_start(const EstSample &s, const Censored &c, std::vector<double> *b) {
     return 0;
 }
 
-double e_num(const char *name) {
-    return eresult_find(name) == RESULT_SCALAR ? result_last_value() : system_missing;
-}
-
 void summary_line(bool *first, double n, const char *kind, const std::string &tail) {
     if (!(n > 0)) return;
     char buf[64];
@@ -224,9 +220,9 @@ int display(bool tobit, bool coef) {
     char llopt[64] = {}, ulopt[64] = {};
     const bool has_ll = tobit && eresult_get_macro("llopt", llopt, sizeof llopt) && llopt[0];
     const bool has_ul = tobit && eresult_get_macro("ulopt", ulopt, sizeof ulopt) && ulopt[0];
-    summary_line(&first, e_num("N_lc"), "  left-", has_ll ? limit_text(dep, "<=", std::atof(llopt)) : "");
-    summary_line(&first, e_num("N_unc"), "     un", "");
-    summary_line(&first, e_num("N_rc"), " right-", has_ul ? limit_text(dep, ">=", std::atof(ulopt)) : "");
+    summary_line(&first, eresult_get_scalar("N_lc"), "  left-", has_ll ? limit_text(dep, "<=", std::atof(llopt)) : "");
+    summary_line(&first, eresult_get_scalar("N_unc"), "     un", "");
+    summary_line(&first, eresult_get_scalar("N_rc"), " right-", has_ul ? limit_text(dep, ">=", std::atof(ulopt)) : "");
     return 0;
 }
 

@@ -153,10 +153,6 @@ void determined_note(double nf, double ns) {
     out_newline();
 }
 
-double e_num(const char *name) {
-    return eresult_find(name) == RESULT_SCALAR ? result_last_value() : system_missing;
-}
-
 int display(bool logit, bool odds, bool coef) {
     if (est_kind != (logit ? EST_KIND_LOGIT : EST_KIND_PROBIT)) return error(301);
     if (!coef) return 0;
@@ -167,7 +163,7 @@ int display(bool logit, bool odds, bool coef) {
     const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.");
     matrix_namespace = saved;
     if (rc) return rc;
-    determined_note(e_num("N_cdf"), e_num("N_cds"));
+    determined_note(eresult_get_scalar("N_cdf"), eresult_get_scalar("N_cds"));
     return 0;
 }
 

@@ -208,10 +208,6 @@ void ordered_robust(const EstSample &s, const std::vector<double> &u, size_t K, 
         }
 }
 
-double e_num(const char *name) {
-    return eresult_find(name) == RESULT_SCALAR ? result_last_value() : system_missing;
-}
-
 void determined_note(double n) {
     if (!(n > 0) || n >= system_missing) return;
     char a[40];
@@ -275,7 +271,7 @@ int display(bool logit, bool odds, bool coef, bool table) {
         esthdr_show_posted(logit ? "Ordered logit estimates" : "Ordered probit estimates");
         vce_cluster_note();
         if (int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.")) return rc;
-        determined_note(e_num("N_cd"));
+        determined_note(eresult_get_scalar("N_cd"));
     }
     if (table) cat_table(dep);
     return 0;

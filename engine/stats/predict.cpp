@@ -66,10 +66,6 @@ int not_allowed(const char *what) {
     return err_line(line, 198);
 }
 
-double e_num(const char *name) {
-    return eresult_find(name) == RESULT_SCALAR ? result_last_value() : system_missing;
-}
-
 }  // namespace
 
 int predict_cmd(int) {
@@ -135,10 +131,10 @@ int predict_cmd(int) {
     if (use_offset && eresult_get_macro("offset", offname, sizeof offname) && offname[0])
         offset_var = var_find(offname);
     const int marker = var_find(EST_SAMPLE_VAR);
-    const double mse = std::pow(e_num("rmse"), 2);
-    const double df_r = e_num("df_r");
-    const double rss = e_num("rss");
-    const double rank = e_num("rank");
+    const double mse = std::pow(eresult_get_scalar("rmse"), 2);
+    const double df_r = eresult_get_scalar("df_r");
+    const double rss = eresult_get_scalar("rss");
+    const double rank = eresult_get_scalar("rank");
 
     int nv = 0;
     if (int rc = predict_add_var(word, type, &nv)) return rc;
