@@ -59,27 +59,12 @@ void loop_numeric_blocks(ParseRecord *rec, ExprBlockRunner &blocks, GenerateStat
     const bool raw_double = s->typ[v - 1] == ST_DOUBLE;
     const double dot = system_missing;
     int nmiss = st->missing;
-    // Stepping by the block's own size ends at in_last + 1, which an int
-    // holds whatever in_last is.
-    for (int i0 = rec->in_first, n = 0; i0 <= rec->in_last; i0 += n) {
-        n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
-        blocks.run(i0, n);
-        // The block's rows, walked segment by segment.
-        unsigned char *cell = nullptr;
-        int run = 0;
-        for (int k = 0; k < n; ++k, --run, cell += s->width) {
-            break_poll(&poll_count);
-            const int i = i0 + k;
-            if (run == 0) {
-                run = dsa_row_run(s, i, i0 + n - 1);
-                cell = dsa_cell_ptr(s, v, i);
-            }
-            const double x = blocks.passes(k) ? blocks.value(k) : dot;
-            if (num_is_missing(x)) ++nmiss;
-            if (raw_double) std::memcpy(cell, &x, sizeof x);
-            else dsa_set_num(s, v, i, x);
-        }
-    }
+    expr_blocks_each_cell(rec, blocks, s, v, &poll_count, [&](int k, int i, unsigned char *cell) {
+        const double x = blocks.passes(k) ? blocks.value(k) : dot;
+        if (num_is_missing(x)) ++nmiss;
+        if (raw_double) std::memcpy(cell, &x, sizeof x);
+        else dsa_set_num(s, v, i, x);
+    });
     st->missing = nmiss;
 }
 

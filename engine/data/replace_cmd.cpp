@@ -54,46 +54,31 @@ void loop_numeric_blocks(ParseRecord *rec, ExprBlockRunner &blocks, ReplaceState
     const int v = st->var;
     const bool is_double = vartype_modernize(st->working_type) == ST_DOUBLE;
     const bool raw_double = st->current_type == ST_DOUBLE;
-    // Stepping by the block's own size ends at in_last + 1, which an int
-    // holds whatever in_last is.
-    for (int i0 = rec->in_first, n = 0; i0 <= rec->in_last; i0 += n) {
-        n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
-        blocks.run(i0, n);
-        // The block's rows, walked segment by segment.
-        unsigned char *cell = nullptr;
-        int run = 0;
-        for (int k = 0; k < n; ++k, --run, cell += s->width) {
-            break_poll(&poll_count);
-            const int i = i0 + k;
-            if (run == 0) {
-                run = dsa_row_run(s, i, i0 + n - 1);
-                cell = dsa_cell_ptr(s, v, i);
-            }
-            if (!blocks.passes(k)) continue;
-            const double x = blocks.value(k);
-            if (is_double) {
-                // Raw cells: missing codes are distinct doubles, so == compares kinds.
-                double old;
-                std::memcpy(&old, cell, sizeof old);
-                if (x == old) continue;
-                if (raw_double) std::memcpy(cell, &x, sizeof x);
-                else dsa_set_num(s, v, i, x);
-                ++st->changes;
-                if (num_is_missing(x)) ++st->to_missing;
-                continue;
-            }
-            const double old = dsa_get_num(s, v, i);
-            // A float number reads back as the value the store returns; only
-            // a missing code needs the cell read again.
-            const double put = dsa_set_num(s, v, i, x);
-            const double stored =
-                put < MissingValue::FLOAT_DOT ? put : dsa_get_num(s, v, i);
-            if (stored != old) {
-                ++st->changes;
-                if (num_is_missing(stored)) ++st->to_missing;
-            }
+    expr_blocks_each_cell(rec, blocks, s, v, &poll_count, [&](int k, int i, unsigned char *cell) {
+        if (!blocks.passes(k)) return;
+        const double x = blocks.value(k);
+        if (is_double) {
+            // Raw cells: missing codes are distinct doubles, so == compares kinds.
+            double old;
+            std::memcpy(&old, cell, sizeof old);
+            if (x == old) return;
+            if (raw_double) std::memcpy(cell, &x, sizeof x);
+            else dsa_set_num(s, v, i, x);
+            ++st->changes;
+            if (num_is_missing(x)) ++st->to_missing;
+            return;
         }
-    }
+        const double old = dsa_get_num(s, v, i);
+        // A float number reads back as the value the store returns; only
+        // a missing code needs the cell read again.
+        const double put = dsa_set_num(s, v, i, x);
+        const double stored =
+            put < MissingValue::FLOAT_DOT ? put : dsa_get_num(s, v, i);
+        if (stored != old) {
+            ++st->changes;
+            if (num_is_missing(stored)) ++st->to_missing;
+        }
+    });
 }
 
 // Numeric variables of byte, int, long, float or double.

@@ -14,8 +14,13 @@
 // Needs: the evaluator (expr_eval.h) for ranges and skipped words, the math
 // kernels, the random-number functions, the dataset store's cells.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "engine/data/dsa_cells.h"
+#include "engine/interp/break_poll.h"
+#include "engine/syntax/parse_record.h"
 
 struct ExprProgram;
 struct ParseRecord;
@@ -62,3 +67,27 @@ private:
 
     void eval(const ExprBlockProgram &bp, ExprProgram *prog, const int *obs, int n, double *out);
 };
+
+// Runs blocks over rec's range and calls fn(k, i, cell) for every
+// observation i (k its place in the block) with the cell of variable v,
+// walking the rows segment by segment; Break is polled on *poll each step.
+template <class Fn>
+void expr_blocks_each_cell(ParseRecord *rec, ExprBlockRunner &blocks, DsaStore *s, int v, int *poll, Fn fn) {
+    // Stepping by the block's own size ends at in_last + 1, which an int
+    // holds whatever in_last is.
+    for (int i0 = rec->in_first, n = 0; i0 <= rec->in_last; i0 += n) {
+        n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
+        blocks.run(i0, n);
+        unsigned char *cell = nullptr;
+        int run = 0;
+        for (int k = 0; k < n; ++k, --run, cell += s->width) {
+            break_poll(poll);
+            const int i = i0 + k;
+            if (run == 0) {
+                run = dsa_row_run(s, i, i0 + n - 1);
+                cell = dsa_cell_ptr(s, v, i);
+            }
+            fn(k, i, cell);
+        }
+    }
+}
