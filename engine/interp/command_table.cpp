@@ -79,6 +79,9 @@
 #include "engine/output/translate_cmd.h"
 #include "engine/system/memory_cmd.h"
 #include "engine/ext/plugin.h"
+#include "engine/stats/clogit.h"
+#include "engine/stats/clogit_lf.h"
+#include "engine/stats/mlogit.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
 #include "engine/syntax/help_lookup.h"
@@ -168,8 +171,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, bcalendar_cmd, 0, false},
     {"_byobs", 6, VER_ANY_MIN, VER_ANY_BELOW, byobs_cmd, 0, false},
-    {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_clogit", 4, VER_ANY_MIN, VER_ANY_BELOW, clogit_cmd, 0, false},
+    {"_clogit_lf", 10, VER_ANY_MIN, VER_ANY_BELOW, clogit_lf_cmd, 0, false},
     {"_cls", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_cluster", 8, VER_ANY_MIN, VER_ANY_BELOW, cluster_cmd, 0, false},
     {"_clustermat", 11, VER_ANY_MIN, VER_ANY_BELOW, clustermat_cmd, 0, false},
@@ -201,7 +204,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, merge_cmd, 0, false},
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, mlogit_cmd, 0, false},
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 1, false},
     {"_oprobit", 8, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 0, false},

@@ -29,6 +29,7 @@
 #include "engine/stats/ordered_models.h"
 #include "engine/stats/ancillary_predict.h"
 #include "engine/stats/censored_normal.h"
+#include "engine/stats/predict_multi.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -72,6 +73,7 @@ int predict_cmd(int) {
     if (est_kind == EST_KIND_OLOGIT || est_kind == EST_KIND_OPROBIT || est_kind == EST_KIND_TOBIT ||
         est_kind == EST_KIND_CNREG)
         return ancillary_predict_cmd();
+    if (predict_multi_handles()) return predict_multi_cmd();
     const bool regress = est_kind == EST_KIND_REGRESS || est_kind == EST_KIND_REGRESS_ROBUST ||
                          est_kind == EST_KIND_IVREGRESS;
     const bool binary = est_kind == EST_KIND_LOGIT || est_kind == EST_KIND_PROBIT;
