@@ -82,6 +82,7 @@
 #include "engine/stats/clogit.h"
 #include "engine/stats/clogit_lf.h"
 #include "engine/stats/mlogit.h"
+#include "engine/stats/qreg.h"
 #include "engine/syntax/block_cmd.h"
 #include "engine/syntax/command_names.h"
 #include "engine/syntax/help_lookup.h"
@@ -236,7 +237,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_KDE2", 5, VER_ANY_MIN, VER_ANY_BELOW, kde2_cmd, 0, false},
     {"_LOWESS", 7, VER_ANY_MIN, VER_ANY_BELOW, lowess_cmd, 0, false},
     {"_kalman1", 8, VER_ANY_MIN, VER_ANY_BELOW, kalman1_cmd, 0, false},
-    {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_qreg", 5, VER_ANY_MIN, VER_ANY_BELOW, qreg_cmd, 0, false},
     {"_unzipfile", 9, VER_ANY_MIN, VER_ANY_BELOW, unzipfile_cmd, 0, false},
     {"_ufileconv", 10, VER_ANY_MIN, VER_ANY_BELOW, ufileconv_cmd, 0, false},
     {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},

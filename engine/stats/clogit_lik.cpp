@@ -212,6 +212,14 @@ int clogit_loglik(const EstSample &s, const ClogitData &d, const double *beta, i
             if (d.pos[a + r]) ++kpos, L += t;
         }
         const double M = eta[at_max];
+        // A point where a predictor is not finite is infeasible, not an
+        // overflow of the subset sums.
+        bool finite = true;
+        for (double v : eta) finite = finite && std::isfinite(v);
+        if (!finite) {
+            *ll = std::nan("");
+            return 0;
+        }
         L -= kpos * M;
         for (size_t r = 0; r < n; ++r) sv[r] = r == at_max ? 1.0 : std::exp(eta[r] - M);
         const size_t K = static_cast<size_t>(kpos);
@@ -253,6 +261,12 @@ int clogit_loglik(const EstSample &s, const ClogitData &d, const double *beta, i
             return B[K];
         };
         const double Bk = subset_sum(n);
+        // Subset sums that underflow to 0 (or are not numbers) mark an
+        // infeasible point; only a sum past the largest double is an error.
+        if (!(Bk > 0)) {
+            *ll = std::nan("");
+            return 0;
+        }
         if (overflowed(Bk)) return overflow_message(static_cast<int>(n), kpos);
         total += w * (L - std::log(Bk));
         if (scores)
@@ -272,6 +286,10 @@ int clogit_loglik(const EstSample &s, const ClogitData &d, const double *beta, i
                 for (size_t m = std::min(r + 1, K); m >= 1; --m) {
                     D[m] += sv[r] * (D[m - 1] + z * B[m - 1]);
                     B[m] += sv[r] * B[m - 1];
+                    if (std::isnan(D[m])) {
+                        *ll = std::nan("");
+                        return 0;
+                    }
                     if (overflowed(std::fabs(D[m]))) return overflow_message(static_cast<int>(n), kpos);
                 }
             }
@@ -297,6 +315,10 @@ int clogit_loglik(const EstSample &s, const ClogitData &d, const double *beta, i
                         T1[m] += sv[r] * (T1[m - 1] + z * B[m - 1]);
                         T2[m] += sv[r] * (T2[m - 1] + y * B[m - 1]);
                         B[m] += sv[r] * B[m - 1];
+                        if (std::isnan(T3[m])) {
+                            *ll = std::nan("");
+                            return 0;
+                        }
                         if (overflowed(std::fabs(T3[m]))) return overflow_message(static_cast<int>(n), kpos);
                     }
                 }

@@ -49,8 +49,8 @@ fit <- function(tag, vars, base, w = rep(1, nrow(d)), cluster = NULL) {
   for (i in 1:3) for (j in 1:3) put(sprintf("%s_p%d_%d", tag, i, j), Pf[i, j])
 }
 fit("m3", c("wt", "hp"), 3)
-fit("m4", c("wt", "qsec"), 4)
+fit("m4", c("mpg", "drat"), 4)
 fit("mw", "wt", 3, w = d$carb)
 fit("mc", "wt", 5, cluster = d$cyl)
-fit("mr", c("wt", "qsec"), 4, cluster = seq_len(nrow(d)))
+fit("mr", c("mpg", "drat"), 4, cluster = seq_len(nrow(d)))
 writeLines(out, "mlogit_refs.txt")
