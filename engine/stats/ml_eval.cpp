@@ -1,0 +1,266 @@
+#include "engine/stats/ml_eval.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/data/dsa_cells.h"
+#include "engine/data/dsa_store.h"
+#include "engine/data/storage_type.h"
+#include "engine/interp/break_poll.h"
+#include "engine/interp/errors.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/macro_store.h"
+#include "engine/interp/names.h"
+#include "engine/interp/options.h"
+#include "engine/interp/output_prims.h"
+#include "engine/interp/tokenizer.h"
+#include "engine/interp/var_lookup.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/scalars.h"
+#include "engine/stats/ml_model.h"
+#include "engine/syntax/parse_record.h"
+#include "engine/syntax/tsop.h"
+#include "engine/system/numeric_limits.h"
+#include "engine/system/settings.h"
+
+namespace {
+
+constexpr int KEY_SIZE = 32;
+
+bool missing(double v) { return num_is_missing_or_nan(v); }
+
+std::string eq_key(const char *stem, int e) {
+    char key[KEY_SIZE];
+    std::snprintf(key, sizeof key, "%s%d", stem, e);
+    return key;
+}
+
+// One member of a column name: a variable, possibly through a level test
+// or a time-series operator; an omitted member makes the column 0.
+struct Member {
+    enum Kind { VARIABLE, LEVEL, OPERATED, ZERO } kind = VARIABLE;
+    int var = 0;
+    double level = 0;
+    TsOp op{};
+};
+
+struct Column {
+    bool constant = false;
+    std::vector<Member> members;
+};
+
+// "1", "2b", "3bn": a level with its base marks; false for anything else.
+bool level_text(const std::string &op, double *level, bool *omitted) {
+    char *end = nullptr;
+    const double v = std::strtod(op.c_str(), &end);
+    if (end == op.c_str() || v != std::floor(v)) return false;
+    for (const char *p = end; *p; ++p) {
+        if (*p == 'o') *omitted = true;
+        else if (*p != 'b' && *p != 'n') return false;
+    }
+    *level = v;
+    return true;
+}
+
+// 0, or the lookup's code (message written).
+int resolve_member(const std::string &text, Member *m, bool *uses_ts) {
+    const size_t dot = text.rfind('.');
+    const std::string op = dot == std::string::npos ? "" : text.substr(0, dot);
+    const std::string name = dot == std::string::npos ? text : text.substr(dot + 1);
+    const int v = var_lookup(name.c_str(), VL_EXISTING, 1);
+    if (v < 0) return -v;
+    m->var = v;
+    bool omitted = false;
+    if (op.empty() || op == "c") {
+        m->kind = Member::VARIABLE;
+    } else if (op == "o" || op == "co" || op == "oc") {
+        m->kind = Member::ZERO;
+    } else if (level_text(op, &m->level, &omitted)) {
+        m->kind = omitted ? Member::ZERO : Member::LEVEL;
+    } else {
+        const uint8_t saved = internal_op;
+        internal_op = 1;
+        const int rc = tsop_parse(&m->op, op.c_str());
+        internal_op = saved;
+        if (rc != 0) return err_variable_not_found(text.c_str());
+        m->kind = Member::OPERATED;
+        *uses_ts = true;
+    }
+    if (vartype_is_string(static_cast<StorageType>(cur_tables.typ[v - 1]))) return error(109);
+    return 0;
+}
+
+int resolve_column(const std::string &name, Column *c, bool *uses_ts) {
+    if (name == "_cons") {
+        c->constant = true;
+        return 0;
+    }
+    size_t from = 0;
+    while (true) {
+        const size_t hash = name.find('#', from);
+        Member m;
+        if (int rc = resolve_member(name.substr(from, hash == std::string::npos ? std::string::npos : hash - from), &m,
+                                    uses_ts))
+            return rc;
+        c->members.push_back(m);
+        if (hash == std::string::npos) return 0;
+        from = hash + 1;
+    }
+}
+
+double column_value(const Column &c, int obs) {
+    if (c.constant) return 1.0;
+    double x = 1.0;
+    for (const Member &m : c.members) {
+        double v;
+        switch (m.kind) {
+        case Member::VARIABLE: v = dsa_get_num(dsa_current, m.var, obs); break;
+        case Member::OPERATED: v = tsop_value(&m.op, m.var, obs); break;
+        case Member::LEVEL: {
+            const double g = dsa_get_num(dsa_current, m.var, obs);
+            v = missing(g) ? g : (g == m.level ? 1.0 : 0.0);
+            break;
+        }
+        default: v = 0.0; break;
+        }
+        if (missing(v)) return system_missing;
+        x *= v;
+    }
+    return x;
+}
+
+// An integer global of the equation, or 304.
+int read_int_global(const std::string &key, long *out) {
+    const char *t = macro_value(key.c_str());
+    if (t == nullptr) return error(304);
+    char *end = nullptr;
+    *out = std::strtol(t, &end, 10);
+    while (end && *end == ' ') ++end;
+    if (end == t || (end && *end != '\0')) return error(304);
+    return 0;
+}
+
+// An existing variable named by a global, 0 when undefined, or a negated code.
+int global_var(const std::string &key) {
+    const char *t = macro_value(key.c_str());
+    if (t == nullptr) return 0;
+    std::string name = t;
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return var_lookup(name.c_str(), VL_EXISTING, varabbrev ? 0 : 1);
+}
+
+}  // namespace
+
+int mleval_cmd(int) {
+    const std::string newname = tok_get(&cmd_tok, tok_delims);
+    if (newname.empty() || newname == "=") return error(198);
+    if (int rc = name_check(newname.c_str(), true)) return rc;
+    if (std::string(tok_get(&cmd_tok, tok_delims)) != "=") return error(198);
+    const std::string bname = tok_get(&cmd_tok, tok_delims);
+    if (bname.empty()) return error(198);
+    if (int rc = name_check(bname.c_str(), true)) return rc;
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
+    rec->if_spec = CLAUSE_NOT_ALLOWED;
+    rec->in_spec = CLAUSE_NOT_ALLOWED;
+    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    rec->weight_spec = CLAUSE_NOT_ALLOWED;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    const int e = opt_int(&cmd_tok, rec, "equation", 2, 1);
+    const bool as_scalar = opt_switch(&cmd_tok, rec, "scalar", 3, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    int neq = 0;
+    if (int rc = ml_read_neq(&neq)) return rc;
+    if (int rc = ml_check_equation(e, neq)) return rc;
+
+    matrix_namespace = MATNS_PLAIN;
+    MatrixView b;
+    if (!matrix_find(bname.c_str(), &b)) return err_line(("vector " + bname + " not found").c_str(), 111);
+    long fp = 0, lp = 0;
+    if (int rc = read_int_global(eq_key("ML_fp", e), &fp)) return rc;
+    if (int rc = read_int_global(eq_key("ML_lp", e), &lp)) return rc;
+    if (fp < 1 || fp > lp || lp > b.cols) return error(304);
+    int offset = global_var(eq_key("ML_xo", e));
+    if (offset < 0) return -offset;
+    int exposure = 0;
+    if (offset == 0) {
+        exposure = global_var(eq_key("ML_xe", e));
+        if (exposure < 0) return -exposure;
+    }
+    double delta = 0;
+    if (const char *dn = macro_value(eq_key("ML_delta", e).c_str())) {
+        double x = 0;
+        std::string name = dn;
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (scalar_get(name.c_str(), &x, false) == 0) delta = x;
+    }
+
+    if (as_scalar) {
+        char line[96];
+        const char *ip = macro_value(eq_key("ML_ip", e).c_str());
+        if (ip == nullptr || ip[0] != '1') {
+            std::snprintf(line, sizeof line, "mleval, scalar: eq(%d) not constant", e);
+            return err_line(line, 198);
+        }
+        if (offset || exposure) {
+            std::snprintf(line, sizeof line, "mleval, scalar: eq(%d) may not have offset", e);
+            return err_line(line, 198);
+        }
+        return scalar_set(newname.c_str(), matrix_elem(&b, 0, static_cast<int>(fp - 1)) + delta) ? error(950) : 0;
+    }
+
+    const int samp = ml_read_sample_var();
+    if (samp < 0) return -samp;
+    Stripe st;
+    if (stripe_get(bname.c_str(), matrix_colstripe_type(MATNS_PLAIN), &st) != 0) st = stripe_default("c", b.cols);
+    if (static_cast<long>(st.size()) < lp) return error(305);
+    if (b.rows > matsize || b.cols > matsize) return error(908);
+    const int k = static_cast<int>(lp - fp + 1);
+    std::vector<Column> cols(static_cast<size_t>(k));
+    std::vector<double> coef(static_cast<size_t>(k));
+    bool uses_ts = false;
+    for (int j = 0; j < k; ++j) {
+        const int at = static_cast<int>(fp - 1) + j;
+        if (int rc = resolve_column(st[static_cast<size_t>(at)].name, &cols[static_cast<size_t>(j)], &uses_ts)) return rc;
+        coef[static_cast<size_t>(j)] = matrix_elem(&b, 0, at);
+    }
+    if (uses_ts)
+        if (int rc = ts_settings_load()) return rc;
+    if (int rc = var_add(newname.c_str(), ST_DOUBLE)) return rc;
+    const int var = cur_K;
+    int poll = 0;
+    for (int i = 1; i <= cur_N; ++i) {
+        if (break_poll(&poll) && out_break) return out_break;
+        double xb = system_missing;
+        if (dsa_get_num(dsa_current, samp, i) != 0) {
+            xb = 0;
+            for (int j = 0; j < k; ++j) {
+                const double x = column_value(cols[static_cast<size_t>(j)], i);
+                if (missing(x)) {
+                    xb = system_missing;
+                    break;
+                }
+                xb += x * coef[static_cast<size_t>(j)];
+            }
+        }
+        if (!missing(xb) && offset) {
+            const double o = dsa_get_num(dsa_current, offset, i);
+            xb = missing(o) ? system_missing : xb + o;
+        } else if (!missing(xb) && exposure) {
+            const double x = dsa_get_num(dsa_current, exposure, i);
+            xb = missing(x) || x <= 0 ? system_missing : xb + std::log(x);
+        }
+        if (delta != 0 && !missing(xb)) xb += delta;
+        dsa_set_num(dsa_current, var, i, xb);
+    }
+    scratch_var_floor = cur_K;
+    return 0;
+}
