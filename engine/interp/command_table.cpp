@@ -122,6 +122,7 @@
 #include "engine/stats/ml_bysum.h"
 #include "engine/stats/ml_eval.h"
 #include "engine/stats/ml_sums.h"
+#include "engine/stats/robust_cmd.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
@@ -219,7 +220,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
-    {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, robust_cmd, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, rotate_mat_cmd, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, rmcoll_cmd, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

@@ -22,6 +22,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/scalars.h"
 #include "engine/stats/ml_model.h"
+#include "engine/stats/stripe_columns.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
@@ -37,100 +38,6 @@ std::string eq_key(const char *stem, int e) {
     char key[KEY_SIZE];
     std::snprintf(key, sizeof key, "%s%d", stem, e);
     return key;
-}
-
-// One member of a column name: a variable, possibly through a level test
-// or a time-series operator; an omitted member makes the column 0.
-struct Member {
-    enum Kind { VARIABLE, LEVEL, OPERATED, ZERO } kind = VARIABLE;
-    int var = 0;
-    double level = 0;
-    TsOp op{};
-};
-
-struct Column {
-    bool constant = false;
-    std::vector<Member> members;
-};
-
-// "1", "2b", "3bn": a level with its base marks; false for anything else.
-bool level_text(const std::string &op, double *level, bool *omitted) {
-    char *end = nullptr;
-    const double v = std::strtod(op.c_str(), &end);
-    if (end == op.c_str() || v != std::floor(v)) return false;
-    for (const char *p = end; *p; ++p) {
-        if (*p == 'o') *omitted = true;
-        else if (*p != 'b' && *p != 'n') return false;
-    }
-    *level = v;
-    return true;
-}
-
-// 0, or the lookup's code (message written).
-int resolve_member(const std::string &text, Member *m, bool *uses_ts) {
-    const size_t dot = text.rfind('.');
-    const std::string op = dot == std::string::npos ? "" : text.substr(0, dot);
-    const std::string name = dot == std::string::npos ? text : text.substr(dot + 1);
-    const int v = var_lookup(name.c_str(), VL_EXISTING, 1);
-    if (v < 0) return -v;
-    m->var = v;
-    bool omitted = false;
-    if (op.empty() || op == "c") {
-        m->kind = Member::VARIABLE;
-    } else if (op == "o" || op == "co" || op == "oc") {
-        m->kind = Member::ZERO;
-    } else if (level_text(op, &m->level, &omitted)) {
-        m->kind = omitted ? Member::ZERO : Member::LEVEL;
-    } else {
-        const uint8_t saved = internal_op;
-        internal_op = 1;
-        const int rc = tsop_parse(&m->op, op.c_str());
-        internal_op = saved;
-        if (rc != 0) return err_variable_not_found(text.c_str());
-        m->kind = Member::OPERATED;
-        *uses_ts = true;
-    }
-    if (vartype_is_string(static_cast<StorageType>(cur_tables.typ[v - 1]))) return error(109);
-    return 0;
-}
-
-int resolve_column(const std::string &name, Column *c, bool *uses_ts) {
-    if (name == "_cons") {
-        c->constant = true;
-        return 0;
-    }
-    size_t from = 0;
-    while (true) {
-        const size_t hash = name.find('#', from);
-        Member m;
-        if (int rc = resolve_member(name.substr(from, hash == std::string::npos ? std::string::npos : hash - from), &m,
-                                    uses_ts))
-            return rc;
-        c->members.push_back(m);
-        if (hash == std::string::npos) return 0;
-        from = hash + 1;
-    }
-}
-
-double column_value(const Column &c, int obs) {
-    if (c.constant) return 1.0;
-    double x = 1.0;
-    for (const Member &m : c.members) {
-        double v;
-        switch (m.kind) {
-        case Member::VARIABLE: v = dsa_get_num(dsa_current, m.var, obs); break;
-        case Member::OPERATED: v = tsop_value(&m.op, m.var, obs); break;
-        case Member::LEVEL: {
-            const double g = dsa_get_num(dsa_current, m.var, obs);
-            v = missing(g) ? g : (g == m.level ? 1.0 : 0.0);
-            break;
-        }
-        default: v = 0.0; break;
-        }
-        if (missing(v)) return system_missing;
-        x *= v;
-    }
-    return x;
 }
 
 // An integer global of the equation, or 304.
@@ -224,12 +131,12 @@ int mleval_cmd(int) {
     if (static_cast<long>(st.size()) < lp) return error(305);
     if (b.rows > matsize || b.cols > matsize) return error(908);
     const int k = static_cast<int>(lp - fp + 1);
-    std::vector<Column> cols(static_cast<size_t>(k));
+    std::vector<StripeColumn> cols(static_cast<size_t>(k));
     std::vector<double> coef(static_cast<size_t>(k));
     bool uses_ts = false;
     for (int j = 0; j < k; ++j) {
         const int at = static_cast<int>(fp - 1) + j;
-        if (int rc = resolve_column(st[static_cast<size_t>(at)].name, &cols[static_cast<size_t>(j)], &uses_ts)) return rc;
+        if (int rc = stripe_column_resolve(st[static_cast<size_t>(at)].name, &cols[static_cast<size_t>(j)], &uses_ts)) return rc;
         coef[static_cast<size_t>(j)] = matrix_elem(&b, 0, at);
     }
     if (uses_ts)
@@ -243,7 +150,7 @@ int mleval_cmd(int) {
         if (dsa_get_num(dsa_current, samp, i) != 0) {
             xb = 0;
             for (int j = 0; j < k; ++j) {
-                const double x = column_value(cols[static_cast<size_t>(j)], i);
+                const double x = stripe_column_value(cols[static_cast<size_t>(j)], i);
                 if (missing(x)) {
                     xb = system_missing;
                     break;
