@@ -123,6 +123,7 @@
 #include "engine/stats/ml_eval.h"
 #include "engine/stats/ml_sums.h"
 #include "engine/stats/robust_cmd.h"
+#include "engine/stats/svy_cmd.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
@@ -225,7 +226,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, rmcoll_cmd, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
-    {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, svy_cmd, 0, false},
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
