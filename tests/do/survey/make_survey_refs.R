@@ -46,3 +46,7 @@ fw <- lm(mpg ~ wt + hp, data = d, weights = carb)
 Dw <- solve(t(X) %*% (w * X))
 u <- resid(fw) * X
 putv("srs", Dw %*% (t(u) %*% (w * u)) %*% Dw * sum(w) / (nrow(d) - 1))
+# the simple-random-sampling variance (with replacement) behind the design
+# effect of the mean
+m2 <- svymean(~mpg, des, deff = "replace")
+put("vsrs_mean", vcov(m2) / deff(m2))

@@ -42,3 +42,6 @@ forvalues i = 1/2 {
 		close VV[`i',`j'] vby_`i'_`j'
 	}
 }
+* the simple-random-sampling variance behind the design effect
+_svy mpg [pw=carb], strata(vs) psu(cyl) vsrs(*)
+close r(Var_srs) vsrs_mean
