@@ -43,6 +43,13 @@ mlsum s = x
 display scalar(s)
 mlsum s = x if x < .
 display scalar(s)
+* a sum that overflows is missing; observations outside ML_samp add nothing
+mlsum s = 1e308
+display scalar(s)
+replace touse = 0 in 1
+mlsum s = y
+display scalar(s)
+replace touse = 1 in 1
 * weights with ML_wtyp: the condition must keep the whole sample
 global ML_w a
 global ML_wtyp iweight
