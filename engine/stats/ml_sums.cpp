@@ -17,6 +17,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"
+#include "engine/matrix/ml_accum.h"
 #include "engine/matrix/scalars.h"
 #include "engine/stats/ml_model.h"
 #include "engine/stats/weighted_sums.h"
@@ -51,17 +52,6 @@ int parse_head(int nnames, std::string *names) {
 // Value of the =exp at obs.
 double exp_at(int obs) { return expr_eval_double(&cmd_parse, cmd_parse.wepgm, obs); }
 
-// Reads the equation column values of eq at obs into x; false at the first
-// missing one.
-bool read_columns(const MlEquation &eq, int obs, double *x) {
-    const int k = eq.k();
-    for (int j = 0; j < k; ++j) {
-        x[j] = eq.value(j, obs);
-        if (missing(x[j])) return false;
-    }
-    return true;
-}
-
 // ML_n, the equation numbers, ML_samp, ML_w and the sample: the checks the
 // vector and matrix sums share, in their order.
 int model_setup(const int *eqs, int neqs, int *samp, int *wvar, std::vector<int> *obs) {
@@ -75,6 +65,19 @@ int model_setup(const int *eqs, int neqs, int *samp, int *wvar, std::vector<int>
     *wvar = ml_read_weight_var();
     if (*wvar < 0) return -*wvar;
     return ml_sample(*samp, cmd_parse.has_if ? &cmd_parse : nullptr, obs);
+}
+
+// The per-observation factor d w (missing when either is), d the =exp.
+int factors(const std::vector<int> &obs, int wvar, std::vector<double> *f) {
+    f->resize(obs.size());
+    int poll = 0;
+    for (size_t i = 0; i < obs.size(); ++i) {
+        if (break_poll(&poll) && out_break) return out_break;
+        const double v = exp_at(obs[i]);
+        const double w = wvar > 0 ? dsa_get_num(dsa_current, wvar, obs[i]) : 1.0;
+        (*f)[i] = missing(v) || missing(w) ? system_missing : v * w;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -125,34 +128,28 @@ int mlvecsum_cmd(int) {
     if (int rc = parse_head(2, names)) return rc;
     ParseRecord *rec = &cmd_parse;
     const int e = opt_int(&cmd_tok, rec, "equation", 2, 1);
-    // The accumulation here is the plain one for every list.
-    opt_switch(&cmd_tok, rec, "oldbuildraw", 11, 0);
+    const bool plain = opt_switch(&cmd_tok, rec, "oldbuildraw", 11, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     int samp = 0, wvar = 0;
     std::vector<int> obs;
     if (int rc = model_setup(&e, 1, &samp, &wvar, &obs)) return rc;
     MlEquation eq;
     if (int rc = ml_load_equation(e, obs, &eq)) return rc;
+    std::vector<double> f;
+    if (int rc = factors(obs, wvar, &f)) return rc;
+    MlAccumRequest req;
+    req.x = MlAccumList{&eq.toc, eq.has_cons};
+    req.obs = &obs;
+    req.factor = &f;
+    req.compensated = eq.toc.has_fv && !plain;
     const int k = eq.k();
-    std::vector<double> g(static_cast<size_t>(k), 0.0), x(static_cast<size_t>(k));
-    bool flagged = false;
-    int poll = 0;
-    for (int i : obs) {
-        if (break_poll(&poll) && out_break) return out_break;
-        const double v = exp_at(i);
-        const double w = wvar > 0 ? dsa_get_num(dsa_current, wvar, i) : 1.0;
-        if (!read_columns(eq, i, x.data()) || missing(v) || missing(w)) {
-            flagged = true;
-            continue;
-        }
-        const double vw = v * w;
-        for (int j = 0; j < k; ++j) g[static_cast<size_t>(j)] += vw * x[static_cast<size_t>(j)];
-    }
-    if (flagged) g[0] = system_missing;
+    std::vector<double> g(static_cast<size_t>(k), 0.0);
+    if (int rc = ml_vecsum(&req, g.data())) return rc;
+    if (req.missing_found) g[0] = system_missing;
     std::vector<std::string> cols;
     ml_equation_stripe(eq, &cols);
     if (ml_store_matrix(names[1].c_str(), g.data(), k, 1, k, false, {"r1"}, cols)) return error(950);
-    if (flagged && scalar_set(names[0].c_str(), system_missing)) return error(950);
+    if (req.missing_found && scalar_set(names[0].c_str(), system_missing)) return error(950);
     return 0;
 }
 
@@ -163,7 +160,7 @@ int mlmatsum_cmd(int) {
     double eqv[EQ_NUMBERS_MAX] = {1, 1};
     const int n = opt_numlist(&cmd_tok, rec, "equations", 2, eqv, EQ_NUMBERS_MAX, false);
     if (n == 1) eqv[1] = eqv[0];
-    opt_switch(&cmd_tok, rec, "oldbuildraw", 11, 0);
+    const bool plain = opt_switch(&cmd_tok, rec, "oldbuildraw", 11, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     const int eqs[EQ_NUMBERS_MAX] = {static_cast<int>(std::lround(eqv[0])), static_cast<int>(std::lround(eqv[1]))};
     int samp = 0, wvar = 0;
@@ -174,36 +171,24 @@ int mlmatsum_cmd(int) {
     if (int rc = ml_load_equation(eqs[0], obs, &ea)) return rc;
     if (!one)
         if (int rc = ml_load_equation(eqs[1], obs, &eb)) return rc;
+    std::vector<double> f;
+    if (int rc = factors(obs, wvar, &f)) return rc;
     const MlEquation &zb = one ? ea : eb;
+    const MlAccumList zl{&zb.toc, zb.has_cons};
+    MlAccumRequest req;
+    req.x = MlAccumList{&ea.toc, ea.has_cons};
+    if (!one) req.z = &zl;
+    req.obs = &obs;
+    req.factor = &f;
+    req.compensated = (ea.toc.has_fv || zb.toc.has_fv) && !plain;
     const int ka = ea.k(), kb = zb.k();
-    std::vector<double> H(static_cast<size_t>(ka) * kb, 0.0), x(static_cast<size_t>(ka)), z(static_cast<size_t>(kb));
-    bool flagged = false;
-    int poll = 0;
-    for (int i : obs) {
-        if (break_poll(&poll) && out_break) return out_break;
-        const double v = exp_at(i);
-        const double w = wvar > 0 ? dsa_get_num(dsa_current, wvar, i) : 1.0;
-        const bool ok = read_columns(ea, i, x.data()) && (one || read_columns(zb, i, z.data()));
-        if (!ok || missing(v) || missing(w)) {
-            flagged = true;
-            continue;
-        }
-        const double vw = v * w;
-        const double *zz = one ? x.data() : z.data();
-        for (int j = 0; j < ka; ++j) {
-            const double a = vw * x[static_cast<size_t>(j)];
-            const int last = one ? j : kb - 1;
-            for (int l = 0; l <= last; ++l) H[static_cast<size_t>(j) * kb + l] += a * zz[l];
-        }
-    }
-    if (one)
-        for (int j = 0; j < ka; ++j)
-            for (int l = 0; l < j; ++l) H[static_cast<size_t>(l) * kb + j] = H[static_cast<size_t>(j) * kb + l];
-    if (flagged) H[0] = system_missing;
+    std::vector<double> H(static_cast<size_t>(ka) * kb, 0.0);
+    if (int rc = ml_matsum(&req, H.data(), kb)) return rc;
+    if (req.missing_found) H[0] = system_missing;
     std::vector<std::string> rn, cn;
     ml_equation_stripe(ea, &rn);
     ml_equation_stripe(zb, &cn);
     if (ml_store_matrix(names[1].c_str(), H.data(), kb, ka, kb, one, rn, cn)) return error(950);
-    if (flagged && scalar_set(names[0].c_str(), system_missing)) return error(950);
+    if (req.missing_found && scalar_set(names[0].c_str(), system_missing)) return error(950);
     return 0;
 }

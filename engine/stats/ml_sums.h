@@ -13,7 +13,8 @@
 // or of w exp x z' (two). An observation with a missing value adds nothing
 // and marks the result: element (1,1) and the scalar become missing;
 // otherwise the scalar keeps its value. After a failure or Break nothing
-// is stored.
+// is stored. Lists in factor-variable notation are summed with compensated
+// sums unless oldbuildraw is given.
 //
 // Needs: the model globals, the parse record and expression evaluator,
 // the matrix and scalar stores.
