@@ -41,3 +41,22 @@ putm("Bw", Bw)
 # A factor-variable equation: wt and the cyl levels (4 the base).
 Xf <- cbind(d$wt, d$cyl == 4, d$cyl == 6, d$cyl == 8, 1)
 putm("grf", t(Xf) %*% g)
+# The maximum: a probit fit of am on wt and hp.
+p <- glm(am ~ wt + hp, family = binomial(link = "probit"), data = d,
+         control = glm.control(epsilon = 1e-14, maxit = 100))
+# glm's deviance criterion leaves the coefficients near 1e-8 of the
+# maximum: a few exact Newton steps finish the job. The standard errors are
+# those of the observed information, as an evaluator's Hessian gives them.
+q <- 2 * y - 1
+bb <- coef(p)[c(2, 3, 1)]
+for (it in 1:10) {
+  e <- drop(X %*% bb)
+  lam <- q * dnorm(e) / pnorm(q * e)
+  H <- -t(X) %*% ((lam * (lam + e)) * X)
+  bb <- bb - solve(H, t(X) %*% lam)
+}
+e <- drop(X %*% bb)
+lam <- q * dnorm(e) / pnorm(q * e)
+V <- solve(t(X) %*% ((lam * (lam + e)) * X))
+for (i in 1:3) { put(sprintf("pb_%d", i), bb[i]); put(sprintf("pse_%d", i), sqrt(V[i, i])) }
+put("pll", sum(pnorm(q * e, log.p = TRUE)))

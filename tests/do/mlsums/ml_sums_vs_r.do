@@ -89,3 +89,35 @@ close grf[1,1] grf_1_1
 close grf[1,3] grf_3_1
 close grf[1,4] grf_4_1
 close grf[1,5] grf_5_1
+* a whole fit: Newton-Raphson steps of an evaluator program written with
+* mleval, mlsum, mlvecsum and mlmatsum reach R's probit estimates
+global ML_n 1
+global ML_x1 wt hp
+global ML_xc1
+global ML_fp1 1
+global ML_lp1 3
+program define probit_eval
+	args b lnf g H
+	tempvar xb q lam
+	mleval `xb' = `b'
+	quietly generate double `q' = 2*am - 1
+	quietly generate double `lam' = `q'*normalden(`xb')/normal(`q'*`xb')
+	mlsum `lnf' = ln(normal(`q'*`xb'))
+	mlvecsum `lnf' `g' = `lam'
+	mlmatsum `lnf' `H' = -`lam'*(`lam' + `xb')
+end
+matrix b = (0, 0, 0)
+matrix colnames b = wt hp _cons
+forvalues it = 1/25 {
+	probit_eval b ll g H
+	matrix b = b + g*syminv(-H)
+	matrix colnames b = wt hp _cons
+}
+probit_eval b ll g H
+matrix Vp = syminv(-H)
+matrix list b
+forvalues i = 1/3 {
+	close b[1,`i'] pb_`i'
+	close sqrt(Vp[`i',`i']) pse_`i'
+}
+close ll pll
