@@ -135,21 +135,7 @@ int robust_cmd(int) {
         return 0;
     }
 
-    // Store: the user's D, or the posted variance.
-    if (user_d) {
-        matrix_namespace = MATNS_PLAIN;
-        if (matrix_store(vname, MAT_SYMMETRIC, V.data(), d.k, 0, d.k - 1, 0, d.k - 1) == nullptr) return 950;
-    } else {
-        matrix_namespace = MATNS_ESTIMATION;
-        if (matrix_store("VCE", MAT_SYMMETRIC, V.data(), d.k, 0, d.k - 1, 0, d.k - 1) == nullptr) return 950;
-        eresult_put_macro("vcetype", "Robust", STAMP_VISIBLE);
-        eresult_drop("clustvar");
-        eresult_drop("N_clust");
-        if (d.psu_var) {
-            eresult_put_macro("clustvar", dsa_var_name(dsa_current, d.psu_var), STAMP_VISIBLE);
-            eresult_put_scalar("N_clust", std::trunc(d.n_clust), STAMP_VISIBLE);
-        }
-    }
+    // The srs variance first: D changes only when everything else worked.
     if (d.want_srs) {
         matrix_namespace = MATNS_PLAIN;
         matrix_drop_name(srsname);
@@ -159,6 +145,21 @@ int robust_cmd(int) {
             matrix_drop_name(srsname);
             return 950;
         }
+    }
+    // Store: the user's D, or the posted variance.
+    if (user_d) {
+        matrix_namespace = MATNS_PLAIN;
+        if (matrix_store(vname, MAT_SYMMETRIC, V.data(), d.k, 0, d.k - 1, 0, d.k - 1) == nullptr) return 950;
+    } else {
+        matrix_namespace = MATNS_ESTIMATION;
+        if (matrix_store("VCE", MAT_SYMMETRIC, V.data(), d.k, 0, d.k - 1, 0, d.k - 1) == nullptr) return 950;
+        if (eresult_put_macro("vcetype", "Robust", STAMP_VISIBLE)) return error(950);
+        eresult_drop("clustvar");
+        eresult_drop("N_clust");
+        if (d.psu_var &&
+            (eresult_put_macro("clustvar", dsa_var_name(dsa_current, d.psu_var), STAMP_VISIBLE) ||
+             eresult_put_scalar("N_clust", std::trunc(d.n_clust), STAMP_VISIBLE)))
+            return error(950);
     }
     const bool weighted = rec->has_weight != 0;
     const bool fw = weighted && rec->weight_kind == WEIGHT_FW;

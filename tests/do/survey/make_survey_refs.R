@@ -50,3 +50,6 @@ putv("srs", Dw %*% (t(u) %*% (w * u)) %*% Dw * sum(w) / (nrow(d) - 1))
 # effect of the mean
 m2 <- svymean(~mpg, des, deff = "replace")
 put("vsrs_mean", vcov(m2) / deff(m2))
+# robust variance with a factor variable: mpg on wt and the cyl levels
+ff <- lm(mpg ~ wt + factor(cyl), data = d)
+putv("fv", vcovHC(ff, type = "HC1")[c(2, 3, 4, 1), c(2, 3, 4, 1)])

@@ -64,3 +64,22 @@ matrix V = e(V)
 closem V svy
 display "`e(vcetype)' `e(clustvar)' " e(N_clust)
 closem Vs srs
+* factor-variable columns: the base level's row and column stay 0
+quietly regress mpg wt i.cyl
+predict double ef, residuals
+matrix Df = e(V)/e(rmse)^2
+matrix list Df
+_ROBUST ef, variance(Df) minus(4)
+matrix list Df
+local at 1 3 4 5
+forvalues i = 1/4 {
+	forvalues j = 1/4 {
+		local r : word `i' of `at'
+		local c : word `j' of `at'
+		if reldif(Df[`r',`c'], fv_`i'_`j') >= 1e-8 {
+			display as error "Df[`r',`c'] = " %20.0g Df[`r',`c'] " but R has " %20.0g fv_`i'_`j'
+			exit 9
+		}
+	}
+}
+assert Df[2,2] == 0
