@@ -53,3 +53,9 @@ put("vsrs_mean", vcov(m2) / deff(m2))
 # robust variance with a factor variable: mpg on wt and the cyl levels
 ff <- lm(mpg ~ wt + factor(cyl), data = d)
 putv("fv", vcovHC(ff, type = "HC1")[c(2, 3, 4, 1), c(2, 3, 4, 1)])
+# the mean with the population count of PSUs per stratum, and without
+# weights or strata (PSUs cyl only)
+mf <- svymean(~mpg, desf)
+put("fmean", coef(mf)); put("vfmean", vcov(mf))
+mu <- svymean(~mpg, svydesign(ids = ~cyl, probs = ~1, data = d))
+put("umean", coef(mu)); put("vumean", vcov(mu))

@@ -45,3 +45,10 @@ forvalues i = 1/2 {
 * the simple-random-sampling variance behind the design effect
 _svy mpg [pw=carb], strata(vs) psu(cyl) vsrs(*)
 close r(Var_srs) vsrs_mean
+generate npsu = 10
+_svy mpg [pw=carb], strata(vs) psu(cyl) fpc(npsu)
+close r(estimate) fmean
+close r(Var) vfmean
+_svy mpg, psu(cyl)
+close r(estimate) umean
+close r(Var) vumean
