@@ -26,50 +26,9 @@ bool missing(double v) { return num_is_missing_or_nan(v); }
 
 using Mat = std::vector<double>;
 
-// A design variable is present: a non-empty string or a number below ".".
-bool key_present(int var, int obs) {
-    if (var == 0) return true;
-    const StorageType t = cur_tables.typ[var - 1];
-    if (vartype_is_string(t)) {
-        GroupKey k;
-        if (group_key_read(&k, var, obs) != 0) return false;
-        return !k.text.empty();
-    }
-    return !missing(dsa_get_num(dsa_current, var, obs));
-}
-
-// The run structure of the sorted sample: for each position the index of
-// its stratum and of its PSU (a PSU also ends where the stratum changes;
-// without a PSU variable every observation is one).
 struct Runs {
     std::vector<int> stratum, psu;
-    int n_strata = 0;
 };
-
-int build_runs(const RobustDesign &d, Runs *r) {
-    const size_t n = d.obs.size();
-    r->stratum.assign(n, 0);
-    r->psu.assign(n, 0);
-    GroupKey sk, pk;
-    int s = -1, p = -1;
-    for (size_t i = 0; i < n; ++i) {
-        const int o = d.obs[i];
-        bool new_stratum = i == 0;
-        if (d.strata_var && !new_stratum) new_stratum = group_key_compare(&sk, d.strata_var, o) != 0;
-        if (new_stratum && d.strata_var)
-            if (int rc = group_key_read(&sk, d.strata_var, o)) return error(rc);
-        bool new_psu = new_stratum || !d.psu_var;
-        if (d.psu_var && !new_psu) new_psu = group_key_compare(&pk, d.psu_var, o) != 0;
-        if (new_psu && d.psu_var)
-            if (int rc = group_key_read(&pk, d.psu_var, o)) return error(rc);
-        if (new_stratum) ++s;
-        if (new_psu) ++p;
-        r->stratum[i] = s;
-        r->psu[i] = p;
-    }
-    r->n_strata = s + 1;
-    return 0;
-}
 
 struct Work {
     const RobustDesign &d;
@@ -95,25 +54,6 @@ struct Work {
     }
     int polled() { return break_poll(&poll) ? out_break : 0; }
 };
-
-// m += a v v' (lower triangle).
-void lower_add(Mat *m, const Mat &v, double a, int k) {
-    for (int j = 0; j < k; ++j) {
-        const double x = a * v[static_cast<size_t>(j)];
-        if (x == 0) continue;
-        for (int l = 0; l <= j; ++l) (*m)[static_cast<size_t>(j) * k + l] += x * v[static_cast<size_t>(l)];
-    }
-}
-
-void lower_scale(Mat *m, double f, int k) {
-    for (int j = 0; j < k; ++j)
-        for (int l = 0; l <= j; ++l) (*m)[static_cast<size_t>(j) * k + l] *= f;
-}
-
-void mirror(Mat *m, int k) {
-    for (int j = 0; j < k; ++j)
-        for (int l = 0; l < j; ++l) (*m)[static_cast<size_t>(l) * k + j] = (*m)[static_cast<size_t>(j) * k + l];
-}
 
 // out = D A D for symmetric A (full), made exactly symmetric.
 void sandwich(const Mat &D, const Mat &A, int k, Mat *out) {
@@ -161,12 +101,12 @@ int kernel_simple(RobustDesign *d, Work *wk, Mat *M, Mat *S) {
         if (!wk->in_sub(o)) continue;
         const double w = wk->weight(i);
         wk->row(o);
-        if (d->want_srs) lower_add(S, wk->u, w, k);
-        lower_add(M, wk->u, wk->fw ? w : w * w, k);
+        if (d->want_srs) rbst_lower_add(S, wk->u, w, k);
+        rbst_lower_add(M, wk->u, wk->fw ? w : w * w, k);
     }
     if (d->fpc_var)
         if (int rc = fpc_rate_or_total(&c, f, N)) return rc;
-    lower_scale(M, c, k);
+    rbst_lower_scale(M, c, k);
     d->n_clust = N;
     d->n_strata = 1;
     return 0;
@@ -193,9 +133,9 @@ int kernel_clustered(RobustDesign *d, Work *wk, const Runs &r, Mat *M, Mat *S) {
             const double w = wk->weight(j);
             wk->row(o);
             for (int l = 0; l < k; ++l) wk->z[static_cast<size_t>(l)] += w * wk->u[static_cast<size_t>(l)];
-            if (d->want_srs) lower_add(S, wk->u, w, k);
+            if (d->want_srs) rbst_lower_add(S, wk->u, w, k);
         }
-        lower_add(M, wk->z, 1.0, k);
+        rbst_lower_add(M, wk->z, 1.0, k);
         ++n;
         i = j;
     }
@@ -213,7 +153,7 @@ int kernel_clustered(RobustDesign *d, Work *wk, const Runs &r, Mat *M, Mat *S) {
     }
     if (d->fpc_var)
         if (int rc = fpc_rate_or_total(&factor, f, n)) return rc;
-    lower_scale(M, factor, k);
+    rbst_lower_scale(M, factor, k);
     d->n_clust = n;
     d->n_strata = 1;
     return 0;
@@ -282,12 +222,12 @@ int kernel_stratified(RobustDesign *d, Work *wk, const Runs &r, Mat *M, Mat *S) 
                 // Frequency-weighted observations count w times.
                 const double zw = by_obs && wk->fw ? 1.0 : w;
                 for (int l = 0; l < k; ++l) wk->z[static_cast<size_t>(l)] += zw * wk->u[static_cast<size_t>(l)];
-                if (d->want_srs) lower_add(S, wk->u, w, k);
+                if (d->want_srs) rbst_lower_add(S, wk->u, w, k);
             }
             if (by_obs && wk->fw) unit_w = wk->weight(j);
             for (int l = 0; l < k; ++l)
                 wk->z[static_cast<size_t>(l)] = nh * wk->z[static_cast<size_t>(l)] - T[static_cast<size_t>(l)];
-            lower_add(M, wk->z, fh * unit_w, k);
+            rbst_lower_add(M, wk->z, fh * unit_w, k);
             j = e;
         }
         i = end;
@@ -297,6 +237,66 @@ int kernel_stratified(RobustDesign *d, Work *wk, const Runs &r, Mat *M, Mat *S) 
 }
 
 }  // namespace
+
+bool rbst_key_present(int var, int obs) {
+    if (var == 0) return true;
+    if (vartype_is_string(cur_tables.typ[var - 1])) {
+        GroupKey k;
+        return group_key_read(&k, var, obs) == 0 && !k.text.empty();
+    }
+    return !missing(dsa_get_num(dsa_current, var, obs));
+}
+
+int rbst_design_order(int strata_var, int psu_var, std::vector<int> *obs, std::vector<size_t> *perm,
+                      std::vector<int> *stratum, std::vector<int> *psu) {
+    const size_t n = obs->size();
+    // The sorts are stable: stratum blocks with PSU blocks inside them,
+    // observations in data order within a block.
+    std::vector<double> pos(n);
+    for (size_t i = 0; i < n; ++i) pos[i] = static_cast<double>(i);
+    if (psu_var)
+        if (int rc = group_order_sample(obs->data(), pos.data(), n, psu_var)) return error(rc);
+    if (strata_var)
+        if (int rc = group_order_sample(obs->data(), pos.data(), n, strata_var)) return error(rc);
+    perm->resize(n);
+    for (size_t i = 0; i < n; ++i) (*perm)[i] = static_cast<size_t>(pos[i]);
+    stratum->assign(n, 0);
+    psu->assign(n, 0);
+    GroupKey sk, pk;
+    int s = -1, p = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const int o = (*obs)[i];
+        const bool new_stratum = i == 0 || (strata_var && group_key_compare(&sk, strata_var, o) != 0);
+        if (new_stratum && strata_var)
+            if (int rc = group_key_read(&sk, strata_var, o)) return error(rc);
+        const bool new_psu = new_stratum || !psu_var || group_key_compare(&pk, psu_var, o) != 0;
+        if (new_psu && psu_var)
+            if (int rc = group_key_read(&pk, psu_var, o)) return error(rc);
+        if (new_stratum) ++s;
+        if (new_psu) ++p;
+        (*stratum)[i] = s;
+        (*psu)[i] = p;
+    }
+    return 0;
+}
+
+void rbst_lower_add(std::vector<double> *m, const std::vector<double> &v, double a, int k) {
+    for (int j = 0; j < k; ++j) {
+        const double x = a * v[static_cast<size_t>(j)];
+        if (x == 0) continue;
+        for (int l = 0; l <= j; ++l) (*m)[static_cast<size_t>(j) * k + l] += x * v[static_cast<size_t>(l)];
+    }
+}
+
+void rbst_lower_scale(std::vector<double> *m, double f, int k) {
+    for (int j = 0; j < k; ++j)
+        for (int l = 0; l <= j; ++l) (*m)[static_cast<size_t>(j) * k + l] *= f;
+}
+
+void rbst_mirror(std::vector<double> *m, int k) {
+    for (int j = 0; j < k; ++j)
+        for (int l = 0; l < j; ++l) (*m)[static_cast<size_t>(l) * k + j] = (*m)[static_cast<size_t>(j) * k + l];
+}
 
 int rbst_one_unit(bool stratum, const char *unit) {
     std::string text = stratum ? "stratum with only one " : "only one ";
@@ -344,7 +344,7 @@ int rbst_mark_sample(RobustDesign *d, ParseRecord *rec) {
         bool ok = true;
         for (size_t j = 0; j < d->columns.size() && ok; ++j) ok = stripe_column_present(d->columns[j], i);
         for (size_t e = 0; e < d->score_vars.size() && ok; ++e) ok = !missing(dsa_get_num(dsa_current, d->score_vars[e], i));
-        ok = ok && key_present(d->strata_var, i) && key_present(d->psu_var, i);
+        ok = ok && rbst_key_present(d->strata_var, i) && rbst_key_present(d->psu_var, i);
         ok = ok && (d->fpc_var == 0 || !missing(dsa_get_num(dsa_current, d->fpc_var, i)));
         ok = ok && (d->subpop_var == 0 || !missing(dsa_get_num(dsa_current, d->subpop_var, i)));
         if (!ok) continue;
@@ -385,18 +385,13 @@ int rbst_compute(RobustDesign *d, const std::vector<double> &D, std::vector<doub
     }
     const int k = d->k;
     const size_t kk = static_cast<size_t>(k) * static_cast<size_t>(k);
-    // Stratum blocks, PSU blocks inside them; the sorts are stable, so
-    // observations keep their data order within a block.
-    if (d->psu_var || d->strata_var) {
-        std::vector<double> w = d->w.empty() ? std::vector<double>(d->obs.size(), 1.0) : d->w;
-        if (d->psu_var)
-            if (int rc = group_order_sample(d->obs.data(), w.data(), d->obs.size(), d->psu_var)) return error(rc);
-        if (d->strata_var)
-            if (int rc = group_order_sample(d->obs.data(), w.data(), d->obs.size(), d->strata_var)) return error(rc);
-        if (!d->w.empty()) d->w = w;
-    }
     Runs runs;
-    if (int rc = build_runs(*d, &runs)) return rc;
+    std::vector<size_t> perm;
+    if (int rc = rbst_design_order(d->strata_var, d->psu_var, &d->obs, &perm, &runs.stratum, &runs.psu)) return rc;
+    if (!d->w.empty()) {
+        const std::vector<double> w = d->w;
+        for (size_t i = 0; i < perm.size(); ++i) d->w[i] = w[perm[i]];
+    }
     Mat M(kk, 0.0), S(kk, 0.0);
     Work wk(*d);
     int rc;
@@ -411,9 +406,9 @@ int rbst_compute(RobustDesign *d, const std::vector<double> &D, std::vector<doub
     if (aw) {
         if (d->sum_w == 0) return error(463);
         A = d->n_obs * d->n_obs / (d->sum_w * d->sum_w);
-        lower_scale(&M, A, k);
+        rbst_lower_scale(&M, A, k);
     }
-    mirror(&M, k);
+    rbst_mirror(&M, k);
     sandwich(D, M, k, V);
     if (d->want_srs && Vsrs) {
         const bool weighted = !d->w.empty();
@@ -429,8 +424,8 @@ int rbst_compute(RobustDesign *d, const std::vector<double> &D, std::vector<doub
         double f = m != 0 && dd < n ? m / (n - dd) : 0;
         if (d->fpc_var && f != 0) f *= 1 - n / m;
         if (aw) f *= A;
-        lower_scale(&S, f, k);
-        mirror(&S, k);
+        rbst_lower_scale(&S, f, k);
+        rbst_mirror(&S, k);
         sandwich(D, S, k, Vsrs);
     }
     return 0;

@@ -12,8 +12,8 @@
 // analytic weights summing to zero 463, a non-integer frequency weight
 // 401 and a negative weight 402. Break stops every loop (its code).
 //
-// The survey means and totals (svy_variance.h) share the key, fpc and srs
-// helpers here.
+// The survey means and totals (svy_variance.h) share the design helpers
+// at the end.
 //
 // Needs: the parse record (if, in, weight), the dataset cells, the group
 // keys, the coefficient-column values.
@@ -59,6 +59,21 @@ int rbst_compute(RobustDesign *d, const std::vector<double> &D, std::vector<doub
                  std::vector<double> *Vsrs);
 
 // Shared with the survey estimates.
+
+// A stratum or PSU identifier is present at obs: a non-empty string or a
+// number below "." (var 0: no such variable, always present).
+bool rbst_key_present(int var, int obs);
+// Orders obs stably by stratum, then PSU (either variable may be 0): perm
+// gets the old position of each new one; stratum and psu the run number of
+// each position (a PSU also ends where its stratum does; without a PSU
+// variable every observation is one). 0 or 909.
+int rbst_design_order(int strata_var, int psu_var, std::vector<int> *obs, std::vector<size_t> *perm,
+                      std::vector<int> *stratum, std::vector<int> *psu);
+// m += a v v' over the lower triangle of the k x k row-major m.
+void rbst_lower_add(std::vector<double> *m, const std::vector<double> &v, double a, int k);
+void rbst_lower_scale(std::vector<double> *m, double f, int k);
+// Copies the lower triangle onto the upper.
+void rbst_mirror(std::vector<double> *m, int k);
 
 // The fpc at obs against the previous one in the same stratum (prev NaN for
 // none): 0, or 462 with its message.

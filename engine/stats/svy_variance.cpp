@@ -10,7 +10,6 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
-#include "engine/matrix/group_accum.h"
 #include "engine/stats/robust_design.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -21,15 +20,6 @@ namespace {
 using Mat = std::vector<double>;
 
 bool missing(double v) { return num_is_missing_or_nan(v); }
-
-bool key_present(int var, int obs) {
-    if (var == 0) return true;
-    if (vartype_is_string(cur_tables.typ[var - 1])) {
-        GroupKey k;
-        return group_key_read(&k, var, obs) == 0 && !k.text.empty();
-    }
-    return !missing(dsa_get_num(dsa_current, var, obs));
-}
 
 struct Sample {
     std::vector<int> obs, group;
@@ -56,18 +46,10 @@ struct Ctx {
     int polled() { return break_poll(&poll) ? out_break : 0; }
 };
 
-void lower_add(Mat *m, const Mat &v, double a, int k) {
-    for (int j = 0; j < k; ++j) {
-        const double x = a * v[static_cast<size_t>(j)];
-        if (x == 0) continue;
-        for (int l = 0; l <= j; ++l) (*m)[static_cast<size_t>(j) * k + l] += x * v[static_cast<size_t>(l)];
-    }
-}
-
 // dev = a dev - c; M += b dev dev'.
 void dev_accum(Ctx *c, Mat *dev, const Mat &center, double a, double b) {
     for (int j = 0; j < c->k; ++j) (*dev)[static_cast<size_t>(j)] = a * (*dev)[static_cast<size_t>(j)] - center[static_cast<size_t>(j)];
-    lower_add(&c->M, *dev, b, c->k);
+    rbst_lower_add(&c->M, *dev, b, c->k);
 }
 
 // Adds the linearized values of sample position i to *out (and, with the
@@ -83,7 +65,7 @@ void add_values(Ctx *c, size_t i, Mat *out) {
             std::fill(c->r.begin(), c->r.end(), 0.0);
             for (int j = d.total_first; j <= d.total_last; ++j)
                 for (int h = 1; h <= d.nby; ++h) c->r[static_cast<size_t>(c->elem(j, h))] = d.est[static_cast<size_t>(c->elem(j, h))];
-            lower_add(&c->S, c->r, w, c->k);
+            rbst_lower_add(&c->S, c->r, w, c->k);
         }
         return;
     }
@@ -113,7 +95,7 @@ void add_values(Ctx *c, size_t i, Mat *out) {
             if (d.want_srs) c->r[ue] = v;
         }
     }
-    if (d.want_srs) lower_add(&c->S, c->r, w, c->k);
+    if (d.want_srs) rbst_lower_add(&c->S, c->r, w, c->k);
 }
 
 void fill_center(Ctx *c) {
@@ -124,11 +106,6 @@ void fill_center(Ctx *c) {
             const size_t e = static_cast<size_t>(c->elem(j, g));
             c->center[e] = c->d.est[e];
         }
-}
-
-void lower_scale(Mat *m, double f, int k) {
-    for (int j = 0; j < k; ++j)
-        for (int l = 0; l <= j; ++l) (*m)[static_cast<size_t>(j) * k + l] *= f;
 }
 
 double fpc_value(const Ctx &c, size_t i) { return dsa_get_num(dsa_current, c.d.fpc_var, c.s.obs[i]); }
@@ -154,7 +131,7 @@ int kernel_simple(Ctx *c) {
     int kind = 0;
     if (d.fpc_var)
         if (int rc = rbst_fpc_factor(&factor, &kind, f, N)) return rc;
-    lower_scale(&c->M, factor, c->k);
+    rbst_lower_scale(&c->M, factor, c->k);
     d.n_strata = 1;
     d.n_psu = static_cast<int>(n);
     return 0;
@@ -188,7 +165,7 @@ int kernel_clustered(Ctx *c) {
     int kind = 0;
     if (d.fpc_var)
         if (int rc = rbst_fpc_factor(&factor, &kind, f, n)) return rc;
-    lower_scale(&c->M, factor, c->k);
+    rbst_lower_scale(&c->M, factor, c->k);
     d.n_strata = 1;
     d.n_psu = n;
     return 0;
@@ -271,11 +248,6 @@ void scale_rowcol(Mat *m, int k, int l, double h) {
     }
 }
 
-void mirror(Mat *m, int k) {
-    for (int j = 0; j < k; ++j)
-        for (int l = 0; l < j; ++l) (*m)[static_cast<size_t>(l) * k + j] = (*m)[static_cast<size_t>(j) * k + l];
-}
-
 // The srs variance on the scale of the estimates, before ratios collapse.
 void finish_srs(Ctx *c) {
     SvyDesign &d = c->d;
@@ -311,8 +283,8 @@ void finish_srs(Ctx *c) {
 void finish(Ctx *c) {
     SvyDesign &d = c->d;
     const int k = c->k;
-    mirror(&c->M, k);
-    if (d.want_srs) mirror(&c->S, k);
+    rbst_mirror(&c->M, k);
+    if (d.want_srs) rbst_mirror(&c->S, k);
     d.errcode = 0;
     for (int j = d.mean_first; j <= d.mean_last; ++j)
         for (int g = 1; g <= d.nby; ++g) {
@@ -393,7 +365,7 @@ int mark_sample(SvyDesign *d, Sample *s, ParseRecord *rec) {
                 w = raw;
             }
         }
-        if (!key_present(d->strata_var, i) || !key_present(d->psu_var, i)) continue;
+        if (!rbst_key_present(d->strata_var, i) || !rbst_key_present(d->psu_var, i)) continue;
         if (d->fpc_var && missing(dsa_get_num(dsa_current, d->fpc_var, i))) continue;
         int g = 1;
         if (d->by_var) {
@@ -430,43 +402,17 @@ int mark_sample(SvyDesign *d, Sample *s, ParseRecord *rec) {
 
 // Sorts the sample by stratum, then PSU, and numbers the runs.
 int order_sample(const SvyDesign &d, Sample *s) {
-    const size_t n = s->obs.size();
-    if (d.psu_var || d.strata_var) {
-        // One reorder carries every per-observation array along.
-        std::vector<double> pos(n);
-        for (size_t i = 0; i < n; ++i) pos[i] = static_cast<double>(i);
-        std::vector<int> obs = s->obs;
-        if (d.psu_var)
-            if (int rc = group_order_sample(obs.data(), pos.data(), n, d.psu_var)) return error(rc);
-        if (d.strata_var)
-            if (int rc = group_order_sample(obs.data(), pos.data(), n, d.strata_var)) return error(rc);
-        Sample t;
-        for (size_t i = 0; i < n; ++i) {
-            const size_t p = static_cast<size_t>(pos[i]);
-            t.obs.push_back(s->obs[p]);
-            t.group.push_back(s->group[p]);
-            t.w.push_back(s->w[p]);
-            if (!s->raw_w.empty()) t.raw_w.push_back(s->raw_w[p]);
-        }
-        *s = t;
+    std::vector<size_t> perm;
+    std::vector<int> obs = s->obs;
+    if (int rc = rbst_design_order(d.strata_var, d.psu_var, &obs, &perm, &s->stratum, &s->psu)) return rc;
+    Sample t = *s;
+    for (size_t i = 0; i < perm.size(); ++i) {
+        t.obs[i] = s->obs[perm[i]];
+        t.group[i] = s->group[perm[i]];
+        t.w[i] = s->w[perm[i]];
+        if (!s->raw_w.empty()) t.raw_w[i] = s->raw_w[perm[i]];
     }
-    s->stratum.assign(n, 0);
-    s->psu.assign(n, 0);
-    GroupKey sk, pk;
-    int st = -1, ps = -1;
-    for (size_t i = 0; i < n; ++i) {
-        const int o = s->obs[i];
-        bool new_st = i == 0 || (d.strata_var && group_key_compare(&sk, d.strata_var, o) != 0);
-        if (new_st && d.strata_var)
-            if (int rc = group_key_read(&sk, d.strata_var, o)) return error(rc);
-        bool new_psu = new_st || !d.psu_var || group_key_compare(&pk, d.psu_var, o) != 0;
-        if (new_psu && d.psu_var)
-            if (int rc = group_key_read(&pk, d.psu_var, o)) return error(rc);
-        if (new_st) ++st;
-        if (new_psu) ++ps;
-        s->stratum[i] = st;
-        s->psu[i] = ps;
-    }
+    *s = t;
     return 0;
 }
 
