@@ -52,3 +52,5 @@ close r(Var) vfmean
 _svy mpg, psu(cyl)
 close r(estimate) umean
 close r(Var) vumean
+_svy mpg [pw=carb], strata(vs) psu(cyl) type(total) vsrs(*)
+close r(Var_srs) vsrs_tot
