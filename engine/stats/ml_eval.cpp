@@ -30,35 +30,11 @@
 
 namespace {
 
-constexpr int KEY_SIZE = 32;
-
 bool missing(double v) { return num_is_missing_or_nan(v); }
-
-std::string eq_key(const char *stem, int e) {
-    char key[KEY_SIZE];
-    std::snprintf(key, sizeof key, "%s%d", stem, e);
-    return key;
-}
 
 // An integer global of the equation, or 304.
 int read_int_global(const std::string &key, long *out) {
-    const char *t = macro_value(key.c_str());
-    if (t == nullptr) return error(304);
-    char *end = nullptr;
-    *out = std::strtol(t, &end, 10);
-    while (end && *end == ' ') ++end;
-    if (end == t || (end && *end != '\0')) return error(304);
-    return 0;
-}
-
-// An existing variable named by a global, 0 when undefined, or a negated code.
-int global_var(const std::string &key) {
-    const char *t = macro_value(key.c_str());
-    if (t == nullptr) return 0;
-    std::string name = t;
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    return var_lookup(name.c_str(), VL_EXISTING, varabbrev ? 0 : 1);
+    return ml_global_int(key.c_str(), out) ? 0 : error(304);
 }
 
 }  // namespace
@@ -91,18 +67,18 @@ int mleval_cmd(int) {
     MatrixView b;
     if (!matrix_find(bname.c_str(), &b)) return err_line(("vector " + bname + " not found").c_str(), 111);
     long fp = 0, lp = 0;
-    if (int rc = read_int_global(eq_key("ML_fp", e), &fp)) return rc;
-    if (int rc = read_int_global(eq_key("ML_lp", e), &lp)) return rc;
+    if (int rc = read_int_global(ml_global_key("ML_fp", e), &fp)) return rc;
+    if (int rc = read_int_global(ml_global_key("ML_lp", e), &lp)) return rc;
     if (fp < 1 || fp > lp || lp > b.cols) return error(304);
-    int offset = global_var(eq_key("ML_xo", e));
+    int offset = ml_global_var(ml_global_key("ML_xo", e));
     if (offset < 0) return -offset;
     int exposure = 0;
     if (offset == 0) {
-        exposure = global_var(eq_key("ML_xe", e));
+        exposure = ml_global_var(ml_global_key("ML_xe", e));
         if (exposure < 0) return -exposure;
     }
     double delta = 0;
-    if (const char *dn = macro_value(eq_key("ML_delta", e).c_str())) {
+    if (const char *dn = macro_value(ml_global_key("ML_delta", e).c_str())) {
         double x = 0;
         std::string name = dn;
         name.erase(0, name.find_first_not_of(' '));
@@ -112,7 +88,7 @@ int mleval_cmd(int) {
 
     if (as_scalar) {
         char line[96];
-        const char *ip = macro_value(eq_key("ML_ip", e).c_str());
+        const char *ip = macro_value(ml_global_key("ML_ip", e).c_str());
         if (ip == nullptr || ip[0] != '1') {
             std::snprintf(line, sizeof line, "mleval, scalar: eq(%d) not constant", e);
             return err_line(line, 198);

@@ -33,12 +33,6 @@ bool text_integer(const char *s, long *out) {
     return true;
 }
 
-std::string eq_key(const char *stem, int e) {
-    char key[KEY_SIZE];
-    std::snprintf(key, sizeof key, "%s%d", stem, e);
-    return key;
-}
-
 // An existing variable named by the macro's text (abbreviations by the
 // varabbrev setting): its number or a negated code.
 int named_var(const char *text) {
@@ -49,6 +43,20 @@ int named_var(const char *text) {
 }
 
 }  // namespace
+
+std::string ml_global_key(const char *stem, int e) {
+    char key[KEY_SIZE];
+    std::snprintf(key, sizeof key, "%s%d", stem, e);
+    return key;
+}
+
+bool ml_global_int(const char *key, long *out) { return text_integer(macro_value(key), out); }
+
+int ml_global_var(const std::string &key) {
+    const char *t = macro_value(key.c_str());
+    if (t == nullptr) return 0;
+    return named_var(t);
+}
 
 double MlEquation::value(int j, int obs) const {
     if (j >= static_cast<int>(toc.columns.size())) return 1.0;
@@ -88,11 +96,7 @@ int ml_read_sample_var() {
     return v;
 }
 
-int ml_read_weight_var() {
-    const char *t = macro_value("ML_w");
-    if (t == nullptr) return 0;
-    return named_var(t);
-}
+int ml_read_weight_var() { return ml_global_var("ML_w"); }
 
 int ml_sample(int samp_var, ParseRecord *rec, std::vector<int> *obs) {
     obs->clear();
@@ -107,10 +111,10 @@ int ml_sample(int samp_var, ParseRecord *rec, std::vector<int> *obs) {
 
 int ml_load_equation(int e, const std::vector<int> &obs, MlEquation *eq) {
     eq->toc = FvToc{};
-    const char *text = macro_value(eq_key("ML_x", e).c_str());
+    const char *text = macro_value(ml_global_key("ML_x", e).c_str());
     if (text != nullptr && text[0] != '\0')
         if (int rc = fv_toc_parse(text, &eq->toc)) return rc;
-    eq->has_cons = macro_value(eq_key("ML_xc", e).c_str()) == nullptr;
+    eq->has_cons = macro_value(ml_global_key("ML_xc", e).c_str()) == nullptr;
     const std::vector<double> w(obs.size(), 1.0);
     if (int rc = fv_toc_tabulate_obs(&eq->toc, obs, w, true)) return rc;
     if (int rc = fv_toc_build_columns(&eq->toc)) return rc;

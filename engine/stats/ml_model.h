@@ -34,6 +34,14 @@ struct MlEquation {
     std::string name(int j) const;
 };
 
+// The key of an equation's global: stem and number ("ML_x", 2 -> ML_x2).
+std::string ml_global_key(const char *stem, int e);
+// A global holding a decimal integer (blanks around it allowed): true
+// with its value; false when undefined or not an integer.
+bool ml_global_int(const char *key, long *out);
+// The existing variable a global names (abbreviated by the varabbrev
+// setting): its number, 0 when the global is undefined, or a negated code.
+int ml_global_var(const std::string &key);
 // ML_n: 0, 304 or 305 (message written).
 int ml_read_neq(int *neq);
 // "equation # out of range" and 198 unless 1 <= e <= min(neq, 999).
