@@ -13,6 +13,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/syntax/tsop.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
@@ -114,6 +115,8 @@ int ml_load_equation(int e, const std::vector<int> &obs, MlEquation *eq) {
     const char *text = macro_value(ml_global_key("ML_x", e).c_str());
     if (text != nullptr && text[0] != '\0')
         if (int rc = fv_toc_parse(text, &eq->toc)) return rc;
+    if (eq->toc.has_ts)
+        if (int rc = ts_settings_load()) return rc;
     eq->has_cons = macro_value(ml_global_key("ML_xc", e).c_str()) == nullptr;
     const std::vector<double> w(obs.size(), 1.0);
     if (int rc = fv_toc_tabulate_obs(&eq->toc, obs, w, true)) return rc;

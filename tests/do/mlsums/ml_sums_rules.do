@@ -156,3 +156,22 @@ mleval c2 = bv, eq(2) scalar
 display scalar(c2)
 capture noisily mleval xx bv
 display _rc
+* time-series operators in an equation's list need the time settings
+clear
+input t y
+1 1
+2 3
+3 6
+end
+generate byte touse = _n > 1
+global ML_n 1
+global ML_samp touse
+global ML_x1 L.y
+global ML_xc1
+global ML_w
+capture noisily mlvecsum s v = 1
+display _rc
+char _dta[_TStvar] t
+sort t
+mlvecsum s v = 1
+matrix list v
