@@ -61,3 +61,8 @@ mu <- svymean(~mpg, svydesign(ids = ~cyl, probs = ~1, data = d))
 put("umean", coef(mu)); put("vumean", vcov(mu))
 t2 <- svytotal(~mpg, des, deff = "replace")
 put("vsrs_tot", vcov(t2) / deff(t2))
+# the srs variance within each group (srssubpop)
+for (a in 0:1) {
+  ms <- svymean(~mpg, subset(desc, am == a), deff = "replace")
+  put(sprintf("vsrs_by_%d", a), vcov(ms) / deff(ms))
+}

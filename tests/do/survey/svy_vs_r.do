@@ -54,3 +54,8 @@ close r(estimate) umean
 close r(Var) vumean
 _svy mpg [pw=carb], strata(vs) psu(cyl) type(total) vsrs(*)
 close r(Var_srs) vsrs_tot
+_svy mpg [pw=carb], psu(cyl) by(grp) nby(2) vsrs(Vs) srssubpop
+matrix list Vs
+close Vs[1,1] vsrs_by_0
+close Vs[2,2] vsrs_by_1
+assert Vs[1,2] == 0
