@@ -94,3 +94,13 @@ display _rc
 replace w = -1 in 1
 capture noisily _ROBUST s [pw=w] if !copy, variance(V)
 display _rc
+* analytic weights act through their relative sizes only
+replace w = cond(_n == 1, 1, w)
+generate w2 = 2*w
+matrix V = V0
+_ROBUST s [aw=w] if !copy, variance(V)
+matrix Va = V
+matrix V = V0
+_ROBUST s [aw=w2] if !copy, variance(V)
+assert mreldif(V, Va) < 1e-15
+matrix list V
