@@ -123,6 +123,11 @@
 #include "engine/stats/gllamm_kernels.h"
 #include "engine/stats/gllamm_levels.h"
 #include "engine/stats/huber_cmd.h"
+#include "engine/stats/ml_bysum.h"
+#include "engine/stats/ml_eval.h"
+#include "engine/stats/ml_sums.h"
+#include "engine/stats/robust_cmd.h"
+#include "engine/stats/svy_cmd.h"
 #include "engine/stats/kalman_filter.h"
 #include "engine/stats/kdensity_kernel.h"
 #include "engine/stats/ktau_kernel.h"
@@ -204,7 +209,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, merge_cmd, 0, false},
-    {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, mlmatbysum_internal_cmd, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, mlogit_cmd, 0, false},
     {"_natscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ologit", 7, VER_ANY_MIN, VER_ANY_BELOW, ologit_cmd, 1, false},
@@ -220,12 +225,12 @@ constexpr CmdRow chain_underscore[] = {
     {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
-    {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, robust_cmd, 0, false},
     {"_rotate_mat", 11, VER_ANY_MIN, VER_ANY_BELOW, rotate_mat_cmd, 0, false},
     {"_rmcoll", 7, VER_ANY_MIN, VER_ANY_BELOW, rmcoll_cmd, 0, false},
     {"_search", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_sedi", 5, VER_ANY_MIN, VER_ANY_BELOW, console_nothing_cmd, 0, false},
-    {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, svy_cmd, 0, false},
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -426,11 +431,11 @@ constexpr CmdRow chain_m[] = {
     {"matrix", 3, VER_ANY_MIN, VER_ANY_BELOW, matrix_cmd_entry, 0, false},
     {"memory", 6, VER_ANY_MIN, VER_ANY_BELOW, memory_cmd, 0, false},
     {"mkdir", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"mleval", 6, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"mlsum", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"mlvecsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"mlmatsum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"mleval", 6, VER_ANY_MIN, VER_ANY_BELOW, mleval_cmd, 0, false},
+    {"mlsum", 5, VER_ANY_MIN, VER_ANY_BELOW, mlsum_cmd, 0, false},
+    {"mlvecsum", 8, VER_ANY_MIN, VER_ANY_BELOW, mlvecsum_cmd, 0, false},
+    {"mlmatsum", 8, VER_ANY_MIN, VER_ANY_BELOW, mlmatsum_cmd, 0, false},
+    {"mlmatbysum", 8, VER_ANY_MIN, VER_ANY_BELOW, mlmatbysum_cmd, 0, false},
     {"more", 3, VER_ANY_MIN, VER_ANY_BELOW, more_cmd, 0, false},
     {"move", 3, VER_ANY_MIN, VER_ANY_BELOW, move_cmd, 0, false},
     {"margin", 6, VER_ANY_MIN, VER_ANY_BELOW, margin_cmd, 0, false},

@@ -670,6 +670,11 @@ int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base, bool 
     }
     if (rec && rec->has_if)
         if (int rc = cond_eval_take()) return error(rc);
+    return fv_toc_tabulate_obs(toc, obs, w, apply_default_base);
+}
+
+int fv_toc_tabulate_obs(FvToc *toc, const std::vector<int> &obs, const std::vector<double> &w,
+                        bool apply_default_base) {
     toc->nobs = static_cast<int32_t>(obs.size());
     CompSum total;
     for (double x : w) total.add(x);

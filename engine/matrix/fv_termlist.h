@@ -96,6 +96,10 @@ int fv_toc_parse(const std::string &text, FvToc *toc);
 // observations where a variable of the list is missing are left out.
 // 0, 452, 175, 907, 1.
 int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base, bool markout);
+// The same over a sample the caller chose: observations obs with weights w
+// (one per observation).
+int fv_toc_tabulate_obs(FvToc *toc, const std::vector<int> &obs, const std::vector<double> &w,
+                        bool apply_default_base);
 // Every variable of the list is not missing at obs.
 bool fv_obs_complete(const FvToc &toc, int obs);
 // Columns in term order; 0 or 103 (more than maxvar).
