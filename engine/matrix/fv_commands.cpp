@@ -130,8 +130,8 @@ int unopvarlist_cmd(int) {
     };
     for (const FvTerm &t : toc.terms) {
         if (t.kind == FV_TERM_SIMPLE) add(t.ts, t.varno);
-        if (t.kind == FV_TERM_FACTOR) add("", toc.factors[static_cast<size_t>(t.factor)].varno);
-        for (int32_t f : t.factors) add("", toc.factors[static_cast<size_t>(f)].varno);
+        if (t.kind == FV_TERM_FACTOR) add(toc.factors[static_cast<size_t>(t.factor)].ts, toc.factors[static_cast<size_t>(t.factor)].varno);
+        for (int32_t f : t.factors) add(toc.factors[static_cast<size_t>(f)].ts, toc.factors[static_cast<size_t>(f)].varno);
         for (const FvMember &m : t.conts) add(m.ts, m.varno);
     }
     std::string out;
@@ -309,7 +309,7 @@ int fv_term_info_cmd(int) {
             rresult_set_scalar(name("base").c_str(), f.base_pos >= 0 ? f.base_pos + 1 : system_missing, 0);
             const std::vector<double> m(means.begin() + static_cast<long>(col), means.begin() + static_cast<long>(col) + nl);
             if (int rc = post_r_matrix(name("level").c_str(), f.levels, nl, 1, default_rows(nl),
-                                       Stripe{StripeElem{"", dsa_var_name(dsa_current, f.varno), ""}}))
+                                       Stripe{StripeElem{"", fv_factor_name(f), ""}}))
                 return rc;
             if (int rc = post_r_matrix(name("mean").c_str(), m, nl, 1, default_rows(nl), Stripe{StripeElem{"", "c1", ""}}))
                 return rc;
@@ -335,7 +335,7 @@ int fv_term_info_cmd(int) {
             std::vector<double> levels;
             Stripe heads;
             for (int32_t fi : t.factors)
-                heads.push_back(StripeElem{"", dsa_var_name(dsa_current, toc.factors[static_cast<size_t>(fi)].varno), ""});
+                heads.push_back(StripeElem{"", fv_factor_name(toc.factors[static_cast<size_t>(fi)]), ""});
             for (const std::vector<int32_t> &cell : t.cells)
                 for (int m = 0; m < nm; ++m)
                     levels.push_back(toc.factors[static_cast<size_t>(t.factors[static_cast<size_t>(m)])]

@@ -1,6 +1,7 @@
 #include "engine/matrix/fv_termlist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +61,29 @@ int err_lines(std::initializer_list<const char *> pieces, int rc) {
 
 const char *var_name_of(int v) { return dsa_var_name(dsa_current, v); }
 
-int find_factor(FvToc *toc, int varno) {
+// One factor record per (variable, time-series operator): L.g and g differ.
+int find_factor(FvToc *toc, int varno, const std::string &ts) {
     for (size_t i = 0; i < toc->factors.size(); ++i)
-        if (toc->factors[i].varno == varno) return static_cast<int>(i);
+        if (toc->factors[i].varno == varno && toc->factors[i].ts == ts) return static_cast<int>(i);
     return -1;
+}
+
+// Differences and seasonal differences of a category make no category.
+int refuse_differences(const std::string &ts, bool in_interaction) {
+    for (char c : ts) {
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u != 'D' && u != 'S') continue;
+        if (in_interaction) err_line("invalid interaction specification;", 198);
+        out_class = OUT_ERROR;
+        out_tagl("{p 0 0 2}\n");
+        const char text[] = {'t', 'h', 'e', ' ', '\'', u, '\'', 0};
+        out_text(text);
+        out_text(" operator is not allowed with factor variables");
+        out_newline();
+        out_tagl("{p_end}\n");
+        return 198;
+    }
+    return 0;
 }
 
 // Base rule and parameter of a parsed operator specification.
@@ -81,18 +101,19 @@ void base_of_spec(const FvOpSpec &s, int32_t *rule, double *param) {
 }
 
 // Finds or creates the factor record of a variable and merges a mention.
-int merge_factor(FvToc *toc, const Atom &a, int *out) {
+int merge_factor(FvToc *toc, const Atom &a, bool in_interaction, int *out) {
     if (vartype_is_string(cur_tables.typ[a.varno - 1]))
         return err_lines({var_name_of(a.varno), ":  string variables may not be used as factor variables"}, 109);
-    if (!a.ts.empty())
-        return err_lines({a.ts.c_str(), ".", var_name_of(a.varno),
-                          ":  time-series operators not allowed with factor variables"}, 101);
-    int idx = find_factor(toc, a.varno);
+    if (int rc = refuse_differences(a.ts, in_interaction)) return rc;
+    int idx = find_factor(toc, a.varno, a.ts);
     if (idx < 0) {
         toc->factors.emplace_back();
         idx = static_cast<int>(toc->factors.size()) - 1;
         toc->factors.back().varno = a.varno;
+        toc->factors.back().ts = a.ts;
+        toc->factors.back().tsop = a.tsop;
     }
+    if (!a.ts.empty()) toc->has_ts = true;
     FvFactor &f = toc->factors[static_cast<size_t>(idx)];
     int32_t rule;
     double param;
@@ -198,7 +219,7 @@ int expand_names(const std::string &names, std::vector<int32_t> *vars) {
 // One operand: its prefix, then a name list or a parenthesised group whose
 // elements inherit the prefix.
 int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *inherit,
-                  bool inherit_c, int depth, std::vector<Atom> *atoms) {
+                  bool inherit_c, const std::string &inherit_ts, int depth, std::vector<Atom> *atoms) {
     if (depth > FV_NEST_MAX) return err_lines({"too many terms in interaction"}, 103);
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back(0);
@@ -215,6 +236,12 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
         spec = *inherit;
         cont = inherit_c;
     }
+    // A group's time-series operators apply to every element inside it,
+    // before the element's own: L.(x D.y) reads as L.x LD.y.
+    const std::string ts_text = inherit_ts + (prefixed ? letters : "");
+    if (ts_text.size() >= static_cast<size_t>(FV_TS_LETTERS_SIZE)) return err_operator_too_long(ts_text.c_str());
+    std::snprintf(letters, sizeof letters, "%s", ts_text.c_str());
+    spec.has_ts = !ts_text.empty();
     const bool explicit_factor = spec.has_i || spec.has_b || spec.contrast != 0 || spec.levels.count > 0 ||
                                  spec.level_spec.kind != FV_LEVEL_NONE_GIVEN;
     if (!rest.empty() && rest[0] == '(') {
@@ -225,7 +252,7 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
         for (const std::string &el : elements) {
             if (el.find('#') != std::string::npos) return err_lines({"invalid interaction specification"}, 198);
             if (int rc = parse_operand(el, in_interaction, prefixed ? &spec : inherit,
-                                       prefixed ? cont : inherit_c, depth + 1, atoms))
+                                       prefixed ? cont : inherit_c, ts_text, depth + 1, atoms))
                 return rc;
         }
         return 0;
@@ -281,7 +308,7 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
         FvTerm t;
         if (a.factor) {
             int idx;
-            if (int rc = merge_factor(toc, a, &idx)) return rc;
+            if (int rc = merge_factor(toc, a, false, &idx)) return rc;
             for (const FvTerm &o : toc->terms)
                 if (o.kind == FV_TERM_FACTOR && o.factor == idx) return 0;
             t.kind = FV_TERM_FACTOR;
@@ -305,7 +332,7 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
     for (const Atom &a : p.members) {
         if (a.factor) {
             int idx;
-            if (int rc = merge_factor(toc, a, &idx)) return rc;
+            if (int rc = merge_factor(toc, a, true, &idx)) return rc;
             if (std::find(t.factors.begin(), t.factors.end(), idx) != t.factors.end())
             {
                 err_lines({"invalid interaction specification;"}, 198);
@@ -345,7 +372,7 @@ int parse_element(FvToc *toc, const std::string &el) {
     std::vector<std::vector<Atom>> sets;
     for (const std::string &o : ops) {
         std::vector<Atom> atoms;
-        if (int rc = parse_operand(o, inter, nullptr, false, 0, &atoms)) return rc;
+        if (int rc = parse_operand(o, inter, nullptr, false, std::string(), 0, &atoms)) return rc;
         sets.push_back(atoms);
     }
     if (!inter) {
@@ -429,7 +456,7 @@ int tabulate_factor(FvFactor *f, const std::vector<int> &obs, const std::vector<
                     bool apply_default) {
     std::map<double, CompSum> seen;
     for (size_t k = 0; k < obs.size(); ++k) {
-        const double v = dsa_get_num(dsa_current, f->varno, obs[k]);
+        const double v = fv_factor_value(*f, obs[k]);
         if (num_is_missing(v)) continue;
         if (v != std::floor(v) || v < 0)
             return err_lines({var_name_of(f->varno), ":  ", "factor variables may not contain ",
@@ -546,7 +573,7 @@ int tabulate_interaction(FvToc *toc, FvTerm *it, const std::vector<int> &obs,
         bool ok = true;
         for (int32_t f : it->factors) {
             const FvFactor &fv = toc->factors[static_cast<size_t>(f)];
-            const double v = std::trunc(dsa_get_num(dsa_current, fv.varno, obs[k]));
+            const double v = std::trunc(fv_factor_value(fv, obs[k]));
             auto at = std::lower_bound(fv.levels.begin(), fv.levels.end(), v);
             if (at == fv.levels.end() || *at != v) { ok = false; break; }
             cell = cell * fv.levels.size() + static_cast<size_t>(at - fv.levels.begin());
@@ -559,6 +586,14 @@ int tabulate_interaction(FvToc *toc, FvTerm *it, const std::vector<int> &obs,
 }
 
 }  // namespace
+
+double fv_factor_value(const FvFactor &f, int obs) {
+    return f.ts.empty() ? dsa_get_num(dsa_current, f.varno, obs) : tsop_value(&f.tsop, f.varno, obs);
+}
+
+std::string fv_factor_name(const FvFactor &f) {
+    return f.ts.empty() ? std::string(var_name_of(f.varno)) : f.ts + "." + var_name_of(f.varno);
+}
 
 std::string fv_level_text(double v) {
     char buf[64];
@@ -648,10 +683,18 @@ bool fv_obs_complete(const FvToc &toc, int obs) {
         for (const FvMember &m : t.conts)
             if (!m.ts.empty() && num_is_missing(tsop_value(&m.tsop, m.varno, obs))) return false;
     }
+    for (const FvFactor &f : toc.factors)
+        if (!f.ts.empty() && num_is_missing(fv_factor_value(f, obs))) return false;
     return true;
 }
 
 int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base, bool markout) {
+    // Operated values read here need the time variable; operated
+    // continuous variables are not read unless the sample is marked out.
+    bool reads_ts = markout && toc->has_ts;
+    for (const FvFactor &f : toc->factors) reads_ts = reads_ts || !f.ts.empty();
+    if (reads_ts)
+        if (int rc = ts_settings_load()) return rc;
     std::vector<int> obs;
     std::vector<double> w;
     const int lo = rec ? rec->in_first : 1;
@@ -740,14 +783,14 @@ std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted) {
     }
     if (t.kind == FV_TERM_FACTOR) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
-        return factor_level_name(f, c.pos, mark_omitted && c.omitted) + "." + var_name_of(f.varno);
+        return factor_level_name(f, c.pos, mark_omitted && c.omitted) + f.ts + "." + var_name_of(f.varno);
     }
     const bool o = mark_omitted && c.omitted;
     std::string s;
     for (size_t k = 0; k < t.factors.size(); ++k) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factors[k])];
         if (k) s += "#";
-        s += factor_level_name(f, t.cells[static_cast<size_t>(c.pos)][k], o) + "." + var_name_of(f.varno);
+        s += factor_level_name(f, t.cells[static_cast<size_t>(c.pos)][k], o) + f.ts + "." + var_name_of(f.varno);
     }
     for (const FvMember &m : t.conts) {
         if (!s.empty()) s += "#";
@@ -795,7 +838,7 @@ std::string factor_spec(const FvFactor &f) {
             !(f.base_rule == FV_BASE_VALUE && f.levels[k] == f.base_param))
             omitted.push_back(f.levels[k]);
     if (!omitted.empty()) s += "o" + join_levels(omitted);
-    return s + "." + var_name_of(f.varno);
+    return s + f.ts + "." + var_name_of(f.varno);
 }
 
 std::string simple_spec(bool omit, const std::string &ts, int varno, bool cont) {
@@ -870,7 +913,7 @@ double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted) {
     }
     if (t.kind == FV_TERM_FACTOR) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
-        const double x = dsa_get_num(dsa_current, f.varno, obs);
+        const double x = fv_factor_value(f, obs);
         if (num_is_missing(x)) return system_missing;
         if (zero) return 0;
         return x == f.levels[static_cast<size_t>(c.pos)] ? 1 : 0;
@@ -880,7 +923,7 @@ double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted) {
     // Every member is read so that a missing value anywhere gives ".".
     for (size_t k = 0; k < t.factors.size(); ++k) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factors[k])];
-        const double x = dsa_get_num(dsa_current, f.varno, obs);
+        const double x = fv_factor_value(f, obs);
         if (num_is_missing(x)) return system_missing;
         if (std::trunc(x) != f.levels[static_cast<size_t>(cell[k])]) r = 0;
     }

@@ -32,6 +32,8 @@ enum FvBaseRule : int32_t {
 
 struct FvFactor {
     int32_t varno = 0;
+    std::string ts;                 // time-series operator text (L, L2D ...), empty for none
+    TsOp tsop{};
     int32_t base_rule = FV_BASE_DEFAULT;
     double base_param = 0;          // position or value
     int32_t base_pos = -1;          // 0-based position of the base level, -1 none
@@ -122,6 +124,10 @@ std::vector<int32_t> fv_toc_variables(const FvToc &toc);
 // prefix with other than time-series letters), so that plain and
 // time-series lists keep their own parser.
 bool fv_text_has_fv(const std::string &text);
+// The factor's value at obs, through its time-series operator.
+double fv_factor_value(const FvFactor &f, int obs);
+// The factor's name with its operator: "L.grp", or "grp".
+std::string fv_factor_name(const FvFactor &f);
 // Text of a level value.
 std::string fv_level_text(double v);
 // The end of the varlist part of a command's text: the first blank-separated
