@@ -28,9 +28,9 @@ namespace {
 
 // The varlist part of the command line, read by the term parser; the
 // standard parse then takes what follows it (if, in, options).
-std::string take_varlist_text() {
+std::string take_varlist_text(bool latent_brackets = false) {
     char *start = cmd_tok.c_ptr;
-    const char *end = fv_varlist_end(start);
+    const char *end = fv_varlist_end(start, latent_brackets);
     cmd_tok.c_ptr = const_cast<char *>(end);
     cmd_tok.ugetflg = 0;
     return std::string(static_cast<const char *>(start), end);
@@ -90,22 +90,27 @@ int fvexpand_cmd(int) {
     return 0;
 }
 
-int fvparse_cmd(int) {
-    const std::string text = take_varlist_text();
+int fvparse_cmd(int form) {
+    const std::string text = take_varlist_text(form == FVPARSE_LATENT);
     ParseRecord *rec = reset_parse(CLAUSE_NOT_ALLOWED);
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     opt_clear_marks(rec);
     const bool noisily = opt_switch(&cmd_tok, rec, "noisily", 3, 0);
     opt_switch(&cmd_tok, rec, "debug", 5, 0);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    FvParseOpts opts;
+    opts.nest_allowed = true;
+    opts.latent_allowed = form == FVPARSE_LATENT;
     FvToc toc;
-    if (int rc = fv_toc_parse(text, &toc)) return rc;
+    if (int rc = fv_toc_parse(text, &toc, opts)) return rc;
     const std::string out = fv_toc_terms_text(toc);
     rresult_clear();
     post_macro("varlist", out);
     if (noisily) show_list(out);
+    if (form == FVPARSE_ANOVA) return 0;
     rresult_set_scalar("k_fterms", count_kind(toc, FV_TERM_FACTOR), 0);
     rresult_set_scalar("k_iterms", count_kind(toc, FV_TERM_INTERACTION), 0);
+    if (form == FVPARSE_LATENT) rresult_set_scalar("k_Lterms", count_kind(toc, FV_TERM_LATENT), 0);
     if (toc.has_ts) post_macro("tsops", "true");
     return 0;
 }
