@@ -51,6 +51,7 @@
 #include "engine/interp/by_prefix.h"
 #include "engine/matrix/coef_table.h"
 #include "engine/matrix/fv_commands.h"
+#include "engine/matrix/makecns_cmd.h"
 #include "engine/matrix/fvrevar_cmd.h"
 #include "engine/matrix/latent_names.h"
 #include "engine/matrix/matrix_cmd.h"
@@ -249,7 +250,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
-    {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, makecns_cmd, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
