@@ -51,6 +51,7 @@
 #include "engine/interp/by_prefix.h"
 #include "engine/matrix/coef_table.h"
 #include "engine/matrix/fv_commands.h"
+#include "engine/matrix/makecns_cmd.h"
 #include "engine/matrix/fvrevar_cmd.h"
 #include "engine/matrix/latent_names.h"
 #include "engine/matrix/matrix_cmd.h"
@@ -171,7 +172,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ondot_block", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_ondot_unblock", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, FVPARSE_ANOVA, false},
     {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, append_cmd, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -258,7 +259,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
-    {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, makecns_cmd, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -284,7 +285,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, 0, false},
     {"_lvset", 6, VER_ANY_MIN, VER_ANY_BELOW, lvset_cmd, 0, false},
     {"_lvlist", 6, VER_ANY_MIN, VER_ANY_BELOW, lvlist_cmd, 0, false},
-    {"_lvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_lvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, FVPARSE_LATENT, false},
     {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, fvsum_cmd, 0, false},
     {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, fvisclear_cmd, 0, false},
     {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, check_eclass_cmd, 0, false},

@@ -85,7 +85,12 @@ std::string clean_op(const std::string &op) {
         size_t k = 0;
         while (k < p.size() && std::isdigit(static_cast<unsigned char>(p[k]))) ++k;
         if (k > 0) {
-            p = p.substr(0, k);
+            // A level keeps the time-series letters that follow its marks: 1bL -> 1L.
+            size_t m = k;
+            if (m < p.size() && p[m] == 'b') ++m;
+            if (m < p.size() && p[m] == 'n') ++m;
+            if (m < p.size() && p[m] == 'o') ++m;
+            p = p.substr(0, k) + p.substr(m);
         } else if (p.compare(0, 2, "co") == 0) {
             p = "c" + p.substr(2);
         } else if (!p.empty() && p[0] == 'o') {

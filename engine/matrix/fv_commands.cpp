@@ -13,6 +13,7 @@
 #include "engine/interp/scope_guard.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/fv_term_individuals.h"
 #include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -28,9 +29,9 @@ namespace {
 
 // The varlist part of the command line, read by the term parser; the
 // standard parse then takes what follows it (if, in, options).
-std::string take_varlist_text() {
+std::string take_varlist_text(bool latent_brackets = false) {
     char *start = cmd_tok.c_ptr;
-    const char *end = fv_varlist_end(start);
+    const char *end = fv_varlist_end(start, latent_brackets);
     cmd_tok.c_ptr = const_cast<char *>(end);
     cmd_tok.ugetflg = 0;
     return std::string(static_cast<const char *>(start), end);
@@ -90,22 +91,27 @@ int fvexpand_cmd(int) {
     return 0;
 }
 
-int fvparse_cmd(int) {
-    const std::string text = take_varlist_text();
+int fvparse_cmd(int form) {
+    const std::string text = take_varlist_text(form == FVPARSE_LATENT);
     ParseRecord *rec = reset_parse(CLAUSE_NOT_ALLOWED);
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     opt_clear_marks(rec);
     const bool noisily = opt_switch(&cmd_tok, rec, "noisily", 3, 0);
     opt_switch(&cmd_tok, rec, "debug", 5, 0);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    FvParseOpts opts;
+    opts.nest_allowed = true;
+    opts.latent_allowed = form == FVPARSE_LATENT;
     FvToc toc;
-    if (int rc = fv_toc_parse(text, &toc)) return rc;
+    if (int rc = fv_toc_parse(text, &toc, opts)) return rc;
     const std::string out = fv_toc_terms_text(toc);
     rresult_clear();
     post_macro("varlist", out);
     if (noisily) show_list(out);
+    if (form == FVPARSE_ANOVA) return 0;
     rresult_set_scalar("k_fterms", count_kind(toc, FV_TERM_FACTOR), 0);
     rresult_set_scalar("k_iterms", count_kind(toc, FV_TERM_INTERACTION), 0);
+    if (form == FVPARSE_LATENT) rresult_set_scalar("k_Lterms", count_kind(toc, FV_TERM_LATENT), 0);
     if (toc.has_ts) post_macro("tsops", "true");
     return 0;
 }
@@ -130,8 +136,8 @@ int unopvarlist_cmd(int) {
     };
     for (const FvTerm &t : toc.terms) {
         if (t.kind == FV_TERM_SIMPLE) add(t.ts, t.varno);
-        if (t.kind == FV_TERM_FACTOR) add("", toc.factors[static_cast<size_t>(t.factor)].varno);
-        for (int32_t f : t.factors) add("", toc.factors[static_cast<size_t>(f)].varno);
+        if (t.kind == FV_TERM_FACTOR) add(toc.factors[static_cast<size_t>(t.factor)].ts, toc.factors[static_cast<size_t>(t.factor)].varno);
+        for (int32_t f : t.factors) add(toc.factors[static_cast<size_t>(f)].ts, toc.factors[static_cast<size_t>(f)].varno);
         for (const FvMember &m : t.conts) add(m.ts, m.varno);
     }
     std::string out;
@@ -271,17 +277,29 @@ int fv_term_info_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     opt_clear_marks(rec);
     const bool noc = opt_switch(&cmd_tok, rec, "noc", 3, 0);
+    const bool individuals = opt_switch(&cmd_tok, rec, "individuals", 5, 0);
+    FvIndividuals ind;
+    if (individuals) {
+        char matname[NAME_SIZE] = "";
+        opt_words(&cmd_tok, rec, "matrix", 3, matname, sizeof matname, 1);
+        ind.matrix = matname;
+    }
     const bool tsre = opt_switch(&cmd_tok, rec, "tsrestripe", 10, 0);
     const bool fvre = opt_switch(&cmd_tok, rec, "fvrestripe", 10, 0);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     weight_assume_note(rec, WEIGHT_FW);
     if (text.find_first_not_of(" \t") == std::string::npos) return err_required("varlist");
-    if (tsre || fvre)
+    if ((tsre || fvre) && !individuals)
         return err_line((std::string("option ") + (fvre ? "fvrestripe" : "tsrestripe") + " requires option individuals").c_str(), 198);
     FvToc toc;
     if (int rc = fv_toc_parse(text, &toc)) return rc;
     if (noc && count_kind(toc, FV_TERM_SIMPLE) > 0)
         return err_line("only factor variables and their interactions are allowed", 198);
+    if (individuals) {
+        if (int rc = fvind_load(&ind)) return rc;
+        ind.fvrestripe = fvre;
+        ind.tsrestripe = tsre || fvre;
+    }
     std::vector<double> means;
     if (int rc = sample_columns(text, rec, &toc, &means)) return rc;
     if (toc.nobs == 0) return error(2000);
@@ -289,13 +307,16 @@ int fv_term_info_cmd(int) {
     rresult_clear();
     int k = 0;
     size_t col = 0;
-    for (const FvTerm &t : toc.terms) {
-        const std::string n = std::to_string(++k);
-        auto name = [&](const char *stem) { return std::string(stem) + n; };
+    for (size_t ti = 0; ti < toc.terms.size(); ++ti) {
+        const FvTerm &t = toc.terms[ti];
+        auto name = [&](const char *stem) { return std::string(stem) + std::to_string(k); };
         if (t.kind == FV_TERM_SIMPLE) {
+            ++k;
             post_macro(name("type").c_str(), "variable");
-            const std::string head = t.ts.empty() ? dsa_var_name(dsa_current, t.varno)
-                                                  : t.ts + "." + dsa_var_name(dsa_current, t.varno);
+            std::string head = t.ts.empty() ? dsa_var_name(dsa_current, t.varno)
+                                            : t.ts + "." + dsa_var_name(dsa_current, t.varno);
+            if (ind.tsrestripe)
+                if (int rc = fvind_variable(&ind, toc, rec, static_cast<int>(col), &head)) return rc;
             if (int rc = post_r_matrix(name("mean").c_str(), {means[col]}, 1, 1, default_rows(1),
                                        Stripe{StripeElem{"", head, ""}}))
                 return rc;
@@ -305,17 +326,35 @@ int fv_term_info_cmd(int) {
         if (t.kind == FV_TERM_FACTOR) {
             const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
             const int nl = static_cast<int>(f.levels.size());
+            if (ind.fvrestripe) {
+                std::vector<FvRestriped> made;
+                if (int rc = fvind_factor_restripe(&ind, &toc, rec, static_cast<int>(ti), means, &made)) return rc;
+                for (const FvRestriped &m : made) {
+                    ++k;
+                    post_macro(name("type").c_str(), "variable");
+                    if (int rc = post_r_matrix(name("mean").c_str(), {m.mean}, 1, 1, default_rows(1),
+                                               Stripe{StripeElem{"", m.name, ""}}))
+                        return rc;
+                }
+                col += static_cast<size_t>(nl);
+                continue;
+            }
+            ++k;
+            std::string head = fv_factor_name(f);
+            if (ind.tsrestripe)
+                if (int rc = fvind_factor(&ind, toc, rec, static_cast<int>(ti), &head)) return rc;
             post_macro(name("type").c_str(), "factor");
             rresult_set_scalar(name("base").c_str(), f.base_pos >= 0 ? f.base_pos + 1 : system_missing, 0);
             const std::vector<double> m(means.begin() + static_cast<long>(col), means.begin() + static_cast<long>(col) + nl);
             if (int rc = post_r_matrix(name("level").c_str(), f.levels, nl, 1, default_rows(nl),
-                                       Stripe{StripeElem{"", dsa_var_name(dsa_current, f.varno), ""}}))
+                                       Stripe{StripeElem{"", head, ""}}))
                 return rc;
             if (int rc = post_r_matrix(name("mean").c_str(), m, nl, 1, default_rows(nl), Stripe{StripeElem{"", "c1", ""}}))
                 return rc;
             col += static_cast<size_t>(nl);
             continue;
         }
+        ++k;
         const int nc = static_cast<int>(t.cells.size());
         post_macro(name("type").c_str(), "interaction");
         // The base cell counts the members' base positions in cell order.
@@ -335,7 +374,7 @@ int fv_term_info_cmd(int) {
             std::vector<double> levels;
             Stripe heads;
             for (int32_t fi : t.factors)
-                heads.push_back(StripeElem{"", dsa_var_name(dsa_current, toc.factors[static_cast<size_t>(fi)].varno), ""});
+                heads.push_back(StripeElem{"", fv_factor_name(toc.factors[static_cast<size_t>(fi)]), ""});
             for (const std::vector<int32_t> &cell : t.cells)
                 for (int m = 0; m < nm; ++m)
                     levels.push_back(toc.factors[static_cast<size_t>(t.factors[static_cast<size_t>(m)])]
@@ -353,6 +392,12 @@ int fv_term_info_cmd(int) {
     std::string out;
     for (size_t j = 0; j < toc.columns.size(); ++j) out += (j ? " " : "") + fv_column_name(toc, static_cast<int>(j), true);
     post_macro("varlist", out);
+    if (individuals) {
+        if (int rc = fvind_store(ind)) return rc;
+        std::string terms;
+        if (int rc = fvind_terms_text(ind.stripe, &terms)) return rc;
+        post_macro("individuals", terms);
+    }
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // Commands over factor-variable term lists: fvexpand expands a varlist into
 // its columns over the if/in sample (r(varlist), r(fvops), r(tsops));
-// _fvparse returns the terms as parsed with their counts; unopvarlist the
+// _fvparse, _lvparse and _anovaparse return the terms as parsed with their counts; unopvarlist the
 // variables without their operators; _fv_check_depvar refuses factor
 // variables and interactions among dependent variables; _fvsum summarises
 // a list's columns over a weighted sample; _strip_contrast removes coding
@@ -15,7 +15,12 @@
 constexpr int FV_DEPNAME_SIZE = 129;   // depname(): one word of at most 128 bytes
 
 int fvexpand_cmd(int mode);
-int fvparse_cmd(int mode);
+// Forms of the parse commands: _fvparse, _lvparse (latent names too) and
+// _anovaparse ("/" and nesting "|").
+constexpr int FVPARSE_FV = 0;
+constexpr int FVPARSE_LATENT = 1;
+constexpr int FVPARSE_ANOVA = 2;
+int fvparse_cmd(int form);
 int unopvarlist_cmd(int mode);
 int fv_check_depvar_cmd(int mode);
 int fvsum_cmd(int mode);

@@ -1,6 +1,7 @@
 #include "engine/matrix/fv_termlist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/latent_names.h"
 #include "engine/stats/weighted_sums.h"
 #include "engine/syntax/op_prefix.h"
 #include "engine/syntax/parse_record.h"
@@ -44,12 +46,22 @@ struct Atom {
     std::string ts;
     TsOp tsop{};
     FvOpSpec spec{};
+    bool latent = false;
+    std::string name;                   // latent name
+    std::vector<std::string> level_vars;
 };
 
-// A term being assembled: its members in the order written.
+// A term being assembled: its members in the order written and the
+// operator after each but the last ('#' or '|').
 struct Proto {
     std::vector<Atom> members;
+    std::string joins;
 };
+
+// The switches of the list being parsed, and the latent names it added to
+// the store (taken out again when the parse fails).
+FvParseOpts parse_opts;
+std::vector<std::string> latent_added;
 
 // One error line made of pieces.
 int err_lines(std::initializer_list<const char *> pieces, int rc) {
@@ -60,10 +72,29 @@ int err_lines(std::initializer_list<const char *> pieces, int rc) {
 
 const char *var_name_of(int v) { return dsa_var_name(dsa_current, v); }
 
-int find_factor(FvToc *toc, int varno) {
+// One factor record per (variable, time-series operator): L.g and g differ.
+int find_factor(FvToc *toc, int varno, const std::string &ts) {
     for (size_t i = 0; i < toc->factors.size(); ++i)
-        if (toc->factors[i].varno == varno) return static_cast<int>(i);
+        if (toc->factors[i].varno == varno && toc->factors[i].ts == ts) return static_cast<int>(i);
     return -1;
+}
+
+// Differences and seasonal differences of a category make no category.
+int refuse_differences(const std::string &ts, bool in_interaction) {
+    for (char c : ts) {
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u != 'D' && u != 'S') continue;
+        if (in_interaction) err_line("invalid interaction specification;", 198);
+        out_class = OUT_ERROR;
+        out_tagl("{p 0 0 2}\n");
+        const char text[] = {'t', 'h', 'e', ' ', '\'', u, '\'', 0};
+        out_text(text);
+        out_text(" operator is not allowed with factor variables");
+        out_newline();
+        out_tagl("{p_end}\n");
+        return 198;
+    }
+    return 0;
 }
 
 // Base rule and parameter of a parsed operator specification.
@@ -81,18 +112,19 @@ void base_of_spec(const FvOpSpec &s, int32_t *rule, double *param) {
 }
 
 // Finds or creates the factor record of a variable and merges a mention.
-int merge_factor(FvToc *toc, const Atom &a, int *out) {
+int merge_factor(FvToc *toc, const Atom &a, bool in_interaction, int *out) {
     if (vartype_is_string(cur_tables.typ[a.varno - 1]))
         return err_lines({var_name_of(a.varno), ":  string variables may not be used as factor variables"}, 109);
-    if (!a.ts.empty())
-        return err_lines({a.ts.c_str(), ".", var_name_of(a.varno),
-                          ":  time-series operators not allowed with factor variables"}, 101);
-    int idx = find_factor(toc, a.varno);
+    if (int rc = refuse_differences(a.ts, in_interaction)) return rc;
+    int idx = find_factor(toc, a.varno, a.ts);
     if (idx < 0) {
         toc->factors.emplace_back();
         idx = static_cast<int>(toc->factors.size()) - 1;
         toc->factors.back().varno = a.varno;
+        toc->factors.back().ts = a.ts;
+        toc->factors.back().tsop = a.tsop;
     }
+    if (!a.ts.empty()) toc->has_ts = true;
     FvFactor &f = toc->factors[static_cast<size_t>(idx)];
     int32_t rule;
     double param;
@@ -157,28 +189,40 @@ std::vector<std::string> split_elements(const std::string &text) {
     return out;
 }
 
-// Splits an element at depth-0 '#'; full[i] is set when operand i+1 follows "##".
-int split_operands(const std::string &el, std::vector<std::string> *ops, std::vector<bool> *full) {
-    int depth = 0;
+// Splits an element at depth-0 operators: ops[i] joins operand i and i+1,
+// '#' for "#", 'F' for "##", '|' for nesting.
+int split_operands(const std::string &el, std::vector<std::string> *operands, std::vector<char> *ops) {
+    int depth = 0, brackets = 0;
     std::string cur;
     for (size_t i = 0; i < el.size(); ++i) {
         const char c = el[i];
         if (c == '(') ++depth;
         if (c == ')') --depth;
-        if (c == '#' && depth == 0) {
+        if (c == '[') ++brackets;
+        if (c == ']') --brackets;
+        if (brackets > 0) {
+            cur += c;
+            continue;
+        }
+        if (depth == 0 && c == '@') return err_lines({"'@' not allowed in varlist"}, 198);
+        if (depth == 0 && c == '|' && !parse_opts.nest_allowed) return err_lines({"'|' not allowed in varlist"}, 198);
+        if ((c == '#' || c == '|') && depth == 0) {
             if (cur.empty()) return err_lines({"invalid interaction specification"}, 198);
-            ops->push_back(cur);
+            operands->push_back(cur);
             cur.clear();
-            const bool two = i + 1 < el.size() && el[i + 1] == '#';
-            if (two) ++i;
-            full->push_back(two);
+            char kind = c;
+            if (c == '#' && i + 1 < el.size() && el[i + 1] == '#') {
+                kind = 'F';
+                ++i;
+            }
+            ops->push_back(kind);
             continue;
         }
         cur += c;
     }
     if (depth != 0) return err_lines({"parentheses unbalanced"}, 132);
     if (cur.empty()) return err_lines({"invalid interaction specification"}, 198);
-    ops->push_back(cur);
+    operands->push_back(cur);
     return 0;
 }
 
@@ -195,10 +239,113 @@ int expand_names(const std::string &names, std::vector<int32_t> *vars) {
     return 0;
 }
 
+// The explanation given when a name is neither a variable nor an
+// acceptable latent name.
+int latent_not_found(const std::string &name, const std::string &levels) {
+    const std::string full = levels.empty() ? name : name + "[" + levels + "]";
+    out_class = OUT_ERROR;
+    out_tagl("{p 0 0 2}");
+    out_text((std::string(levels.empty() ? "variable " : "latent variable ") + name + " not found;").c_str());
+    out_tagl("{break}\n");
+    if (levels.empty())
+        out_text(("Perhaps you meant '" + name + "' to specify a latent variable").c_str());
+    else
+        out_text(("'" + full + "' specifies a latent variable at level '[" + levels + "]'").c_str());
+    out_tagl(".{break}\n");
+    out_text(("For '" + full + "' to be a valid latent variable specification, '" + name + "' ").c_str());
+    out_text(lv_store_capital_mode() ? "must begin with a capital letter." : "must appear in the latent() option.");
+    out_tagl("{p_end}\n");
+    return 111;
+}
+
+int latent_spec_error(const char *detail, int rc) {
+    return err_lines({"invalid latent variable specification", ";\n", detail}, rc);
+}
+
+// Level variables written in brackets after a latent name: [id>school] or,
+// reversed, [school<id]; "_all" stands for every observation.
+int read_level_vars(const std::string &text, std::vector<std::string> *out) {
+    if (text.size() < 2 || text.back() != ']') return latent_spec_error("unmatched open bracket", 198);
+    const std::string inner = text.substr(1, text.size() - 2);
+    const bool gt = inner.find('>') != std::string::npos, lt = inner.find('<') != std::string::npos;
+    if (gt && lt) return latent_spec_error("both '<' and '>' detected within the same specification", 198);
+    const char sep = lt ? '<' : '>';
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (true) {
+        const size_t end = inner.find(sep, start);
+        std::string w = inner.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        w.erase(0, w.find_first_not_of(" \t"));
+        w.erase(w.find_last_not_of(" \t") + 1);
+        if (w.empty()) return latent_spec_error("nothing found where a level variable name was expected", 198);
+        if (names.size() >= static_cast<size_t>(FV_LEVEL_VARS_MAX))
+            return latent_spec_error("too many level variables specified", 103);
+        if (w != "_all") {
+            const int v = name_lookup_in(w.c_str(), !varabbrev, cur_tables.nam, cur_K);
+            if (v < 1 || v > cur_K) return err_lines({"variable ", w.c_str(), " not found"}, 111);
+            w = var_name_of(v);
+        }
+        names.push_back(w);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (lt) std::reverse(names.begin(), names.end());
+    *out = names;
+    return 0;
+}
+
+bool is_capital(const std::string &n) { return !n.empty() && n[0] >= 'A' && n[0] <= 'Z'; }
+
+// Decides whether an operand names a latent variable; when it does, fills
+// the atom. Names that turn out to be variables are left to the plain path.
+int read_latent(const std::string &text, bool *latent, Atom *a) {
+    *latent = false;
+    const size_t br = text.find('[');
+    const std::string name = text.substr(0, br);
+    std::vector<std::string> levels;
+    if (br != std::string::npos)
+        if (int rc = read_level_vars(text.substr(br), &levels)) return rc;
+    std::string level_text;
+    for (size_t i = 0; i < levels.size(); ++i) level_text += (i ? ">" : "") + levels[i];
+    if (name == "_cons" && !levels.empty()) {
+        out_class = OUT_ERROR;
+        out_tagl("{p 0 0 2}");
+        out_text(("'" + text + "' not allowed;").c_str());
+        out_tagl("{break}\n");
+        out_text(("'" + text + "' specifies a latent variable at level '[" + level_text + "]'").c_str());
+        out_tagl(".{break}\n");
+        out_text(("'" + name + "' may not be used in this manner.").c_str());
+        out_tagl("{p_end}\n");
+        return 198;
+    }
+    if (name.find_first_of("*?~-") != std::string::npos || name == "_all") return 0;
+    const bool in_store = lv_store_find(name, false) > 0;
+    const int v = name_lookup_in(name.c_str(), !varabbrev || !levels.empty(), cur_tables.nam, cur_K);
+    const bool is_var = v >= 1 && v <= cur_K;
+    if (lv_store_capital_mode()) {
+        if (!in_store && !is_capital(name)) {
+            if (is_var && levels.empty()) return 0;
+            return latent_not_found(name, level_text);
+        }
+        if (!in_store) {
+            if (int rc = lv_store_add(name)) return rc;
+            latent_added.push_back(name);
+        }
+    } else {
+        if (is_var && levels.empty()) return 0;
+        if (!in_store) return latent_not_found(name, level_text);
+    }
+    *latent = true;
+    a->latent = true;
+    a->name = name;
+    a->level_vars = levels;
+    return 0;
+}
+
 // One operand: its prefix, then a name list or a parenthesised group whose
 // elements inherit the prefix.
 int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *inherit,
-                  bool inherit_c, int depth, std::vector<Atom> *atoms) {
+                  bool inherit_c, const std::string &inherit_ts, int depth, std::vector<Atom> *atoms) {
     if (depth > FV_NEST_MAX) return err_lines({"too many terms in interaction"}, 103);
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back(0);
@@ -215,6 +362,12 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
         spec = *inherit;
         cont = inherit_c;
     }
+    // A group's time-series operators apply to every element inside it,
+    // before the element's own: L.(x D.y) reads as L.x LD.y.
+    const std::string ts_text = inherit_ts + (prefixed ? letters : "");
+    if (ts_text.size() >= static_cast<size_t>(FV_TS_LETTERS_SIZE)) return err_operator_too_long(ts_text.c_str());
+    std::snprintf(letters, sizeof letters, "%s", ts_text.c_str());
+    spec.has_ts = !ts_text.empty();
     const bool explicit_factor = spec.has_i || spec.has_b || spec.contrast != 0 || spec.levels.count > 0 ||
                                  spec.level_spec.kind != FV_LEVEL_NONE_GIVEN;
     if (!rest.empty() && rest[0] == '(') {
@@ -225,12 +378,24 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
         for (const std::string &el : elements) {
             if (el.find('#') != std::string::npos) return err_lines({"invalid interaction specification"}, 198);
             if (int rc = parse_operand(el, in_interaction, prefixed ? &spec : inherit,
-                                       prefixed ? cont : inherit_c, depth + 1, atoms))
+                                       prefixed ? cont : inherit_c, ts_text, depth + 1, atoms))
                 return rc;
         }
         return 0;
     }
     if (rest.empty()) return err_invalid_varlist();
+    if (parse_opts.latent_allowed) {
+        Atom a;
+        bool latent = false;
+        if (int rc = read_latent(rest, &latent, &a)) return rc;
+        if (latent) {
+            if (letters[0])
+                return err_lines({letters, ".", a.name.c_str(), " not allowed;\n",
+                                  "time-series operators not allowed", " on latent variables"}, 101);
+            atoms->push_back(a);
+            return 0;
+        }
+    }
     std::vector<int32_t> vars;
     if (int rc = expand_names(rest, &vars)) return rc;
     // Each operator combination (L(1/3) gives L, L2, L3) in order.
@@ -276,12 +441,23 @@ bool same_members(const Proto &a, const Proto &b) {
 
 // Appends one assembled term to the list.
 int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
+    for (const Atom &a : p.members)
+        if (a.latent && in_interaction) return err_lines({"invalid interaction specification"}, 198);
     if (p.members.size() == 1 && !in_interaction) {
         const Atom &a = p.members[0];
         FvTerm t;
+        if (a.latent) {
+            for (const FvTerm &o : toc->terms)
+                if (o.kind == FV_TERM_LATENT && o.latent == a.name && o.level_vars == a.level_vars) return 0;
+            t.kind = FV_TERM_LATENT;
+            t.latent = a.name;
+            t.level_vars = a.level_vars;
+            toc->terms.push_back(t);
+            return 0;
+        }
         if (a.factor) {
             int idx;
-            if (int rc = merge_factor(toc, a, &idx)) return rc;
+            if (int rc = merge_factor(toc, a, false, &idx)) return rc;
             for (const FvTerm &o : toc->terms)
                 if (o.kind == FV_TERM_FACTOR && o.factor == idx) return 0;
             t.kind = FV_TERM_FACTOR;
@@ -301,11 +477,12 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
     }
     FvTerm t;
     t.kind = FV_TERM_INTERACTION;
+    if (p.joins.find('|') != std::string::npos) t.joins = p.joins;
     toc->has_fv = true;
     for (const Atom &a : p.members) {
         if (a.factor) {
             int idx;
-            if (int rc = merge_factor(toc, a, &idx)) return rc;
+            if (int rc = merge_factor(toc, a, true, &idx)) return rc;
             if (std::find(t.factors.begin(), t.factors.end(), idx) != t.factors.end())
             {
                 err_lines({"invalid interaction specification;"}, 198);
@@ -338,35 +515,38 @@ int add_term(FvToc *toc, const Proto &p, bool in_interaction) {
 }
 
 int parse_element(FvToc *toc, const std::string &el) {
-    std::vector<std::string> ops;
-    std::vector<bool> full;
-    if (int rc = split_operands(el, &ops, &full)) return rc;
-    const bool inter = ops.size() > 1;
+    std::vector<std::string> operands;
+    std::vector<char> ops;
+    if (int rc = split_operands(el, &operands, &ops)) return rc;
+    const bool inter = operands.size() > 1;
     std::vector<std::vector<Atom>> sets;
-    for (const std::string &o : ops) {
+    for (const std::string &o : operands) {
         std::vector<Atom> atoms;
-        if (int rc = parse_operand(o, inter, nullptr, false, 0, &atoms)) return rc;
+        if (int rc = parse_operand(o, inter, nullptr, false, std::string(), 0, &atoms)) return rc;
         sets.push_back(atoms);
     }
     if (!inter) {
         for (const Atom &a : sets[0])
-            if (int rc = add_term(toc, Proto{{a}}, false)) return rc;
+            if (int rc = add_term(toc, Proto{{a}, ""}, false)) return rc;
         return 0;
     }
-    // Left set of terms, each a member list; "#" crosses it with the right
-    // operand, "##" keeps both sides and appends their products.
+    // Left set of terms, each a member list; "#" and "|" cross it with the
+    // right operand, "##" keeps both sides and appends their products.
     std::vector<Proto> left;
-    for (const Atom &a : sets[0]) left.push_back(Proto{{a}});
+    for (const Atom &a : sets[0]) left.push_back(Proto{{a}, ""});
     for (size_t k = 1; k < sets.size(); ++k) {
+        const char op = ops[k - 1];
         std::vector<Proto> right, products;
-        for (const Atom &a : sets[k]) right.push_back(Proto{{a}});
+        for (const Atom &a : sets[k]) right.push_back(Proto{{a}, ""});
         for (const Proto &l : left)
             for (const Proto &r : right) {
                 Proto p = l;
                 p.members.insert(p.members.end(), r.members.begin(), r.members.end());
+                p.joins += op == '|' ? '|' : '#';
+                p.joins += r.joins;
                 products.push_back(p);
             }
-        if (full[k - 1]) {
+        if (op == 'F') {
             std::vector<Proto> next = left;
             for (const Proto &r : right) {
                 bool dup = false;
@@ -429,7 +609,7 @@ int tabulate_factor(FvFactor *f, const std::vector<int> &obs, const std::vector<
                     bool apply_default) {
     std::map<double, CompSum> seen;
     for (size_t k = 0; k < obs.size(); ++k) {
-        const double v = dsa_get_num(dsa_current, f->varno, obs[k]);
+        const double v = fv_factor_value(*f, obs[k]);
         if (num_is_missing(v)) continue;
         if (v != std::floor(v) || v < 0)
             return err_lines({var_name_of(f->varno), ":  ", "factor variables may not contain ",
@@ -546,7 +726,7 @@ int tabulate_interaction(FvToc *toc, FvTerm *it, const std::vector<int> &obs,
         bool ok = true;
         for (int32_t f : it->factors) {
             const FvFactor &fv = toc->factors[static_cast<size_t>(f)];
-            const double v = std::trunc(dsa_get_num(dsa_current, fv.varno, obs[k]));
+            const double v = std::trunc(fv_factor_value(fv, obs[k]));
             auto at = std::lower_bound(fv.levels.begin(), fv.levels.end(), v);
             if (at == fv.levels.end() || *at != v) { ok = false; break; }
             cell = cell * fv.levels.size() + static_cast<size_t>(at - fv.levels.begin());
@@ -560,18 +740,40 @@ int tabulate_interaction(FvToc *toc, FvTerm *it, const std::vector<int> &obs,
 
 }  // namespace
 
+double fv_factor_value(const FvFactor &f, int obs) {
+    return f.ts.empty() ? dsa_get_num(dsa_current, f.varno, obs) : tsop_value(&f.tsop, f.varno, obs);
+}
+
+std::string fv_factor_name(const FvFactor &f) {
+    return f.ts.empty() ? std::string(var_name_of(f.varno)) : f.ts + "." + var_name_of(f.varno);
+}
+
 std::string fv_level_text(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
 }
 
-const char *fv_varlist_end(const char *text) {
+const char *fv_varlist_end(const char *text, bool latent_brackets) {
     int depth = 0;
     const char *p = text;
     bool word_start = true;
     for (; *p; ++p) {
         const char c = *p;
+        if (latent_brackets && c == '[' && !word_start && depth == 0) {
+            const char *close = std::strchr(p, ']');
+            const char *eq = std::strchr(p, '=');
+            if (close && (!eq || eq > close)) {
+                p = close;
+                word_start = false;
+                continue;
+            }
+            if (!close && !eq) {
+                // Left to the list, which reports the unmatched bracket.
+                p += std::strlen(p) - 1;
+                continue;
+            }
+        }
         if (depth == 0 && word_start && !is_blank(c)) {
             auto word_is = [&](const char *w) {
                 const size_t n = std::strlen(w);
@@ -628,12 +830,42 @@ void apply_fv_base(FvToc *toc) {
 
 }  // namespace
 
-int fv_toc_parse(const std::string &text, FvToc *toc) {
+int fv_toc_parse(const std::string &text, FvToc *toc, const FvParseOpts &opts) {
     *toc = FvToc{};
+    parse_opts = opts;
+    latent_added.clear();
     const size_t first = text.find_first_not_of(" \t");
     if (first != std::string::npos && text[first] == '/') return err_lines({"invalid use of '/'"}, 198);
-    for (const std::string &el : split_elements(text))
-        if (int rc = parse_element(toc, el)) return rc;
+    for (const std::string &el : split_elements(text)) {
+        // "/" after a term marks it (anova error terms), written apart or not.
+        std::vector<std::string> parts;
+        std::string cur;
+        int depth = 0;
+        for (char c : el) {
+            if (c == '(' || c == '[' || c == '{') ++depth;
+            if (c == ')' || c == ']' || c == '}') --depth;
+            if (c == '/' && depth == 0) {
+                if (!cur.empty()) parts.push_back(cur);
+                parts.emplace_back("/");
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        if (!cur.empty()) parts.push_back(cur);
+        for (const std::string &part : parts) {
+            if (part == "/") {
+                if (!opts.nest_allowed) return err_lines({"'/' not allowed in varlist"}, 198);
+                if (!toc->terms.empty()) toc->terms.back().slash = true;
+                continue;
+            }
+            if (int rc = parse_element(toc, part)) {
+                for (const std::string &n : latent_added) lv_store_remove(n);
+                *toc = FvToc{};
+                return rc;
+            }
+        }
+    }
     apply_fv_base(toc);
     toc->state = 2;
     return 0;
@@ -648,10 +880,18 @@ bool fv_obs_complete(const FvToc &toc, int obs) {
         for (const FvMember &m : t.conts)
             if (!m.ts.empty() && num_is_missing(tsop_value(&m.tsop, m.varno, obs))) return false;
     }
+    for (const FvFactor &f : toc.factors)
+        if (!f.ts.empty() && num_is_missing(fv_factor_value(f, obs))) return false;
     return true;
 }
 
 int fv_toc_tabulate(FvToc *toc, ParseRecord *rec, bool apply_default_base, bool markout) {
+    // Operated values read here need the time variable; operated
+    // continuous variables are not read unless the sample is marked out.
+    bool reads_ts = markout && toc->has_ts;
+    for (const FvFactor &f : toc->factors) reads_ts = reads_ts || !f.ts.empty();
+    if (reads_ts)
+        if (int rc = ts_settings_load()) return rc;
     std::vector<int> obs;
     std::vector<double> w;
     const int lo = rec ? rec->in_first : 1;
@@ -745,14 +985,14 @@ std::string fv_column_name(const FvToc &toc, int j, bool mark_omitted) {
     }
     if (t.kind == FV_TERM_FACTOR) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
-        return factor_level_name(f, c.pos, mark_omitted && c.omitted) + "." + var_name_of(f.varno);
+        return factor_level_name(f, c.pos, mark_omitted && c.omitted) + f.ts + "." + var_name_of(f.varno);
     }
     const bool o = mark_omitted && c.omitted;
     std::string s;
     for (size_t k = 0; k < t.factors.size(); ++k) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factors[k])];
         if (k) s += "#";
-        s += factor_level_name(f, t.cells[static_cast<size_t>(c.pos)][k], o) + "." + var_name_of(f.varno);
+        s += factor_level_name(f, t.cells[static_cast<size_t>(c.pos)][k], o) + f.ts + "." + var_name_of(f.varno);
     }
     for (const FvMember &m : t.conts) {
         if (!s.empty()) s += "#";
@@ -800,7 +1040,7 @@ std::string factor_spec(const FvFactor &f) {
             !(f.base_rule == FV_BASE_VALUE && f.levels[k] == f.base_param))
             omitted.push_back(f.levels[k]);
     if (!omitted.empty()) s += "o" + join_levels(omitted);
-    return s + "." + var_name_of(f.varno);
+    return s + f.ts + "." + var_name_of(f.varno);
 }
 
 std::string simple_spec(bool omit, const std::string &ts, int varno, bool cont) {
@@ -830,16 +1070,27 @@ std::string fv_term_spec(const FvToc &toc, int i) {
     const FvTerm &t = toc.terms[static_cast<size_t>(i)];
     if (t.kind == FV_TERM_SIMPLE) return simple_spec(t.omit, t.ts, t.varno, false);
     if (t.kind == FV_TERM_FACTOR) return factor_spec(toc.factors[static_cast<size_t>(t.factor)]);
+    if (t.kind == FV_TERM_LATENT) {
+        std::string s = t.latent;
+        for (size_t k = 0; k < t.level_vars.size(); ++k) s += (k ? ">" : "[") + t.level_vars[k];
+        return t.level_vars.empty() ? s : s + "]";
+    }
     std::string s;
-    for (int32_t f : t.factors) s += (s.empty() ? "" : "#") + factor_spec(toc.factors[static_cast<size_t>(f)]);
+    for (size_t k = 0; k < t.factors.size(); ++k) {
+        // Nested members keep the operator they were written with.
+        if (k) s += k - 1 < t.joins.size() ? t.joins[k - 1] : '#';
+        s += factor_spec(toc.factors[static_cast<size_t>(t.factors[k])]);
+    }
     for (const FvMember &m : t.conts) s += (s.empty() ? "" : "#") + simple_spec(m.omit, m.ts, m.varno, true);
     return s;
 }
 
 std::string fv_toc_terms_text(const FvToc &toc) {
     std::string s;
-    for (size_t i = 0; i < toc.terms.size(); ++i)
+    for (size_t i = 0; i < toc.terms.size(); ++i) {
         s += (i ? " " : "") + fv_term_spec(toc, static_cast<int>(i));
+        if (toc.terms[i].slash) s += " /";
+    }
     return s;
 }
 
@@ -875,7 +1126,7 @@ double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted) {
     }
     if (t.kind == FV_TERM_FACTOR) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
-        const double x = dsa_get_num(dsa_current, f.varno, obs);
+        const double x = fv_factor_value(f, obs);
         if (num_is_missing(x)) return system_missing;
         if (zero) return 0;
         return x == f.levels[static_cast<size_t>(c.pos)] ? 1 : 0;
@@ -885,7 +1136,7 @@ double fv_column_value(const FvToc &toc, int j, int obs, bool keep_omitted) {
     // Every member is read so that a missing value anywhere gives ".".
     for (size_t k = 0; k < t.factors.size(); ++k) {
         const FvFactor &f = toc.factors[static_cast<size_t>(t.factors[k])];
-        const double x = dsa_get_num(dsa_current, f.varno, obs);
+        const double x = fv_factor_value(f, obs);
         if (num_is_missing(x)) return system_missing;
         if (std::trunc(x) != f.levels[static_cast<size_t>(cell[k])]) r = 0;
     }

@@ -23,7 +23,18 @@ struct ParseRecord;
 constexpr int FV_MEMBERS_MAX = 8;        // factor or continuous members of one interaction
 constexpr int FV_NEST_MAX = 16;          // nesting of parenthesised groups
 
-enum FvTermKind : int32_t { FV_TERM_SIMPLE = 0, FV_TERM_FACTOR = 1, FV_TERM_INTERACTION = 3 };
+enum FvTermKind : int32_t { FV_TERM_SIMPLE = 0, FV_TERM_FACTOR = 1, FV_TERM_LATENT = 2, FV_TERM_INTERACTION = 3 };
+
+constexpr int FV_LEVEL_VARS_MAX = 8;     // level variables of one latent name
+
+// What a list may hold beyond factor-variable notation: "/" after a term
+// and "|" between interaction members (nesting, for anova lists), and
+// latent-variable names (structural models). Latent terms only come from
+// lists parsed with latent_allowed; they have no columns of data.
+struct FvParseOpts {
+    bool nest_allowed = false;
+    bool latent_allowed = false;
+};
 
 enum FvBaseRule : int32_t {
     FV_BASE_DEFAULT = 0, FV_BASE_FIRST = 1, FV_BASE_FREQUENT = 2, FV_BASE_LAST = 3,
@@ -32,6 +43,8 @@ enum FvBaseRule : int32_t {
 
 struct FvFactor {
     int32_t varno = 0;
+    std::string ts;                 // time-series operator text (L, L2D ...), empty for none
+    TsOp tsop{};
     int32_t base_rule = FV_BASE_DEFAULT;
     double base_param = 0;          // position or value
     int32_t base_pos = -1;          // 0-based position of the base level, -1 none
@@ -61,6 +74,10 @@ struct FvTerm {
     std::vector<int32_t> factors;       // interaction: factor members
     std::vector<FvMember> conts;        // interaction: continuous members
     std::vector<std::vector<int32_t>> cells;  // per cell the level position of each factor member
+    std::string joins;                  // interaction: the operator after factor member k ('#' or '|')
+    bool slash = false;                 // a "/" follows the term
+    std::string latent;                 // latent term: its name
+    std::vector<std::string> level_vars;  // latent term: level variables, outermost first
     std::vector<double> cell_sumw;
     std::vector<uint8_t> cell_flags;
 };
@@ -90,7 +107,7 @@ void fv_cmd_toc_release(ParseRecord *rec);
 
 // Reads a varlist text into terms; 0 or the code of the failing element
 // (messages written).
-int fv_toc_parse(const std::string &text, FvToc *toc);
+int fv_toc_parse(const std::string &text, FvToc *toc, const FvParseOpts &opts = FvParseOpts{});
 // Levels, bases and cells over the sample of rec (in range, if and weights);
 // rec may be null for every observation unweighted. With markout,
 // observations where a variable of the list is missing are left out.
@@ -126,8 +143,14 @@ std::vector<int32_t> fv_toc_variables(const FvToc &toc);
 // prefix with other than time-series letters), so that plain and
 // time-series lists keep their own parser.
 bool fv_text_has_fv(const std::string &text);
+// The factor's value at obs, through its time-series operator.
+double fv_factor_value(const FvFactor &f, int obs);
+// The factor's name with its operator: "L.grp", or "grp".
+std::string fv_factor_name(const FvFactor &f);
 // Text of a level value.
 std::string fv_level_text(double v);
 // The end of the varlist part of a command's text: the first blank-separated
 // word at depth 0 that is "if", "in", "using" or begins with ",", "[" or "=".
-const char *fv_varlist_end(const char *text);
+// With latent_brackets a "[" that directly follows a name and holds no "="
+// belongs to the list (level variables of a latent name: L[id>school]).
+const char *fv_varlist_end(const char *text, bool latent_brackets = false);

@@ -162,6 +162,11 @@ void drop_marks_above_floor(int floor) {
 
 }  // namespace
 
+int fvrevar_term(const FvToc &toc, const ParseRecord *rec, int j, bool tsonly, std::string *name) {
+    Revar r{&toc, rec, "", 1};
+    return tsonly ? column_name_tsonly(&r, j, name) : column_name(&r, j, name);
+}
+
 int fvrevar_cmd(int) {
     char *start = cmd_tok.c_ptr;
     const char *end = fv_varlist_end(start);

@@ -53,6 +53,14 @@ int lv_store_add(const std::string &name) {
     return 0;
 }
 
+void lv_store_remove(const std::string &name) {
+    for (size_t i = 0; i < lv_store.names.size(); ++i)
+        if (lv_store.names[i] == name) {
+            lv_store.names.erase(lv_store.names.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
 int lv_store_find(const std::string &name, bool allow_abbrev) {
     if (name.empty()) return 0;
     int candidate = 0;

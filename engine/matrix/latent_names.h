@@ -13,6 +13,8 @@ constexpr int LV_NAME_MAX = 128;
 int lv_store_reset(bool capital_mode);
 // 0, the name check's code (reported), or 103 when the store is full.
 int lv_store_add(const std::string &name);
+// Removes the name when present.
+void lv_store_remove(const std::string &name);
 // 1-based position, 0 absent, -1 ambiguous (with allow_abbrev).
 int lv_store_find(const std::string &name, bool allow_abbrev);
 // "" outside 1..count.
