@@ -1,4 +1,5 @@
 #include "engine/interp/command_table.h"
+#include "engine/matrix/ms_element_cmds.h"
 
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
@@ -255,16 +256,16 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_dydx_parse", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_balance", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, msparse_cmd, 0, false},
+    {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, msdebug_cmd, 0, false},
+    {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, ms_parse_parts_cmd, 0, false},
     {"_ms_means", 9, VER_ANY_MIN, VER_ANY_BELOW, ms_means_cmd, 0, false},
     {"_ms_chainrule", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_chainrule_cmd, 0, false},
     {"_ms_dzb_dx", 10, VER_ANY_MIN, VER_ANY_BELOW, ms_dzb_dx_cmd, 0, false},
     {"_ms_eq_info", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_info_cmd, 0, false},
-    {"_ms_element_info", 16, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_display", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_eq_display", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_element_info", 16, VER_ANY_MIN, VER_ANY_BELOW, ms_element_info_cmd, 0, false},
+    {"_ms_display", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_display_cmd, 0, false},
+    {"_ms_eq_display", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_display_cmd, 0, false},
     {"_ms_omit_info", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_omit_info_cmd, 0, false},
     {"_ms_empty_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
