@@ -1,5 +1,6 @@
 #include "engine/interp/command_table.h"
 #include "engine/matrix/ms_element_cmds.h"
+#include "engine/matrix/ms_queries.h"
 
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
@@ -251,8 +252,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, ms_extract_varlist_cmd, 0, false},
+    {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, ms_check_varlist_cmd, 0, false},
     {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_dydx_parse", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_balance", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
@@ -268,8 +269,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_eq_display", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_display_cmd, 0, false},
     {"_ms_omit_info", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_omit_info_cmd, 0, false},
     {"_ms_empty_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_op_info_cmd, 0, false},
+    {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_omit_unset_cmd, 0, false},
     {"_ms_build_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, fv_check_depvar_cmd, 0, false},
     {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, fv_term_info_cmd, 0, false},
@@ -280,14 +281,14 @@ constexpr CmdRow chain_underscore[] = {
     {"_fvsum", 5, VER_ANY_MIN, VER_ANY_BELOW, fvsum_cmd, 0, false},
     {"_fvisclear", 10, VER_ANY_MIN, VER_ANY_BELOW, fvisclear_cmd, 0, false},
     {"_check_eclass", 13, VER_ANY_MIN, VER_ANY_BELOW, check_eclass_cmd, 0, false},
-    {"_ms_dlg_list_test", 17, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_dlg_list_test", 17, VER_ANY_MIN, VER_ANY_BELOW, ms_dlg_list_test_cmd, 0, false},
     {"_ms_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, ms_strip_contrast_cmd, 0, false},
     {"_at_strip_contrast", 18, VER_ANY_MIN, VER_ANY_BELOW, at_strip_contrast_cmd, 0, false},
     {"_pred_strip_contrast", 20, VER_ANY_MIN, VER_ANY_BELOW, pred_strip_contrast_cmd, 0, false},
     {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, strip_contrast_cmd, 0, false},
     {"_view", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_findomitted_cmd, 0, false},
     {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, s57_cmd, 0, false},
     {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},

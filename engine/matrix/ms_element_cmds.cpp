@@ -18,6 +18,7 @@
 #include "engine/matrix/coef_labels.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/ms_queries.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_info.h"
 #include "engine/matrix/stripe_lookup.h"
@@ -160,17 +161,6 @@ std::string level_word(const SpecFactor &f) {
     return t;
 }
 
-bool element_omitted(const MatStripeSpec &sp) {
-    if (stripe_spec_omitted(sp)) return true;
-    for (const SpecFactor &f : sp.factors)
-        if (f.o || f.base == 1) return true;
-    for (const SpecContinuous &c : sp.continuous)
-        if (c.o) return true;
-    for (const SpecLatent &l : sp.latent)
-        if (l.o) return true;
-    return false;
-}
-
 bool element_base(const MatStripeSpec &sp) {
     if (sp.factors.empty()) return false;
     bool any = false;
@@ -226,7 +216,7 @@ void fill_element_info(const Stripe &s, bool coef, int index, ElementInfo *info)
               : sp.kind == SPEC_INTERACTION || sp.kind == SPEC_PRODUCT ? static_cast<int>(info->names.size())
                                                                         : 0;
     info->base = element_base(sp);
-    info->omitted = element_omitted(sp);
+    info->omitted = ms_spec_omitted(sp);
     if (sp.kind == SPEC_INTERACTION || sp.kind == SPEC_PRODUCT)
         info->fullfactorial = !sp.factors.empty() && run_is_full(specs, where, index);
     if (!coef) return;
@@ -605,7 +595,7 @@ int msparse_cmd(int) {
 
     MatStripeSpec sp;
     if (int rc = matstripe_parse_spec(text.c_str(), &sp, MS_SPEC_RULES, false, SPEC_MODE_ELEMENT, true)) return rc;
-    const bool omitted = element_omitted(sp);
+    const bool omitted = ms_spec_omitted(sp);
     if (debug) {
         out_class = OUT_TEXT;
         out_text("stripe: 1 element");
