@@ -1,6 +1,7 @@
 #include "engine/interp/command_table.h"
 #include "engine/matrix/ms_element_cmds.h"
 #include "engine/matrix/ms_queries.h"
+#include "engine/matrix/ms_spec_parse.h"
 
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
@@ -254,8 +255,8 @@ constexpr CmdRow chain_underscore[] = {
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_extract_varlist", 19, VER_ANY_MIN, VER_ANY_BELOW, ms_extract_varlist_cmd, 0, false},
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, ms_check_varlist_cmd, 0, false},
-    {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_ms_dydx_parse", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, ms_at_parse_cmd, 0, false},
+    {"_ms_dydx_parse", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_dydx_parse_cmd, 0, false},
     {"_ms_balance", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, msparse_cmd, 0, false},
     {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, msdebug_cmd, 0, false},

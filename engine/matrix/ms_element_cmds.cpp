@@ -19,6 +19,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/ms_queries.h"
+#include "engine/matrix/ms_spec_parse.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_info.h"
 #include "engine/matrix/stripe_lookup.h"
@@ -542,22 +543,6 @@ int ms_parse_parts_cmd(int) {
 
 namespace {
 
-// The end of a specification: the first comma outside parentheses. 198
-// with the at() message when the parentheses do not balance there.
-int spec_end(const char *text, size_t *end) {
-    int depth = 0;
-    size_t i = 0;
-    for (; text[i] != 0; ++i) {
-        if (text[i] == '(') ++depth;
-        else if (text[i] == ')') --depth;
-        else if (text[i] == ',' && depth == 0) break;
-    }
-    *end = i;
-    if (depth == 0) return 0;
-    err_line("invalid at() specification;");
-    return err_line(depth < 0 ? "unmatched close parenthesis" : "unmatched open parenthesis", 198);
-}
-
 void clear_omit_marks(MatStripeSpec *sp) {
     sp->omitted = 0;
     for (SpecFactor &f : sp->factors) f.o = 0;
@@ -570,7 +555,7 @@ void clear_omit_marks(MatStripeSpec *sp) {
 int msparse_cmd(int) {
     const char *start = skip_blanks(cmd_tok.c_ptr);
     size_t end = 0;
-    if (int rc = spec_end(start, &end)) return rc;
+    if (int rc = ms_spec_end(start, &end)) return rc;
     const std::string text(start, end);
     cmd_tok.c_ptr = const_cast<char *>(start + end);
     cmd_tok.ugetflg = 0;
