@@ -1,6 +1,8 @@
 #include "engine/interp/command_table.h"
 #include "engine/matrix/ms_element_cmds.h"
 #include "engine/matrix/ms_queries.h"
+#include "engine/matrix/ms_balance.h"
+#include "engine/matrix/ms_sample_info.h"
 #include "engine/matrix/ms_spec_parse.h"
 
 #include "engine/data/display_cmd.h"
@@ -257,7 +259,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_check_varlist", 17, VER_ANY_MIN, VER_ANY_BELOW, ms_check_varlist_cmd, 0, false},
     {"_ms_at_parse", 12, VER_ANY_MIN, VER_ANY_BELOW, ms_at_parse_cmd, 0, false},
     {"_ms_dydx_parse", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_dydx_parse_cmd, 0, false},
-    {"_ms_balance", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_balance", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_balance_cmd, 0, false},
     {"_msparse", 8, VER_ANY_MIN, VER_ANY_BELOW, msparse_cmd, 0, false},
     {"_msdebug", 8, VER_ANY_MIN, VER_ANY_BELOW, msdebug_cmd, 0, false},
     {"_ms_parse_parts", 15, VER_ANY_MIN, VER_ANY_BELOW, ms_parse_parts_cmd, 0, false},
@@ -269,10 +271,10 @@ constexpr CmdRow chain_underscore[] = {
     {"_ms_display", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_display_cmd, 0, false},
     {"_ms_eq_display", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_eq_display_cmd, 0, false},
     {"_ms_omit_info", 13, VER_ANY_MIN, VER_ANY_BELOW, ms_omit_info_cmd, 0, false},
-    {"_ms_empty_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_empty_info", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_empty_info_cmd, 0, false},
     {"_ms_op_info", 11, VER_ANY_MIN, VER_ANY_BELOW, ms_op_info_cmd, 0, false},
     {"_ms_omit_unset", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_omit_unset_cmd, 0, false},
-    {"_ms_build_info", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_build_info", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_build_info_cmd, 0, false},
     {"_fv_check_depvar", 16, VER_ANY_MIN, VER_ANY_BELOW, fv_check_depvar_cmd, 0, false},
     {"_fv_term_info", 13, VER_ANY_MIN, VER_ANY_BELOW, fv_term_info_cmd, 0, false},
     {"_fvparse", 8, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, 0, false},
@@ -290,7 +292,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_view", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_findomitted_cmd, 0, false},
-    {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, ms_setvalues_cmd, 0, false},
     {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, s57_cmd, 0, false},
     {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},
     {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
