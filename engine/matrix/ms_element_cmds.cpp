@@ -19,6 +19,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/ms_queries.h"
+#include "engine/matrix/ms_sample_info.h"
 #include "engine/matrix/ms_spec_parse.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_info.h"
@@ -186,7 +187,7 @@ bool run_is_full(const std::vector<MatStripeSpec> &specs, const std::vector<std:
     return cells == n;
 }
 
-void fill_element_info(const Stripe &s, bool coef, int index, ElementInfo *info) {
+void fill_element_info(const Stripe &s, const MsSampleWeights &w, bool coef, int index, ElementInfo *info) {
     const std::vector<MatStripeSpec> specs = stripe_specs(s);
     std::vector<std::pair<int, int>> where;
     matstripe_term_index(s, &where);
@@ -220,6 +221,8 @@ void fill_element_info(const Stripe &s, bool coef, int index, ElementInfo *info)
     info->omitted = ms_spec_omitted(sp);
     if (sp.kind == SPEC_INTERACTION || sp.kind == SPEC_PRODUCT)
         info->fullfactorial = !sp.factors.empty() && run_is_full(specs, where, index);
+    info->empty = !sp.factors.empty() && w.known && static_cast<size_t>(index) < w.sumw.size() &&
+                  w.sumw[static_cast<size_t>(index)] == 0;
     if (!coef) return;
     const int saved = matrix_namespace;
     auto restore = on_scope_exit([&] { matrix_namespace = saved; });
@@ -332,8 +335,11 @@ int element_command(bool display) {
                         125);
     }
     const int index = first + element - 1;
+    MsSampleWeights w;
+    MsStripeRef ref;
+    if (ms_stripe_ref(word, row, &ref) == 0) ms_sample_weights(ref.name.c_str(), ref.kind, s, &w);
     ElementInfo info;
-    fill_element_info(s, coef, index, &info);
+    fill_element_info(s, w, coef, index, &info);
     post_element_info(info);
     if (!display) return 0;
 

@@ -40,3 +40,22 @@ di r(k_empty)
 _ms_build_info nothere
 _ms_empty_info
 _ms_setvalues nothere
+* levels without observations: code 3 in _ms_omit_info, "(empty)" notes
+matrix b = (0, 2, 0, 4)
+matrix colnames b = 1b.a 2o.a 3.a _cons
+ereturn post b
+clear
+input a
+1
+2
+2
+end
+_ms_build_info e(b)
+_ms_omit_info e(b), code noconstant
+matrix list r(omit)
+_ms_element_info, element(3)
+di "`r(note)'"
+_ms_display, element(3)
+di r(output)
+_ms_display, element(3) noemptycells
+di r(output)
