@@ -49,6 +49,22 @@ int read_name_word(const char *delims, std::string *out) {
 
 std::string var_name(int v) { return dsa_var_name(dsa_current, v); }
 
+// Per element its equation and term with omitted and base marks left out,
+// so that names agree whichever of them carries the marks.
+std::vector<std::string> element_keys(const Stripe &s) {
+    std::vector<std::string> keys;
+    for (MatStripeSpec sp : stripe_specs(s)) {
+        sp.omitted = 0;
+        for (SpecFactor &f : sp.factors) f.o = 0, f.base = 0;
+        for (SpecContinuous &c : sp.continuous) c.o = 0;
+        for (SpecLatent &l : sp.latent) l.o = 0;
+        std::string text;
+        matstripe_spec_text(sp, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &text, SPEC_EQ_SOURCE_SIZE);
+        keys.push_back((sp.eq_name.empty() ? std::string("_") : sp.eq_name) + ":" + text);
+    }
+    return keys;
+}
+
 }  // namespace
 
 int ms_stripe_ref(const std::string &word, bool row, MsStripeRef *ref) {
@@ -148,10 +164,11 @@ int ms_findomitted_cmd(int) {
     const int k = bm.cols;
     if (vm.rows != k || vm.cols != k)
         return err_line(("matrices " + bword + " and " + vword + " are not conformable").c_str(), 503);
-    if (check)
-        for (int i = 0; i < k; ++i)
-            if ((matstripe_element_compare(bs, i, vc, i, false) > 0) || (matstripe_element_compare(bs, i, vr, i, false) > 0))
-                return error(507);
+    if (check) {
+        const std::vector<std::string> bn = element_keys(bs), cn = element_keys(vc), rn = element_keys(vr);
+        for (size_t i = 0; i < static_cast<size_t>(k); ++i)
+            if (i >= bn.size() || i >= cn.size() || i >= rn.size() || bn[i] != cn[i] || bn[i] != rn[i]) return error(507);
+    }
     // The coefficient names are one stripe for b and V.
     const bool same_col = vcol.name == bref.name && vcol.kind == bref.kind;
     const bool same_row = vrow.name == bref.name && vrow.kind == bref.kind;

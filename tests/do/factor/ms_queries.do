@@ -67,3 +67,13 @@ _ms_dlg_list_test, flist clist
 ereturn clear
 _ms_dlg_list_test
 di r(k)
+* names must agree element by element; marks do not count
+matrix b = (0, 1)
+matrix colnames b = eq1:x eq1:z
+matrix V = (0, 0 \ 0, 1)
+matrix rownames V = eq1:o.x eq1:z
+matrix colnames V = eq2:x eq2:z
+_ms_findomitted b V
+matrix colnames V = eq1:x eq1:z
+_ms_findomitted b V
+matrix list b
