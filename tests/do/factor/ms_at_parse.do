@@ -68,3 +68,16 @@ matrix b = (1, 2, 3)
 matrix colnames b = 1.g 2.g _cons
 ereturn post b
 _ms_at_parse (base) g
+* factors the results mark asbalanced keep that statistic with asobserved
+matrix b = (1, 2, 3, 4)
+matrix colnames b = 1b.g 2.g x _cons
+ereturn post b
+program define markbal, eclass
+    ereturn local asbalanced "g"
+end
+markbal
+_ms_at_parse x=1, asobserved
+di "`r(statlist)'"
+_ms_at_parse x=1
+di "`r(statlist)'"
+_ms_at_parse (p10) _all
