@@ -396,18 +396,31 @@ int ms_eq_display_cmd(int) {
     }
     post_text("eq", name);
 
+    // A statistic name, keyword(term) or keyword(term,term), is a term
+    // title of its own: left-aligned, one column wider.
+    bool keyword = false;
+    for (const char *kw : {"mean(", "var(", "cov(", "corr(", "sd("})
+        keyword = keyword || (name.compare(0, std::strlen(kw), kw) == 0 && name.back() == ')');
     MatStripeSpec spec;
     const bool parses =
-        matstripe_parse_spec(name.c_str(), &spec, MS_SPEC_RULES, true, SPEC_MODE_TERM, true) == 0;
-    if (parses && spec.kind != SPEC_PLAIN) slash = false;
-    const int L = o.width;
+        keyword || matstripe_parse_spec(name.c_str(), &spec, MS_SPEC_RULES, true, SPEC_MODE_TERM, true) == 0;
+    if (keyword) right = false, slash = false;
+    if (parses && !keyword && spec.kind != SPEC_PLAIN) slash = false;
+    const int L = keyword ? o.width + 1 : o.width;
     auto lead = [&] {
         if (o.indent > 0) out_tagl(("{space " + std::to_string(o.indent) + "}").c_str());
         if (o.v0bar) out_tagl("{c |} ");
         out_class = result_style ? OUT_RESULT : OUT_TEXT;
     };
     std::vector<std::string> lines;
-    if (!parses) {
+    if (keyword) {
+        // Break after the comma between two terms, then by width.
+        const size_t comma = name.find(',');
+        std::vector<std::string> parts{name};
+        if (width_of(name) > L && comma != std::string::npos)
+            parts = {name.substr(0, comma + 1), name.substr(comma + 1)};
+        for (const std::string &p : parts) label_wrap(&lines, p, L, 0);
+    } else if (!parses) {
         lines.push_back(slash ? "/" + std::string(abbrev_varname(name.c_str(), L - 1))
                               : std::string(abbrev_varname(name.c_str(), L)));
     } else {
@@ -428,7 +441,10 @@ int ms_eq_display_cmd(int) {
         const std::string &t = lines[i];
         post_text("eq" + std::to_string(i + 1), t);
         lead();
-        if (right) out_text((spaces(L - width_of(t)) + t + " ").c_str());
+        const bool closes = !t.empty() && (t.back() == ',' || t.back() == ')');
+        if (keyword && closes) out_text((spaces(L - width_of(t)) + t).c_str());
+        else if (keyword) out_text((spaces(L - width_of(t) - 1) + t + " ").c_str());
+        else if (right) out_text((spaces(L - width_of(t)) + t + " ").c_str());
         else out_text((t + spaces(L - width_of(t) + 1)).c_str());
         out_class = OUT_TEXT;
         const bool last = i + 1 == lines.size();

@@ -17,3 +17,11 @@ return list
 _ms_eq_display, equation(5)
 _ms_eq_display, equation(0)
 _ms_eq_display, equation(1) row
+* statistic names: left as they are, one column wider, broken after a comma
+matrix b = (1, 2)
+matrix colnames b = "var(e.y):_cons" "cov(e.income,e.wealth):_cons"
+_ms_eq_display, equation(1) matrix(b) aux vbar
+di "|"
+_ms_eq_display, equation(2) matrix(b) vbar
+di "|"
+return list
