@@ -16,6 +16,7 @@
 #include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/ms_terms.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_info.h"
 #include "engine/matrix/stripe_lookup.h"
@@ -362,36 +363,29 @@ int ms_check_varlist_cmd(int) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     rresult_clear();
     if (pieces.empty()) return 0;
-    const std::vector<MatStripeSpec> specs = stripe_specs(s);
+    // Terms of the stripe: a variable or factor met only inside an
+    // interaction counts as well.
+    const MsTerms T = ms_terms_build(s);
     std::string written;
     for (const Piece &piece : pieces) {
-    const FvToc &toc = piece.toc;
-    written += (written.empty() ? "" : " ") + fv_toc_terms_text(toc);
-    for (const FvTerm &t : toc.terms) {
-        if (t.kind == FV_TERM_SIMPLE) {
-            const std::string name = var_name(t.varno);
-            bool found = false;
-            for (const MatStripeSpec &sp : specs)
-                found = found || (sp.kind == SPEC_PLAIN && !sp.continuous.empty() &&
-                                  sp.continuous[0].name == name && sp.continuous[0].op == t.ts);
-            if (!found) return not_covariate(t.ts.empty() ? "variable " : "variable " + t.ts + ".", name);
-        } else if (t.kind == FV_TERM_FACTOR) {
-            const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
-            const std::string name = var_name(f.varno);
-            std::set<int> levels;
-            bool found = false;
-            for (const MatStripeSpec &sp : specs)
-                if (sp.kind == SPEC_FACTOR && same_factor(sp.factors[0], name)) {
-                    found = true;
-                    levels.insert(sp.factors[0].level);
-                }
-            if (!found) return not_covariate("factor ", name);
-            if (f.levels_fixed)
-                for (double v : f.levels)
-                    if (levels.count(static_cast<int>(v)) == 0 || v != static_cast<int>(v))
-                        return not_covariate(level_head(v), name);
+        const FvToc &toc = piece.toc;
+        written += (written.empty() ? "" : " ") + piece.text;
+        for (const FvTerm &t : toc.terms) {
+            if (t.kind == FV_TERM_SIMPLE) {
+                const std::string name = var_name(t.varno);
+                if (ms_terms_find(T, MS_TERM_PLAIN, t.ts, name, false) < 0)
+                    return not_covariate(t.ts.empty() ? "variable " : "variable " + t.ts + ".", name);
+            } else if (t.kind == FV_TERM_FACTOR) {
+                const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
+                const std::string name = var_name(f.varno);
+                const int ft = ms_terms_find(T, MS_TERM_FACTOR, "", name, false);
+                if (ft < 0) return not_covariate("factor ", name);
+                if (f.levels_fixed)
+                    for (double v : f.levels)
+                        if (ms_term_level_index(T.terms[static_cast<size_t>(ft)], v) < 0)
+                            return not_covariate(level_head(v), name);
+            }
         }
-    }
     }
     post_text("varlist", written);
     return 0;

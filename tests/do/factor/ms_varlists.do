@@ -48,3 +48,10 @@ _ms_extract_varlist x, matrix(b) equation(y3)
 ereturn clear
 _ms_extract_varlist x
 _ms_check_varlist x
+* a factor and a variable met only inside an interaction are covariates
+matrix b = (1, 2, 3)
+matrix colnames b = 0b.g#c.z 1.g#c.z _cons
+ereturn post b
+_ms_check_varlist i.g z 1.g
+di "`r(varlist)'"
+_ms_check_varlist 2.g
