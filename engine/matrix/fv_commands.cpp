@@ -1,6 +1,7 @@
 #include "engine/matrix/fv_commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/stripe_info.h"
 #include "engine/stats/weighted_sums.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/condition_tests.h"
@@ -401,7 +403,19 @@ int fv_term_info_cmd(int) {
     return 0;
 }
 
-int strip_contrast_cmd(int) {
+namespace {
+
+// extra: null to parse against the dataset; else the list is parsed against
+// the coefficient names with extra ("" none) added.
+int strip_contrast_run(const char *extra) {
+    std::vector<std::string> names;
+    if (extra != nullptr) {
+        Stripe coef;
+        if (stripe_get("colnames", STRIPE_COEF_KIND, &coef) != 0) return error(301);
+        if (int rc = matstripe_name_list(coef, extra[0] ? extra : nullptr, &names)) return rc;
+    }
+    std::optional<FvNameScope> scope;
+    if (extra != nullptr) scope.emplace(names);
     const std::string text = take_varlist_text();
     ParseRecord *rec = reset_parse(CLAUSE_NOT_ALLOWED);
     rec->in_spec = CLAUSE_NOT_ALLOWED;
@@ -457,6 +471,13 @@ int strip_contrast_cmd(int) {
     if (!out.empty()) post_macro("varlist", out);
     return 0;
 }
+
+}  // namespace
+
+int strip_contrast_cmd(int) { return strip_contrast_run(nullptr); }
+int ms_strip_contrast_cmd(int) { return strip_contrast_run(""); }
+int at_strip_contrast_cmd(int) { return strip_contrast_run("_at"); }
+int pred_strip_contrast_cmd(int) { return strip_contrast_run("_predict"); }
 
 int margin_cmd(int) { return exec_command_text((std::string("margins ") + cmd_tok.c_ptr).c_str()); }
 

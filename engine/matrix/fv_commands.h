@@ -26,6 +26,11 @@ int fv_check_depvar_cmd(int mode);
 int fvsum_cmd(int mode);
 int fv_term_info_cmd(int mode);
 int strip_contrast_cmd(int mode);
+// The same against the coefficient names (301 without estimation results),
+// with "_at" or "_predict" accepted as well.
+int ms_strip_contrast_cmd(int mode);
+int at_strip_contrast_cmd(int mode);
+int pred_strip_contrast_cmd(int mode);
 int margin_cmd(int mode);
 int fvisclear_cmd(int mode);
 int check_eclass_cmd(int mode);

@@ -27,6 +27,15 @@
 
 FvToc fv_cmd_toc;
 
+namespace {
+// The names a list is parsed against instead of the dataset's variables,
+// while an FvNameScope is alive; name k stands for variable number -(k+1).
+const std::vector<std::string> *fv_name_table = nullptr;
+}  // namespace
+
+FvNameScope::FvNameScope(const std::vector<std::string> &names) : saved_(fv_name_table) { fv_name_table = &names; }
+FvNameScope::~FvNameScope() { fv_name_table = saved_; }
+
 void fv_cmd_toc_release(ParseRecord *rec) {
     fv_cmd_toc = FvToc{};
     if (rec) {
@@ -70,7 +79,13 @@ int err_lines(std::initializer_list<const char *> pieces, int rc) {
     return err_line(line.c_str(), rc);
 }
 
-const char *var_name_of(int v) { return dsa_var_name(dsa_current, v); }
+const char *var_name_of(int v) {
+    if (v < 0 && fv_name_table != nullptr && static_cast<size_t>(-v - 1) < fv_name_table->size())
+        return (*fv_name_table)[static_cast<size_t>(-v - 1)].c_str();
+    return dsa_var_name(dsa_current, v);
+}
+
+bool is_string_var(int v) { return v > 0 && vartype_is_string(cur_tables.typ[v - 1]); }
 
 // One factor record per (variable, time-series operator): L.g and g differ.
 int find_factor(FvToc *toc, int varno, const std::string &ts) {
@@ -113,7 +128,7 @@ void base_of_spec(const FvOpSpec &s, int32_t *rule, double *param) {
 
 // Finds or creates the factor record of a variable and merges a mention.
 int merge_factor(FvToc *toc, const Atom &a, bool in_interaction, int *out) {
-    if (vartype_is_string(cur_tables.typ[a.varno - 1]))
+    if (is_string_var(a.varno))
         return err_lines({var_name_of(a.varno), ":  string variables may not be used as factor variables"}, 109);
     if (int rc = refuse_differences(a.ts, in_interaction)) return rc;
     int idx = find_factor(toc, a.varno, a.ts);
@@ -226,8 +241,37 @@ int split_operands(const std::string &el, std::vector<std::string> *operands, st
     return 0;
 }
 
+// Names of the name table: each word the name itself or the abbreviation
+// of exactly one.
+int table_names(const std::string &names, std::vector<int32_t> *vars) {
+    const std::vector<std::string> &tab = *fv_name_table;
+    size_t pos = 0;
+    while ((pos = names.find_first_not_of(" \t", pos)) != std::string::npos) {
+        const size_t end = std::min(names.find_first_of(" \t", pos), names.size());
+        const std::string w = names.substr(pos, end - pos);
+        pos = end;
+        int found = -1, matches = 0;
+        for (size_t k = 0; k < tab.size(); ++k) {
+            if (tab[k] == w) {
+                found = static_cast<int>(k);
+                matches = 1;
+                break;
+            }
+            if (tab[k].compare(0, w.size(), w) == 0) {
+                found = static_cast<int>(k);
+                ++matches;
+            }
+        }
+        if (matches > 1) return err_ambiguous_abbrev(w.c_str());
+        if (matches == 0) return err_variable_not_found(w.c_str());
+        vars->push_back(-found - 1);
+    }
+    return 0;
+}
+
 // Variables named by a plain list (names, abbreviations, wildcards, ranges).
 int expand_names(const std::string &names, std::vector<int32_t> *vars) {
+    if (fv_name_table != nullptr) return table_names(names, vars);
     std::vector<char> buf(names.begin(), names.end());
     buf.push_back(0);
     Tokenizer t{};
@@ -421,7 +465,7 @@ int parse_operand(const std::string &text, bool in_interaction, const FvOpSpec *
             a.tsop = op;
             a.factor = explicit_factor || (in_interaction && !cont);
             a.omit = spec.has_o && !a.factor;
-            if (!a.ts.empty() && vartype_is_string(cur_tables.typ[v - 1]))
+            if (!a.ts.empty() && is_string_var(v))
                 return err_lines({var_name_of(v), ":  may not use time-series operators on string variables"}, 109);
             atoms->push_back(a);
         }
@@ -802,7 +846,7 @@ bool is_prefix_of(const std::string &s, const char *word, size_t min_len) {
 void apply_fv_base(FvToc *toc) {
     std::vector<char> buf(static_cast<size_t>(char_bound()) + 1);
     for (FvFactor &f : toc->factors) {
-        if (f.base_rule != FV_BASE_DEFAULT) continue;
+        if (f.base_rule != FV_BASE_DEFAULT || f.varno < 0) continue;
         char_get_n(var_name_of(f.varno), "_fv_base", buf.data(), static_cast<int>(buf.size()));
         std::string v = buf.data();
         v.erase(0, v.find_first_not_of(' '));

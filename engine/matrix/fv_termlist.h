@@ -105,6 +105,20 @@ extern FvToc fv_cmd_toc;
 // Frees the command parser's term list and clears the record's pointer to it.
 void fv_cmd_toc_release(ParseRecord *rec);
 
+// While one is alive, lists are parsed and rendered against names (the
+// names of a coefficient stripe) instead of the dataset's variables; such a
+// list has no data behind it and is only read back as text.
+class FvNameScope {
+  public:
+    explicit FvNameScope(const std::vector<std::string> &names);
+    ~FvNameScope();
+    FvNameScope(const FvNameScope &) = delete;
+    FvNameScope &operator=(const FvNameScope &) = delete;
+
+  private:
+    const std::vector<std::string> *saved_;
+};
+
 // Reads a varlist text into terms; 0 or the code of the failing element
 // (messages written).
 int fv_toc_parse(const std::string &text, FvToc *toc, const FvParseOpts &opts = FvParseOpts{});

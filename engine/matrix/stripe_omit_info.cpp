@@ -10,6 +10,8 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_info.h"
+#include "engine/matrix/ms_queries.h"
+#include "engine/matrix/ms_sample_info.h"
 #include "engine/matrix/stripe_spec.h"
 #include "engine/syntax/parse_record.h"
 
@@ -88,16 +90,24 @@ int ms_omit_info_cmd(int) {
 
     Stripe s;
     if (int rc = ms_resolve_stripe(word, row, &s)) return rc;
+    // Levels and cells without observations, once the sample is known.
+    MsSampleWeights w;
+    MsStripeRef ref;
+    if (ms_stripe_ref(word, row, &ref) == 0) ms_sample_weights(ref.name.c_str(), ref.kind, s, &w);
     const std::vector<MatStripeSpec> specs = stripe_specs(s);
     std::vector<double> entries;
     int k_omit = 0;
-    for (const MatStripeSpec &spec : specs) {
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const MatStripeSpec &spec = specs[i];
         const bool omitted = element_omitted(spec);
         k_omit += omitted ? 1 : 0;
         if (spec.kind == SPEC_PLAIN && !constant && !spec.continuous.empty() && spec.continuous[0].name == "_cons")
             continue;
+        const bool unobserved = w.known && i < w.sumw.size() && w.sumw[i] == 0 && !spec.factors.empty();
         double e = omitted ? 1 : 0;
-        if (code && omitted && element_is_base(spec)) e = 2;
+        if (code && spec.kind == SPEC_FACTOR && unobserved) e = 3;
+        else if (code && spec.kind == SPEC_INTERACTION && omitted && unobserved) e = 3;
+        else if (code && omitted && element_is_base(spec)) e = 2;
         entries.push_back(e);
     }
     rresult_clear();

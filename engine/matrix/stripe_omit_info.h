@@ -9,7 +9,8 @@
 // names; row reads the row names instead of the column names. r(omit) is a
 // row vector with one entry per element (a plain _cons gets none under
 // noconstant): 1 omitted, 0 not; with code, a factor level or an
-// interaction cell that is a base gives 2. r(k_omit) counts the omitted
+// interaction cell that is a base gives 2, and one without observations
+// in the sample kept by _ms_build_info gives 3. r(k_omit) counts the omitted
 // elements; r(omit) is posted only when it has an entry.
 //
 // _ms_eq_info [, row matrix(name)]: r(k_eq) equations (1 without
