@@ -164,6 +164,14 @@ int integrand_fn(double x, double *out, XtqPanel *p) {
 
 }  // namespace
 
+double re_mills_ratio(int s, double z) {
+    constexpr double kSeriesFrom = -30;
+    if (s * z >= kSeriesFrom) return s * phi(z) / normal_cdf(s * z);
+    const double u = 1 / (z * z);
+    const double D = 1 - (1 - (1 - (1 - (1 - 9 * u) * 7 * u) * 5 * u) * 3 * u) * u;
+    return -z / D;
+}
+
 XtqTerms xtq_obs_terms(int model, const XtqObs &o, double eta, double sigma_e) {
     switch (model) {
     case XTQ_PROBIT: return binary_probit(o.q, eta);
