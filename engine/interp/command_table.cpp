@@ -136,6 +136,7 @@
 #include "engine/stats/re_quad_points.h"
 #include "engine/stats/re_rho_grid.h"
 #include "engine/stats/re_xtllcalc.h"
+#include "engine/stats/re_xtrenorm.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
@@ -224,7 +225,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, xtrenorm_cmd, 0, false},
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, xtllcalc_cmd, 0, false},
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, xtq_getrho_cmd, 0, false},
