@@ -137,6 +137,7 @@
 #include "engine/stats/re_rho_grid.h"
 #include "engine/stats/re_xtllcalc.h"
 #include "engine/stats/re_xtrenorm.h"
+#include "engine/stats/dynpanel_sums.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
@@ -240,10 +241,10 @@ constexpr CmdRow chain_underscore[] = {
     {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
     {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
     {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
-    {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, xtzw_cmd, 0, false},
+    {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, xtzv_cmd, 0, false},
+    {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, xtwhw_cmd, 0, false},
+    {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, xta2_cmd, 0, false},
     {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
