@@ -138,6 +138,7 @@
 #include "engine/stats/re_xtllcalc.h"
 #include "engine/stats/re_xtrenorm.h"
 #include "engine/stats/dynpanel_sums.h"
+#include "engine/stats/var_fevd_se.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
@@ -247,7 +248,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, xta2_cmd, 0, false},
     {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
-    {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, fevdstd_cmd, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
