@@ -139,6 +139,7 @@
 #include "engine/stats/re_xtrenorm.h"
 #include "engine/stats/dynpanel_sums.h"
 #include "engine/stats/var_fevd_se.h"
+#include "engine/stats/var_sfevd_se.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
@@ -246,7 +247,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, xtzv_cmd, 0, false},
     {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, xtwhw_cmd, 0, false},
     {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, xta2_cmd, 0, false},
-    {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, sfevdstd_cmd, 0, false},
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, fevdstd_cmd, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
