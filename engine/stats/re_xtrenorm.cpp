@@ -42,6 +42,7 @@
 namespace {
 
 constexpr int kRegress = 5;  // the linear model's kind beside XtqModel's codes
+constexpr int kRcMissing = 416;
 
 struct ModelRow {
     const char *word;
@@ -281,6 +282,12 @@ int fit(ReModel &r, MaximizeOpts &mo, ParseRecord *rec, const char *bname, int i
             o.y2 = dsa_get_num(dsa_current, rec->vl_vr[1], t);
             o.cens = censoring_type(dsa_get_num(dsa_current, cvar, t));
         }
+        // A bound the observation's type uses, or a linear response, that is
+        // missing has no likelihood: refused rather than fitted as 0.
+        const bool need_y = kind == kRegress || (intreg && o.cens != XTQ_CENS_LEFT);
+        const bool need_y2 = intreg && o.cens != XTQ_CENS_POINT && o.cens != XTQ_CENS_RIGHT;
+        if ((need_y && num_is_missing_or_nan(o.y)) || (need_y2 && num_is_missing_or_nan(o.y2)))
+            return err_line("missing values encountered", kRcMissing);
         double *xt = r.x.data() + i * a;
         for (int c = first_x; c < C; ++c) xt[c - first_x] = dsa_get_num(dsa_current, rec->vl_vr[c], t);
         if (!r.offset.empty()) r.offset[i] = dsa_get_num(dsa_current, mo.offset_var, t);

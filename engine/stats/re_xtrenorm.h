@@ -15,7 +15,9 @@
 // y1, else between; rounded). The binary and count models integrate the
 // intercept out by quad()-point Gauss-Hermite quadrature (default 8) and,
 // with refine, first search the starting correlation; regress has a closed
-// form. A panel whose likelihood underflows counts in e(N_cd).
+// form. A panel whose likelihood underflows counts in e(N_cd). A missing
+// response of regress, or a missing bound that an intreg observation's type
+// uses, is refused with 416.
 //
 // Posts e(b), e(V), e(sample), e(N), e(ll), e(chi2) (Wald, or LR against
 // ll_0()), e(df_m), e(ic), e(converged), e(cmd) ("xtprobit", "xtlogit",
