@@ -71,6 +71,7 @@ int lookup(const std::string &word, int *v) {
     if (int rc = name_check(word.c_str(), true)) return rc;
     const int r = var_lookup(word.c_str(), VL_EXISTING, varabbrev ? 0 : 1);
     if (r < 0) return -r;
+    if (!xtab_numeric(r)) return error(kRcBadType);
     *v = r;
     return 0;
 }
@@ -78,6 +79,8 @@ int lookup(const std::string &word, int *v) {
 bool in_data(int o) { return o >= 1 && o <= cur_N; }
 
 }  // namespace
+
+bool xtab_numeric(int v) { return vartype_is_numeric(static_cast<StorageType>(storage_type(v))); }
 
 int xtab_internal_error(const char *detail) {
     out_class = OUT_ERROR;
@@ -210,6 +213,9 @@ double xtab_value(const XtabondState *s, int v, int o) {
 int xtab_build_zi(XtabondState *s) {
     std::fill(s->zi.begin(), s->zi.end(), 0.0);
     const int start = s->panel_start, T = s->T, L = s->L;
+    // Every time index summed must have its observation in the data.
+    if (s->tmin <= s->tmax && (!in_data(start - 1 + s->tmin) || !in_data(start - 1 + s->tmax)))
+        return xtab_internal_error("time index outside the data");
     auto in_sample = [s](int o) { return in_data(o) && dsa_get_byte(dsa_current, s->touse, o) == 1; };
     for (int k = 0; k < s->zwords; ++k) {
         const size_t ku = static_cast<size_t>(k);

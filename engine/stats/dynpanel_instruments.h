@@ -55,7 +55,8 @@ int xtab_macro_option(ParseRecord *rec, const char *name, int minabbrev, bool ab
                       std::string *key);
 
 // Variables of the words of the local macro key (undefined: none) into
-// *vars, at most max of them. 0, 198 or the lookup's code.
+// *vars, at most max of them. 0, 198, 109 for a string variable, 298 or
+// the lookup's code.
 int xtab_macro_vars(const std::string &key, int max, std::vector<int> *vars);
 
 // The instrument lists from the macros; sets L. 0, 908 (matsize too
@@ -67,6 +68,8 @@ int xtab_find_panel(XtabondState *s, int f);
 
 // Fills Zi for the current panel: 0 or 298.
 int xtab_build_zi(XtabondState *s);
+
+bool xtab_numeric(int v);
 
 // Variable v at observation o when usable, else 0.
 double xtab_value(const XtabondState *s, int v, int o);

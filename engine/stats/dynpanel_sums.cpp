@@ -257,6 +257,7 @@ int run(Kind kind, XtabondState *s, Names *nm, Sums *m) {
     ParseRecord *rec = &cmd_parse;
     if (int rc = parse(kind, rec, s, nm)) return rc;
     const int y = rec->vl_vr[0];
+    if (!xtab_numeric(y) || (nm->res1 > 0 && !xtab_numeric(nm->res1))) return error(109);
     if (int rc = xtab_read_lists(s)) return rc;
     std::vector<int> W;
     if (kind == ZW || kind == WHW)

@@ -8,6 +8,7 @@
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/storage_type.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -111,6 +112,13 @@ int run() {
     if (n < 1 || n > XTQ_MAX_POINTS) return xtq_flushed_error("quad() out of range", 198);
 
     const bool intreg = model == XTQ_INTREG;
+    // String variables have no values to integrate over.
+    for (int c = 0; c < rec->nvars; ++c)
+        if (!vartype_is_numeric(static_cast<StorageType>(cur_tables.typ[rec->vl_vr[c] - 1])))
+            return error(109);
+    for (int v : {ivar, w_var, xb_var, cvar})
+        if (v > 0 && !vartype_is_numeric(static_cast<StorageType>(cur_tables.typ[v - 1])))
+            return error(109);
     // Betas, then theta; intreg: betas, then p_u and p_e.
     const int m = k - (intreg ? 2 : 1);
     const int C = rec->nvars;

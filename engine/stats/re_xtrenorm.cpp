@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kRegress = 5;  // the linear model's kind beside XtqModel's codes
 constexpr int kRcMissing = 416;
+constexpr int kRcType = 109;
 
 struct ModelRow {
     const char *word;
@@ -240,9 +241,15 @@ int post_results(const ReModel &r, MaximizeOpts &mo, ParseRecord *rec, const std
     return 0;
 }
 
+bool numeric(int v) { return vartype_is_numeric(static_cast<StorageType>(cur_tables.typ[v - 1])); }
+
 int fit(ReModel &r, MaximizeOpts &mo, ParseRecord *rec, const char *bname, int ivar, int wvar,
         int cvar, bool constant, bool refine, bool has_ll0, double ll0) {
     const int C = rec->nvars;
+    for (int c = 0; c < C; ++c)
+        if (!numeric(rec->vl_vr[c])) return error(kRcType);
+    for (int v : {ivar, wvar, cvar, mo.offset_var})
+        if (v > 0 && !numeric(v)) return error(kRcType);
     const int kind = r.row->kind;
     const bool intreg = kind == XTQ_INTREG;
     const int first = rec->has_in ? rec->in_first : 1;

@@ -132,3 +132,10 @@ local lv3 2 3 2 4 3 two
 _xtzv e, `base' timac(ti) lvmac(lv3) imax(3) zvname(zv)
 local ti2 3 4 4 5 5
 _xtzv e, `base' timac(ti2) lvmac(lv) imax(3) zvname(zv)
+* a panel shorter than tmax() runs past the data
+_xtzv e, zimat(Zi) zivars(zv) touse(touse) ivar(id) tvar(t) tmin(3) tmax(6) lags(1) zwords(6) timac(ti) lvmac(lv) imax(3) zvname(zv)
+* string variables have no values to sum
+gen str1 s = "a"
+_xtzv s, `common' zvname(zv)
+local zs y y y y y s
+_xtzv e, zimat(Zi) zivars(zs) indmac(ind) touse(touse) ivar(id) tvar(t) tmin(3) tmax(5) lags(1) zwords(6) indwords(1) timac(ti) lvmac(lv) imax(3) zvname(zv)

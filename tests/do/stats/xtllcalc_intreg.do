@@ -48,3 +48,6 @@ list id lnf if lnf != 0
 _XTLLCalc y1 y2 x, xbeta(xb) w(one) lnf(lnf) ivar(id) b(b) g(g) negH(H) intreg noadapt
 matrix b3 = (0.5, 0.8, 0.6)
 _XTLLCalc y1 y2 x, xbeta(xb) w(one) lnf(lnf) ivar(id) b(b3) g(g) negH(H) intreg cvar(ct) noadapt
+* a string bound is refused
+gen str1 s = "a"
+_XTLLCalc y1 s x, xbeta(xb) w(one) lnf(lnf) ivar(id) b(b) g(g) negH(H) intreg cvar(ct) noadapt

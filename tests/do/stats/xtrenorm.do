@@ -70,6 +70,10 @@ _XTRENORM yb x1 x2, i(id) w(one) b(b1) probit
 _XTRENORM yb x1 x2 in 1/100, i(id) w(one) b(b0) probit noconstant
 _XTRENORM yb x1 x2, i(id) w(one) b(nosuch) probit
 _XTRENORM yb x1 x2 in 1/2, i(id) w(one) b(b0) probit
+* string variables are refused
+gen str1 s = "a"
+_XTRENORM yb x1 s, i(id) w(one) b(b0) probit
+_XTRENORM yb x1 x2, i(s) w(one) b(b0) probit
 * a bound that the censoring type uses may not be missing
 gen double y2m = cond(_n == 3, ., y2)
 replace ct = 2 in 3
