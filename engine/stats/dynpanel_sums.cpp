@@ -36,6 +36,7 @@ struct Names {
     std::string wvmac;
     int wwords = 0;
     int res1 = 0;
+    bool created = false;  // the outputs and work matrices are the command's
 };
 
 struct Sums {
@@ -263,6 +264,8 @@ int run(Kind kind, XtabondState *s, Names *nm, Sums *m) {
     if (kind == ZW || kind == WHW)
         if (int rc = xtab_macro_vars(nm->wvmac, nm->wwords, &W)) return rc;
     m->n = static_cast<int>(W.size());
+    // From here on the command owns its matrix names.
+    nm->created = true;
     const size_t L = static_cast<size_t>(s->L), n = static_cast<size_t>(m->n);
     m->a.assign(L * L, 0.0);
     m->zw.assign(L * n, 0.0);
@@ -312,13 +315,15 @@ int entry(Kind kind) {
     matrix_namespace = MATNS_PLAIN;
     const int rc = run(kind, &s, &nm, &m);
     matrix_namespace = MATNS_PLAIN;
-    for (const std::string &w : nm.work) matrix_drop_name(w.c_str());
-    if (rc) {
+    // Before that point a failure leaves every matrix of those names alone.
+    if (nm.created)
+        for (const std::string &w : nm.work) matrix_drop_name(w.c_str());
+    if (rc && nm.created) {
         for (int i = 0; i < 3; ++i)
             if (!nm.out[i].empty() && !(kind == A2 && i == 1)) matrix_drop_name(nm.out[i].c_str());
     }
     // _xta2 leaves the last panel's Zi'e in hzname, whatever the outcome.
-    if (kind == A2 && !nm.out[1].empty() && !m.g.empty()) {
+    if (kind == A2 && nm.created && !nm.out[1].empty() && !m.g.empty()) {
         const int src = store(nm.out[1], m.g, 1, s.L);
         if (!rc && src) {
             matrix_drop_name(nm.out[0].c_str());

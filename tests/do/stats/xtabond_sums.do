@@ -112,6 +112,9 @@ _xtzv e, `base' timac(ti) lvmac(lv) zvname(zv) imax(0)
 _xtzv e, zimat(Zi) zivars(zv) timac(ti) lvmac(lv) touse(e) ivar(id) tvar(t) imax(3) tmin(3) tmax(5) lags(1) zwords(6) zvname(zv)
 _xtzv e, zimat(Zi) zivars(zv) timac(ti) lvmac(lv) touse(touse) ivar(y) tvar(t) imax(3) tmin(3) tmax(5) lags(1) zwords(6) zvname(zv)
 _xtzw y, `common' aname(A) zwname(ZW) zyname(Zy) wvmac(wv)
+* a failure while reading the options keeps matrices of those names
+_xtzw y, `common' aname(A) zwname(ZW) zyname(Zy) wvmac(wv) wwords(1) bogus
+matrix list Zy
 * a negative imax() walks no panel: the sums stay 0
 _xtzv e, `base' timac(ti) lvmac(lv) zvname(zv) imax(-1)
 matrix list zv
