@@ -22,7 +22,8 @@ double phi(double z) { return std::exp(-z * z / 2) / std::sqrt(kTwoPi); }
 
 XtqTerms binary_probit(double q, double eta) {
     const double z = q * eta;
-    const double lambda = q * phi(z) / normal_cdf(z);
+    // Far in the tail phi and Phi both underflow; the series keeps the ratio.
+    const double lambda = re_mills_ratio(q < 0 ? -1 : 1, eta);
     return {normal_log_cdf(z), lambda, lambda * (-lambda - q * z)};
 }
 

@@ -253,6 +253,13 @@ TEST(ReMillsRatio, TailSeriesAndContinuity) {
     EXPECT_NEAR(below, above, 1e-6);
     EXPECT_NEAR(re_mills_ratio(1, 0.5), std::exp(-0.125) / std::sqrt(2 * M_PI) / 0.6914624612740131,
                 1e-12);
+    // The probit observation's score uses it: finite where phi and Phi
+    // both underflow (mpmath: phi(-40) / Phi(-40) = 40.0249688472072).
+    XtqObs o;
+    o.q = 1;
+    EXPECT_NEAR(xtq_obs_terms(XTQ_PROBIT, o, -40, 0).d1, 40.0249688472072, 1e-9);
+    o.q = -1;
+    EXPECT_NEAR(xtq_obs_terms(XTQ_PROBIT, o, 40, 0).d1, -40.0249688472072, 1e-9);
 }
 
 }  // namespace
