@@ -59,6 +59,11 @@ matrix b3 = (0.6, 0, 0.4, 30)
 _XTRENORM yb x1 x2, i(id) w(one) b(b3) probit norefine iterate(0)
 matrix bb = e(b)
 display bb[1,4] "  " e(converged)
+* panels whose likelihood underflows are raised to the floor and counted
+matrix b4 = (0, 0, -40, -14)
+_XTRENORM yb x1 x2, i(id) w(one) b(b4) probit norefine iterate(0) nolog
+display e(N_cd)
+display reldif(e(ll), e(N_cd) * ln(1e-307 / sqrt(_pi))) < 1e-12
 * failures
 _XTRENORM yb x1 x2, w(one) b(b0) probit
 _XTRENORM yb x1 x2, i(id) b(b0) probit
