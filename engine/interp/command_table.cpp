@@ -151,6 +151,10 @@
 #include "engine/stats/re_quad_points.h"
 #include "engine/stats/re_rho_grid.h"
 #include "engine/stats/re_xtllcalc.h"
+#include "engine/stats/re_xtrenorm.h"
+#include "engine/stats/dynpanel_sums.h"
+#include "engine/stats/var_fevd_se.h"
+#include "engine/stats/var_sfevd_se.h"
 #include "engine/stats/var_forecast_se.h"
 #include "engine/stats/predict.h"
 #include "engine/stats/re_adaptive_quad.h"
@@ -239,7 +243,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_svy", 4, VER_ANY_MIN, VER_ANY_BELOW, svy_cmd, 0, false},
     {"_tobit", 6, VER_ANY_MIN, VER_ANY_BELOW, tobit_cmd, 1, false},
     {"_tsnatscale", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_XTRENORM", 9, VER_ANY_MIN, VER_ANY_BELOW, xtrenorm_cmd, 0, false},
     {"_XTLLCalc", 6, VER_ANY_MIN, VER_ANY_BELOW, xtllcalc_cmd, 0, false},
     {"_GetAdap", 6, VER_ANY_MIN, VER_ANY_BELOW, getadap_cmd, 0, false},
     {"_GetRho", 5, VER_ANY_MIN, VER_ANY_BELOW, xtq_getrho_cmd, 0, false},
@@ -254,13 +258,13 @@ constexpr CmdRow chain_underscore[] = {
     {"_xtarm", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
     {"_xtmka", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
     {"_xtmkz", 6, VER_ANY_MIN, VER_ANY_BELOW, xtab_outdated_cmd, 0, false},
-    {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_xtzw", 4, VER_ANY_MIN, VER_ANY_BELOW, xtzw_cmd, 0, false},
+    {"_xtzv", 4, VER_ANY_MIN, VER_ANY_BELOW, xtzv_cmd, 0, false},
+    {"_xtwhw", 5, VER_ANY_MIN, VER_ANY_BELOW, xtwhw_cmd, 0, false},
+    {"_xta2", 4, VER_ANY_MIN, VER_ANY_BELOW, xta2_cmd, 0, false},
+    {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, sfevdstd_cmd, 0, false},
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
-    {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, fevdstd_cmd, 0, false},
     {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},

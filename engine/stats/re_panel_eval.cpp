@@ -85,9 +85,13 @@ int add_derivatives(const XtqEvalPanel &p, const std::vector<Node> &nodes, doubl
 }
 
 // Multiplies each node's weight (in omega) by its likelihood factor and sums
-// them into *L. *ok false: the panel is missing and *ll says so. 0 or Break.
-int sum_nodes(const XtqEvalPanel &p, std::vector<Node> &nodes, double *L, bool *ok, double *ll) {
+// them into *L. *ok false: the panel is missing and *ll says so. *floored:
+// the sum was raised to the floor, a constant without derivatives. 0 or
+// Break.
+int sum_nodes(const XtqEvalPanel &p, std::vector<Node> &nodes, double *L, bool *ok, bool *floored,
+              double *ll) {
     *ok = false;
+    *floored = false;
     double sum = 0;
     for (Node &nd : nodes) {
         if (break_poll_coarse(&poll_counter) && out_break)
@@ -102,8 +106,13 @@ int sum_nodes(const XtqEvalPanel &p, std::vector<Node> &nodes, double *L, bool *
         sum += nd.omega;
     }
     if (!(sum > XTQ_EVAL_MIN_LIK)) {
-        *ll = system_missing;
-        return 0;
+        if (!p.floor_count) {
+            *ll = system_missing;
+            return 0;
+        }
+        ++*p.floor_count;
+        sum = XTQ_EVAL_MIN_LIK;
+        *floored = true;
     }
     *L = sum;
     *ok = true;
@@ -121,13 +130,13 @@ int xtq_panel_eval_plain(const XtqEvalPanel &p, const double *nodes, const doubl
         nd.push_back({u, weights[q], 0, 0, u / 2, u / 4});
     }
     double L = 0;
-    bool ok = false;
-    if (int rc = sum_nodes(p, nd, &L, &ok, ll))
+    bool ok = false, floored = false;
+    if (int rc = sum_nodes(p, nd, &L, &ok, &floored, ll))
         return rc;
     if (!ok)
         return 0;
     *ll += p.weight * (p.logscale + safe_ln(L / kSqrtPi));
-    return todo == 0 ? 0 : add_derivatives(p, nd, L, g, H, stride);
+    return todo == 0 || floored ? 0 : add_derivatives(p, nd, L, g, H, stride);
 }
 
 int xtq_panel_eval_adapt(const XtqEvalPanel &p, const double *nodes, const double *weights, int n,
@@ -145,11 +154,11 @@ int xtq_panel_eval_adapt(const XtqEvalPanel &p, const double *nodes, const doubl
         nd.push_back({u, w, r2 - 0.5, -r2, 0, 0});
     }
     double L = 0;
-    bool ok = false;
-    if (int rc = sum_nodes(p, nd, &L, &ok, ll))
+    bool ok = false, floored = false;
+    if (int rc = sum_nodes(p, nd, &L, &ok, &floored, ll))
         return rc;
     if (!ok)
         return 0;
     *ll += p.weight * (p.logscale + safe_ln(L));
-    return todo == 0 ? 0 : add_derivatives(p, nd, L, g, H, stride);
+    return todo == 0 || floored ? 0 : add_derivatives(p, nd, L, g, H, stride);
 }

@@ -9,7 +9,9 @@
 // Only the upper triangle H[j][l], l >= j, of rows and columns 0..m is added
 // to; the caller mirrors it. On a panel whose likelihood overflows or
 // underflows (node factor at system missing, or node sum not above
-// XTQ_EVAL_MIN_LIK) *ll becomes system missing and g, H are left untouched.
+// XTQ_EVAL_MIN_LIK) *ll becomes system missing and g, H are left untouched;
+// with floor_count set, a node sum not above the floor is raised to it
+// instead (no derivatives) and the count goes up by one.
 //
 // Needs: the observation terms of re_panel_integrands, the safe elementary
 // functions, the Break poll.
@@ -26,6 +28,7 @@ struct XtqEvalPanel {
     int m = 0;                 // number of betas; theta is coefficient m
     double weight = 1;         // panel weight M
     double logscale = 0;       // panel log scale (logF), 0 when absent
+    int *floor_count = nullptr;
 };
 
 // 0 or the Break code.

@@ -22,7 +22,8 @@ double phi(double z) { return std::exp(-z * z / 2) / std::sqrt(kTwoPi); }
 
 XtqTerms binary_probit(double q, double eta) {
     const double z = q * eta;
-    const double lambda = q * phi(z) / normal_cdf(z);
+    // Far in the tail phi and Phi both underflow; the series keeps the ratio.
+    const double lambda = re_mills_ratio(q < 0 ? -1 : 1, eta);
     return {normal_log_cdf(z), lambda, lambda * (-lambda - q * z)};
 }
 
@@ -163,6 +164,14 @@ int integrand_fn(double x, double *out, XtqPanel *p) {
 }
 
 }  // namespace
+
+double re_mills_ratio(int s, double z) {
+    constexpr double kSeriesFrom = -30;
+    if (s * z >= kSeriesFrom) return s * phi(z) / normal_cdf(s * z);
+    const double u = 1 / (z * z);
+    const double D = 1 - (1 - (1 - (1 - (1 - 9 * u) * 7 * u) * 5 * u) * 3 * u) * u;
+    return -z / D;
+}
 
 XtqTerms xtq_obs_terms(int model, const XtqObs &o, double eta, double sigma_e) {
     switch (model) {

@@ -36,6 +36,11 @@ struct XtqTerms {
     double l, d1, d2;
 };
 
+// The signed inverse Mills ratio s phi(z) / Phi(s z), s = +1 or -1: the
+// derivative of ln Phi(s z) in z. Past s z < -30 an asymptotic series
+// replaces the ratio of two underflowing values.
+double re_mills_ratio(int s, double z);
+
 // l, l', l'' of one observation at eta = xb + x. sigma_e: intreg only.
 XtqTerms xtq_obs_terms(int model, const XtqObs &o, double eta, double sigma_e);
 

@@ -8,6 +8,7 @@
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/storage_type.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
@@ -20,6 +21,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/work_arrays.h"
+#include "engine/stats/re_intreg_eval.h"
 #include "engine/stats/re_madapt.h"
 #include "engine/stats/re_panel_eval.h"
 #include "engine/stats/re_quad_points.h"
@@ -33,6 +35,12 @@ constexpr int kStripeRowPlain = 10;
 constexpr int kStripeColPlain = 11;
 
 bool finite_value(double v) { return std::isfinite(v) && v < system_missing; }
+
+// The cvar() value truncated toward zero; a missing or huge value is an
+// interval like any other code outside 1 to 3.
+int censoring_type(double c) {
+    return std::isfinite(c) && std::fabs(c) < 2147483647.0 ? static_cast<int>(c) : 0;
+}
 
 int name_like_b(const char *name, const char *bname, int k, bool rows_too) {
     Stripe cols;
@@ -92,7 +100,8 @@ int run() {
     int model = 0;
     const int nmodels = xtq_read_model(rec, true, &model);
     const bool madapt = opt_switch(&cmd_tok, rec, "madapt", 3, 0) == 1;
-    if (model == XTQ_INTREG && nmodels == 1 && !xtq_opt_var(rec, "cvar", 4)) return 101;
+    const int cvar = model == XTQ_INTREG && nmodels == 1 ? xtq_opt_var(rec, "cvar", 4) : 0;
+    if (model == XTQ_INTREG && nmodels == 1 && !cvar) return 101;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     std::vector<double> b;
@@ -100,17 +109,24 @@ int run() {
     const int k = static_cast<int>(b.size());
     if (nmodels > 1) return 198;
     if (nmodels == 0) return 197;
-    // The interval form is not evaluated here yet; a refusal is safer than a
-    // wrong likelihood.
-    if (model == XTQ_INTREG)
-        return xtq_flushed_error("intreg is not available in _XTLLCalc", 198);
     if (n < 1 || n > XTQ_MAX_POINTS) return xtq_flushed_error("quad() out of range", 198);
 
-    const int m = k - 1;  // betas; theta is last
+    const bool intreg = model == XTQ_INTREG;
+    // String variables have no values to integrate over.
+    for (int c = 0; c < rec->nvars; ++c)
+        if (!vartype_is_numeric(static_cast<StorageType>(cur_tables.typ[rec->vl_vr[c] - 1])))
+            return error(109);
+    for (int v : {ivar, w_var, xb_var, cvar})
+        if (v > 0 && !vartype_is_numeric(static_cast<StorageType>(cur_tables.typ[v - 1])))
+            return error(109);
+    // Betas, then theta; intreg: betas, then p_u and p_e.
+    const int m = k - (intreg ? 2 : 1);
     const int C = rec->nvars;
+    const int first_x = intreg ? 2 : 1;
     // The regressors must cover every beta: the list's columns plus the
     // constant.
-    if ((C - 1) + (constant ? 1 : 0) != m) return xtq_flushed_error("b() does not match the varlist", 503);
+    if (m < 0 || C < first_x || (C - first_x) + (constant ? 1 : 0) != m)
+        return xtq_flushed_error("b() does not match the varlist", 503);
 
     std::vector<double> a(static_cast<size_t>(n)), w(static_cast<size_t>(n));
     if (avar && wvar) {
@@ -147,8 +163,13 @@ int run() {
             o.xb = dsa_get_num(dsa_current, xb_var, r);
             o.y = dsa_get_num(dsa_current, yvar, r);
             o.q = o.y == 0 ? -1 : 1;
+            if (intreg) {
+                o.y2 = dsa_get_num(dsa_current, rec->vl_vr[1], r);
+                o.cens = censoring_type(dsa_get_num(dsa_current, cvar, r));
+            }
             double *xr = x.data() + static_cast<size_t>(i) * static_cast<size_t>(m);
-            for (int c = 1; c < C; ++c) xr[c - 1] = dsa_get_num(dsa_current, rec->vl_vr[c], r);
+            for (int c = first_x; c < C; ++c)
+                xr[c - first_x] = dsa_get_num(dsa_current, rec->vl_vr[c], r);
             if (constant) xr[m - 1] = 1.0;
         }
         XtqEvalPanel p;
@@ -173,11 +194,13 @@ int run() {
                 run.npoints = n;
                 run.nodes = a.data();
                 run.weights = w.data();
-                run.sigma_u = std::exp(b[static_cast<size_t>(m)] / 2);
+                run.sigma_u = intreg ? std::fabs(b[static_cast<size_t>(m)])
+                                     : std::exp(b[static_cast<size_t>(m)] / 2);
                 run.logf0 = p.logscale;
-                const XtqLogSumFn S = [&obs, model](double u, double *sum) {
+                const double sigma_e = intreg ? std::fabs(b[static_cast<size_t>(m) + 1]) : 0.0;
+                const XtqLogSumFn S = [&obs, model, sigma_e](double u, double *sum) {
                     double acc = 0;
-                    for (const XtqObs &o : obs) acc += xtq_obs_terms(model, o, o.xb + u, 0).l;
+                    for (const XtqObs &o : obs) acc += xtq_obs_terms(model, o, o.xb + u, sigma_e).l;
                     *sum = acc;
                     return 0;
                 };
@@ -189,8 +212,17 @@ int run() {
                     dsa_set_num(dsa_current, hh_var, r, hh);
                 }
             }
-            rc = xtq_panel_eval_adapt(p, a.data(), w.data(), n, b[static_cast<size_t>(m)], todo,
-                                      shat, hh, &panel_ll, g.data(), H.data(), k);
+            if (intreg)
+                rc = xtq_intreg_eval_adapt(p, a.data(), w.data(), n, b[static_cast<size_t>(m)],
+                                           b[static_cast<size_t>(m) + 1], todo, shat, hh,
+                                           &panel_ll, g.data(), H.data(), k);
+            else
+                rc = xtq_panel_eval_adapt(p, a.data(), w.data(), n, b[static_cast<size_t>(m)],
+                                          todo, shat, hh, &panel_ll, g.data(), H.data(), k);
+        } else if (intreg) {
+            rc = xtq_intreg_eval_plain(p, a.data(), w.data(), n, b[static_cast<size_t>(m)],
+                                       b[static_cast<size_t>(m) + 1], todo, &panel_ll, g.data(),
+                                       H.data(), k);
         } else {
             rc = xtq_panel_eval_plain(p, a.data(), w.data(), n, b[static_cast<size_t>(m)], todo,
                                       &panel_ll, g.data(), H.data(), k);

@@ -2,9 +2,14 @@
 // its gradient and negative Hessian, for the estimation programs:
 //
 //   _XTLLCalc depvar [indepvars] [in], xbeta(v) w(v) lnf(v) ivar(v) b(name)
-//       g(name) negH(name) {probit|logit|cloglog|poisson} [noadapt shat(v)
+//       g(name) negH(name) {probit|logit|cloglog|poisson|intreg cvar(v)}
+//       [noadapt shat(v)
 //       hh(v) madapt logF(v) quad(#) todo(#) noconstant avar(v) wvar(v)
 //       ll_0(#)]
+//
+// intreg takes the lower and upper bounds as the first two variables and
+// ends b() with p_u and p_e, whose absolute values are the standard
+// deviations of the random intercept and of the observation error.
 //
 // lnf() gets, on each panel's last observation, the running total of the
 // weighted panel log likelihoods (0 elsewhere in the panel); g() (1 x k) and

@@ -211,4 +211,32 @@ TEST(RePanelEval, UnderflowingPanelIsMissingAndLeavesDerivatives) {
     EXPECT_EQ(ll, system_missing);
 }
 
+TEST(RePanelEval, FloorCountsAnUnderflowingPanel) {
+    // The fitting command raises such a panel to the floor instead: a
+    // constant contribution, counted, without derivatives.
+    std::vector<XtqObs> o(200);
+    for (XtqObs &ob : o) {
+        ob.xb = 20;
+        ob.q = -1;
+    }
+    std::vector<double> x(o.size() * 2, 1.0);
+    std::vector<double> a(kPoints), w(kPoints);
+    ASSERT_EQ(xtre_gh_rule(kPoints, a.data(), w.data()), 0);
+    XtqEvalPanel p;
+    p.model = XTQ_PROBIT;
+    p.obs = o.data();
+    p.nobs = static_cast<int>(o.size());
+    p.x = x.data();
+    p.m = kBetas;
+    p.weight = 2;
+    int floored = 0;
+    p.floor_count = &floored;
+    double ll = 0, g[kK] = {}, H[kK * kK] = {};
+    ASSERT_EQ(xtq_panel_eval_plain(p, a.data(), w.data(), kPoints, 0.0, 1, &ll, g, H, kK), 0);
+    EXPECT_NEAR(ll, 2 * std::log(1e-307 / std::sqrt(M_PI)), 1e-9);
+    EXPECT_EQ(floored, 1);
+    for (double v : g)
+        EXPECT_EQ(v, 0);
+}
+
 } // namespace
