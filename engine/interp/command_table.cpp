@@ -112,6 +112,7 @@
 #include "engine/stats/cluster_cmds.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/dynpanel_outdated.h"
+#include "engine/stats/factor_analysis.h"
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/fft_cmd.h"
 #include "engine/stats/gee_correlation.h"
@@ -359,7 +360,7 @@ constexpr CmdRow chain_e[] = {
 constexpr CmdRow chain_f[] = {
     {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
     {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, foreach_cmd, 0, false},
-    {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, factor_cmd, 0, false},
     {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, fdadescribe_cmd, 0, false},
     {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, fdasave_cmd, 0, false},
     {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, fdause_cmd, 0, false},
