@@ -89,10 +89,12 @@ Mat ginv_times(const Mat &a, const double *v, int p) {
 void ml_step(MlModel *m, const double *psi, double *g, Mat a, double *H) {
     const int p = m->p;
     int state = 1;
+    // Cleared once per step: a frozen ψ has a zero step on the passes that
+    // follow, which must not hide that it sits at its bound.
+    m->rec->heywood = 0;
     for (;;) {
         const Mat s = ginv_times(a, g, p);
         for (size_t i = 0; i < a.size(); ++i) H[i] = a[i];
-        m->rec->heywood = 0;
         bool redo = false;
         for (int i = 0; i < p; ++i) {
             const double si = s[static_cast<size_t>(i)];

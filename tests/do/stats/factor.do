@@ -30,6 +30,17 @@ factor mpg disp x1 hp, ml factors(1)
 factor mpg disp hp drat wt qsec, ml factors(2)
 factor
 factor mpg disp hp, ml factors(2) nolog
+* restarts on data with a single maximum; random starts reach it too
+factor mpg disp hp drat wt qsec, ml factors(2) protect(2) nolog
+display r(protect_multiple)
+set seed 12345
+quietly factor mpg disp hp drat wt qsec, ml factors(2) random nolog
+display %9.4f r(ll)
+* defaulted factors: cut to the identification bound (3 of 6)
+factor mpg disp hp drat wt qsec, ml nolog
+* a Heywood case: two nearly equal variables, a uniqueness held at 0
+gen y = mpg + 0.01 * (mod(_n, 3) - 1)
+factor mpg y hp drat qsec, ml factors(1) nolog
 * e(sample) marks the observations used
 quietly factor mpg disp hp drat wt qsec in 5/20, factors(1)
 count if e(sample)
