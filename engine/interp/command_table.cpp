@@ -113,6 +113,7 @@
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/dynpanel_outdated.h"
 #include "engine/stats/factor_analysis.h"
+#include "engine/stats/factor_scores.h"
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/fft_cmd.h"
 #include "engine/stats/gee_correlation.h"
@@ -488,7 +489,7 @@ constexpr CmdRow chain_s[] = {
     {"search", 3, VER_ANY_MIN, VER_ANY_BELOW, search_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, set_cmd, 0, false},
-    {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, score_cmd, 0, false},
     {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, simulinit_cmd, 0, false},
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, shell_cmd, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},

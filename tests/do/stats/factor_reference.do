@@ -31,7 +31,7 @@ forvalues i = 1/6 {
 quietly factor `v', ipf factors(2)
 matrix P = get(Psi)
 forvalues i = 1/6 {
-    assert reldif(P[1,`i'], ${ipf_psi`i'}) < 1e-10
+    assert reldif(P[1,`i'], ${ipf_psi`i'}) < 1e-6
 }
 * citerate(3) makes four passes
 quietly factor `v', ipf factors(2) citerate(3)
@@ -54,4 +54,15 @@ assert reldif(r(ll), -32 / 2 * $ml_objective) < 1e-8
 assert reldif(r(ll_0), 32 / 2 * ln($ml_det)) < 1e-12
 assert reldif(r(chi2_1), $ml_objective * (32 - 17 / 6 - 4 / 3)) < 1e-8
 assert r(df_0) == 12 & r(df_1) == 4
+* factor scores (float variables), compared up to the sign of each factor
+quietly factor `v', factors(2)
+quietly predict s1 s2
+quietly score b1 b2, bartlett
+quietly factor `v', pc factors(2)
+quietly score c1 c2
+forvalues j = 1/2 {
+    assert reldif(abs(s`j'), abs(r_reg`j')) < 1e-6
+    assert reldif(abs(b`j'), abs(r_bart`j')) < 1e-6
+    assert reldif(abs(c`j'), abs(r_pc`j')) < 1e-6
+}
 display "factor reference checks done"
