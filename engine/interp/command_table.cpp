@@ -112,6 +112,7 @@
 #include "engine/stats/cluster_cmds.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/dynpanel_outdated.h"
+#include "engine/stats/exact_msa_cmd.h"
 #include "engine/stats/factor_analysis.h"
 #include "engine/stats/factor_scores.h"
 #include "engine/stats/factor_rotation.h"
@@ -248,7 +249,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, exact_msa_cmd, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
