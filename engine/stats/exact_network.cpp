@@ -436,7 +436,10 @@ void expand(ExactRun *run, ExactNode *node, int u, const ExactObs &obs) {
         }
         ++run->depth;
         const int K = run->K;
-        std::vector<double> s(node->statistics, node->statistics + K);
+        // The node's own loop ends before its subtrees are expanded, so one
+        // buffer serves every level.
+        std::vector<double> &s = run->scratch;
+        s.assign(node->statistics, node->statistics + K);
         double l1 = 0;
         for (double v : s) l1 += std::fabs(v);
         double c = 0, t = 0;

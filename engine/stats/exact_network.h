@@ -99,6 +99,7 @@ struct ExactRun {
     ExactCondSet cond;
     ExactWeights weights;
     BreakPoller poll;
+    std::vector<double> scratch;      // the statistics of the node being expanded
 };
 
 // The observation that a step expands.
