@@ -37,3 +37,19 @@ quietly do fixtures/exact_d.do
 _exact_msa y x, f(f) condcons poisson exposure(e) nolog
 checkdist d x
 list in 1/3
+* Poisson without exposure in two groups
+quietly do fixtures/exact_h.do
+_exact_msa y x, f(f) group(g) poisson nolog
+checkdist h x
+* a non-integer covariate conditioned on, with the constant
+quietly do fixtures/exact_e.do
+_exact_msa y x1 x2, f(f) condcons condvars(x1) nolog
+checkdist e x1 x2
+* a binary and a non-binary covariate conditioned on, in two groups
+quietly do fixtures/exact_f.do
+_exact_msa y x1 x2 x3, f(f) group(g) condvars(x1 x2) nolog
+checkdist f x1 x2 x3
+* two binary covariates conditioned on, nothing on the constant
+quietly do fixtures/exact_g.do
+_exact_msa y x1 x2 x3, f(f) condvars(x1 x2) nolog
+checkdist g x1 x2 x3
