@@ -122,6 +122,9 @@
 #include "engine/stats/cluster_cmds.h"
 #include "engine/stats/cox_cmd.h"
 #include "engine/stats/dynpanel_outdated.h"
+#include "engine/stats/exact_msa_cmd.h"
+#include "engine/stats/factor_analysis.h"
+#include "engine/stats/factor_scores.h"
 #include "engine/stats/factor_rotation.h"
 #include "engine/stats/fft_cmd.h"
 #include "engine/stats/gee_correlation.h"
@@ -265,7 +268,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_sfevdstd", 8, VER_ANY_MIN, VER_ANY_BELOW, sfevdstd_cmd, 0, false},
     {"_varfstd", 7, VER_ANY_MIN, VER_ANY_BELOW, varfstd_cmd, 0, false},
     {"_fevdstd", 7, VER_ANY_MIN, VER_ANY_BELOW, fevdstd_cmd, 0, false},
-    {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_exact_msa", 2, VER_ANY_MIN, VER_ANY_BELOW, exact_msa_cmd, 0, false},
     {"_zipfile", 7, VER_ANY_MIN, VER_ANY_BELOW, zipfile_cmd, 0, false},
     {"_coef_table", 11, VER_ANY_MIN, VER_ANY_BELOW, coef_table_cmd, 0, false},
     {"_makecns", 8, VER_ANY_MIN, VER_ANY_BELOW, makecns_cmd, 0, false},
@@ -378,7 +381,7 @@ constexpr CmdRow chain_e[] = {
 constexpr CmdRow chain_f[] = {
     {"forvalues", 4, VER_ANY_MIN, VER_ANY_BELOW, forvalues_cmd, 0, false},
     {"foreach", 7, VER_ANY_MIN, VER_ANY_BELOW, foreach_cmd, 0, false},
-    {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"factor_cmd8", 11, VER_ANY_MIN, VER_ANY_BELOW, factor_cmd, 0, false},
     {"fdadescribe", 6, VER_ANY_MIN, VER_ANY_BELOW, fdadescribe_cmd, 0, false},
     {"fdasave", 6, VER_ANY_MIN, VER_ANY_BELOW, fdasave_cmd, 0, false},
     {"fdause", 6, VER_ANY_MIN, VER_ANY_BELOW, fdause_cmd, 0, false},
@@ -506,7 +509,7 @@ constexpr CmdRow chain_s[] = {
     {"search", 3, VER_ANY_MIN, VER_ANY_BELOW, search_cmd, 0, false},
     {"search_dlg", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"set", 2, VER_ANY_MIN, VER_ANY_BELOW, set_cmd, 0, false},
-    {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"score_cmd8", 10, VER_ANY_MIN, VER_ANY_BELOW, score_cmd, 0, false},
     {"simulinit", 9, VER_ANY_MIN, VER_ANY_BELOW, simulinit_cmd, 0, false},
     {"shell", 2, VER_ANY_MIN, VER_ANY_BELOW, shell_cmd, 0, false},
     {"sort", 2, VER_ANY_MIN, VER_ANY_BELOW, sort_cmd, 0, false},

@@ -104,6 +104,12 @@ void accum_means_table(ParseRecord *rec, const AccumOpts *o, const double *m, in
 
 void accum_opts_init(AccumOpts *o) { *o = AccumOpts{}; }
 
+int accum_row_in_sample(ParseRecord *rec, int obs) {
+    std::vector<double> x(static_cast<size_t>(rec->nvars) + 1);
+    double w = 1;
+    return accum_fetch(rec, obs, x.data(), &w);
+}
+
 int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld) {
     const int k = rec->nvars;
     if (k > matsize - o->reserved - 1) return error(908);

@@ -39,6 +39,9 @@ struct AccumOpts {
 };
 void accum_opts_init(AccumOpts *o);
 int accum_crossprod(ParseRecord *rec, const AccumOpts *o, double *m, int ld);
+// Whether observation obs is in the sample accum_crossprod uses (the range
+// is the caller's): 1 or 0, or minus the weight's error code.
+int accum_row_in_sample(ParseRecord *rec, int obs);
 
 // After sum_new = sum_old + x: adds the exact rounding error of that
 // addition to *err.

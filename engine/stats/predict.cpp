@@ -25,6 +25,8 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/stats/factor_analysis.h"
+#include "engine/stats/factor_scores.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ordered_models.h"
 #include "engine/stats/ancillary_predict.h"
@@ -70,6 +72,7 @@ int not_allowed(const char *what) {
 }  // namespace
 
 int predict_cmd(int) {
+    if (est_kind == EST_KIND_FACTOR) return score_cmd(0);
     if (est_kind == EST_KIND_OLOGIT || est_kind == EST_KIND_OPROBIT || est_kind == EST_KIND_TOBIT ||
         est_kind == EST_KIND_CNREG)
         return ancillary_predict_cmd();

@@ -335,6 +335,25 @@ char *ui_vmsg(char *out, int size, const char *domain, const char *key, const ch
     return out;
 }
 
+int ui_message_format(const char *pattern, char **args, int nargs, char *out, int outlen)
+{
+    if (!pattern || !out || outlen <= 0) return 1;
+    std::vector<icu::Formattable> fargs;
+    for (int i = 0; i < nargs; ++i) fargs.push_back(typed(args[i] ? args[i] : ""));
+    UErrorCode err = U_ZERO_ERROR;
+    icu::MessageFormat mf(icu::UnicodeString::fromUTF8(pattern),
+                          icu::Locale(g_language.c_str(), g_country.c_str()), err);
+    if (U_FAILURE(err)) return 1;
+    icu::UnicodeString result;
+    icu::FieldPosition pos(icu::FieldPosition::DONT_CARE);
+    mf.format(fargs.data(), static_cast<int32_t>(fargs.size()), result, pos, err);
+    if (U_FAILURE(err) || result.isBogus()) return 1;
+    std::string utf8;
+    result.toUTF8String(utf8);
+    str_copy_bounded(out, utf8.c_str(), outlen);
+    return 0;
+}
+
 char *ui_msg(char *out, int size, const char *domain, const char *key, const char *fmt, ...)
 {
     va_list ap;

@@ -43,6 +43,11 @@ char *ui_msg(char *out, int size, const char *domain, const char *key, const cha
 char *ui_vmsg(char *out, int size, const char *domain, const char *key, const char *fmt,
               va_list ap);
 
+// pattern is an ICU MessageFormat pattern whose places {0}, {1} ... take
+// args in order (numbers in the UI locale's style): 0, or 1 when the pattern
+// cannot be formatted. out receives at most outlen - 1 bytes.
+int ui_message_format(const char *pattern, char **args, int nargs, char *out, int outlen);
+
 // The language tags resource files exist for ("default" always).
 int ui_resources_locate();
 void ui_resource_register(const char *path);
