@@ -148,6 +148,7 @@
 #include "engine/stats/wald_test.h"
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
+#include "engine/stats/anova_reg.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = shell_cmd;
@@ -163,7 +164,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_ondot_unblock", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, test_cmd, 1, false},
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, append_cmd, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, bcalendar_cmd, 0, false},
@@ -213,7 +214,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, recast_cmd, 0, false},
     {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, regress_cmd, 0, false},
     {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, reg_to_anova_cmd, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
