@@ -73,25 +73,32 @@ std::string anova_term_name(const YanovaDesign &d, const AnovaTerm &t) {
 
 int anova_term_relation(const YanovaDesign &, const AnovaTerm &t, const TermSelection &s) {
     const std::vector<Pair> mine = sorted_pairs(t);
-    std::vector<Pair> all;
-    for (const AnovaTerm &u : s.terms) {
-        const std::vector<Pair> p = sorted_pairs(u);
-        if (p == mine) return 1;
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    std::sort(all.begin(), all.end());
-    const std::vector<Pair> sel = distinct_pairs(all);
+    for (const AnovaTerm &u : s.terms)
+        if (sorted_pairs(u) == mine) return 1;
+    // Containment is judged against each selected term on its own: judged
+    // against the union, a joint test of a and b would not be adjusted for
+    // a#b and would depend on which levels are the bases.
     const std::vector<Pair> own = distinct_pairs(mine);
-    if (sel.size() >= own.size()) return 0;
-    std::vector<bool> marked(own.size(), false);
-    for (const Pair &m : sel) {
-        const auto it = std::find(own.begin(), own.end(), m);
-        if (it == own.end()) return 0;
-        marked[static_cast<size_t>(it - own.begin())] = true;
+    for (const AnovaTerm &u : s.terms) {
+        const std::vector<Pair> sel = distinct_pairs(sorted_pairs(u));
+        if (sel.size() >= own.size()) continue;
+        std::vector<bool> marked(own.size(), false);
+        bool all = true;
+        for (const Pair &m : sel) {
+            const auto it = std::find(own.begin(), own.end(), m);
+            if (it == own.end()) {
+                all = false;
+                break;
+            }
+            marked[static_cast<size_t>(it - own.begin())] = true;
+        }
+        if (!all) continue;
+        bool extra_factors = true;
+        for (size_t i = 0; i < own.size(); ++i)
+            if (!marked[i] && own[i].second == ANOVA_KIND_CONT) extra_factors = false;
+        if (extra_factors) return 2;
     }
-    for (size_t i = 0; i < own.size(); ++i)
-        if (!marked[i] && own[i].second == ANOVA_KIND_CONT) return 0;
-    return 2;
+    return 0;
 }
 
 int termsel_match_design(const YanovaDesign &d, TermSelection *s) {
