@@ -275,6 +275,15 @@ int build(YanovaDesign *d, const std::string &terms_text, ParseRecord *rec) {
     std::vector<TextTerm> written;
     bool trailing = false;
     if (int rc = parse_terms_text(terms_text, &written, &trailing)) return rc;
+    // The regression keeps one copy of a repeated term; the anova refuses it.
+    std::vector<Signature> seen;
+    for (const TextTerm &x : written) {
+        Signature s;
+        for (size_t m = 0; m < x.vars.size(); ++m) s.emplace_back(x.vars[m], x.kinds[m]);
+        std::sort(s.begin(), s.end());
+        if (std::find(seen.begin(), seen.end(), s) != seen.end()) return error(141);
+        seen.push_back(s);
+    }
 
     int cons_col = -1;
     d->constant = false;
