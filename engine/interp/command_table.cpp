@@ -148,6 +148,7 @@
 #include "engine/stats/wald_test.h"
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
+#include "engine/stats/anova10.h"
 #include "engine/stats/anova_reg.h"
 
 bool cmd_table_windowed = false;
@@ -162,7 +163,7 @@ namespace {
 constexpr CmdRow chain_underscore[] = {
     {"_ondot_block", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_ondot_unblock", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, anova10_cmd, 0, false},
     {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, test_cmd, 1, false},
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, append_cmd, 0, false},

@@ -27,7 +27,11 @@ std::vector<Pair> distinct_pairs(std::vector<Pair> p) {
 
 }  // namespace
 
-YanovaDesign *yanova_current() { return est_kind == EST_KIND_YANOVA ? stored.get() : nullptr; }
+YanovaDesign *anova_current() {
+    if (!stored) return nullptr;
+    const int want = stored->old ? EST_KIND_ANOVA10 : EST_KIND_YANOVA;
+    return est_kind == want ? stored.get() : nullptr;
+}
 
 void yanova_store(YanovaDesign &&d) { stored = std::make_unique<YanovaDesign>(std::move(d)); }
 
@@ -66,7 +70,7 @@ std::string anova_term_name(const YanovaDesign &d, const AnovaTerm &t) {
     std::string s;
     for (size_t i = 0; i < t.slots.size(); ++i) {
         s += d.names[static_cast<size_t>(t.slots[i])];
-        if (i + 1 < t.slots.size()) s += t.ops[i] == ANOVA_OP_NEST ? "|" : "#";
+        if (i + 1 < t.slots.size()) s += t.ops[i] == ANOVA_OP_NEST ? "|" : d.old ? "*" : "#";
     }
     return s;
 }

@@ -1,4 +1,5 @@
-// The design of the last anova built from a regression: the dependent
+// The design of the last anova (fitted by _anova10, or built from a
+// regression by _reg_to_anova): the dependent
 // variable, the model's distinct variables with the way they are used, the
 // terms with their operators, error terms and coefficient columns, and the
 // numbers the sums of squares need (the coefficients, the unscaled
@@ -6,8 +7,9 @@
 // estimable-function basis, and the fit summary).
 //
 // The design lives while the current estimation results are the anova it
-// belongs to (est_kind EST_KIND_YANOVA); any later estimation makes it
-// unreachable.
+// belongs to (est_kind EST_KIND_ANOVA10 or EST_KIND_YANOVA); any later
+// estimation makes it unreachable. The two kinds differ in their displays:
+// interactions shown with "*" or "#", and the table's number formats.
 //
 // Term selections (the terms a test names) are matched against the design
 // by their variables and kinds, whatever the order and operators written.
@@ -48,6 +50,7 @@ struct AnovaSummary {
 };
 
 struct YanovaDesign {
+    bool old = false;                   // fitted by _anova10
     int32_t depvar = 0;
     std::string depname;
     std::vector<int32_t> vars;          // variable numbers by slot
@@ -69,7 +72,7 @@ struct TermSelection {
 };
 
 // The stored design, or null when the current results are not such an anova.
-YanovaDesign *yanova_current();
+YanovaDesign *anova_current();
 void yanova_store(YanovaDesign &&d);
 
 // Slot of variable v, added with the use of kind when new.

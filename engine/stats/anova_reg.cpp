@@ -392,8 +392,8 @@ int reg_to_anova_cmd(int) {
         return err_line("_reg_to_anova may not be called with pre Kelvo 11 anova results", 301);
     if (buildit && est_kind != EST_KIND_REGRESS)
         return err_line("_regress must be called before calling _reg_to_anova", 301);
-    YanovaDesign *cur = yanova_current();
-    if (!buildit && !cur) return err_line("buildit option of _reg_to_anova required", 198);
+    YanovaDesign *cur = anova_current();
+    if (!buildit && (!cur || cur->old)) return err_line("buildit option of _reg_to_anova required", 198);
     int sstype = 1;
     if (opt_switch(&cmd_tok, rec, "partial", 1, 0) == 1) sstype = 1;
     else if (opt_switch(&cmd_tok, rec, "sequential", 2, 0) == 1) sstype = 2;
@@ -421,5 +421,5 @@ int reg_to_anova_cmd(int) {
     }
     est_kind = EST_KIND_YANOVA;
     yanova_store(std::move(d));
-    return anova_ss_table(*yanova_current(), true);
+    return anova_ss_table(*anova_current(), true);
 }

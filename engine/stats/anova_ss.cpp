@@ -221,8 +221,10 @@ int anova_ss_post(const YanovaDesign &d) {
         return eresult_set_scalar(nm.c_str(), x, 0) ? error(950) : 0;
     };
     if (eresult_set_macro("sstype", d.sstype == 1 ? "partial" : "sequential", 0)) return error(950);
-    eresult_drop("rank");
-    if (eresult_set_scalar("rank", d.sum.rank, 0)) return error(950);
+    if (!d.old) {
+        eresult_drop("rank");
+        if (eresult_set_scalar("rank", d.sum.rank, 0)) return error(950);
+    }
     for (size_t i = 0; i < d.terms.size(); ++i) {
         const AnovaTerm &t = d.terms[i];
         const std::string tn = "term_" + std::to_string(i + 1);

@@ -47,7 +47,7 @@ Label term_label(const YanovaDesign &d, const AnovaTerm &t) {
             lines.size() < LABEL_LINE_MAX)
             lines.emplace_back();
         lines.back() += nm;
-        if (!last) lines.back() += t.ops[i] == ANOVA_OP_NEST ? "|" : "#";
+        if (!last) lines.back() += t.ops[i] == ANOVA_OP_NEST ? "|" : d.old ? "*" : "#";
     }
     return lines;
 }
@@ -69,7 +69,7 @@ Label selection_label(const YanovaDesign &d, const TermSelection &s) {
                 lines.emplace_back();
             }
             lines.back() += nm;
-            if (sep) lines.back() += t.ops[i] == ANOVA_OP_NEST ? "|" : "#";
+            if (sep) lines.back() += t.ops[i] == ANOVA_OP_NEST ? "|" : d.old ? "*" : "#";
             else if (ti + 1 < s.terms.size()) lines.back() += " ";
         }
     }
@@ -103,26 +103,33 @@ void label_lines(const Label &l) {
     }
 }
 
-void figures(double ss, double df, double F, double df_den) {
-    num("%10.0g", df == 0 ? 0 : ss);
-    out_space();
-    num("%10.0fc", df);
+// Below version 11 the numbers are one column wider and df has no commas.
+void figures(bool old, double ss, double df, double F, double df_den) {
+    num(old ? "%11.0g" : "%10.0g", df == 0 ? 0 : ss);
+    if (old) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%6.0f", df);
+        out_text(buf);
+    } else {
+        out_space();
+        num("%10.0fc", df);
+    }
     if (df != 0) {
-        out_spaces(2);
-        num("%10.0g", ss < system_missing ? ss / df : system_missing);
-        out_spaces(2);
+        out_spaces(old ? 1 : 2);
+        num(old ? "%11.0g" : "%10.0g", ss < system_missing ? ss / df : system_missing);
+        out_spaces(old ? 3 : 2);
         if (F < system_missing && F < F_SHOWN_LIMIT) {
             num("%8.2f", F);
-            out_space();
+            out_spaces(old ? 4 : 1);
             num("%7.4f", f_tail(F, df, df_den));
         }
     }
     out_newline();
 }
 
-void row(const Label &l, double ss, double F, double df, double df_den) {
+void row(const YanovaDesign &d, const Label &l, double ss, double F, double df, double df_den) {
     label_lines(l);
-    figures(ss, df, F, df_den);
+    figures(d.old, ss, df, F, df_den);
 }
 
 void blank_row() {
@@ -141,43 +148,61 @@ void rule(int w) {
     out_tagl(buf);
 }
 
+void column_heads(bool old, int sstype) {
+    out_class = OUT_TEXT;
+    out_spaces(18);
+    text("Source ");
+    out_vbar();
+    if (old) {
+        text(sstype == 1 ? "  Partial SS    df" : "    Seq. SS     df");
+        text("       MS           F     Prob > F");
+    } else {
+        text(sstype == 1 ? " Partial SS         df" : "    Seq. SS         df");
+        text("         MS        F    Prob>F");
+    }
+}
+
 int header(const YanovaDesign &d, int sstype, int w) {
     const AnovaSummary &s = d.sum;
+    const int indent = d.old ? 27 : 25;
     out_newline();
-    text("");
-    out_spaces(25);
-    text("Number of obs =");
-    out_space();
-    num("%10.0fc", s.N);
     out_class = OUT_TEXT;
-    out_spaces(4);
+    out_spaces(indent);
+    text("Number of obs =");
+    if (d.old) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%8.0f", s.N);
+        out_class = OUT_RESULT;
+        out_text(buf);
+        out_class = OUT_TEXT;
+        out_spaces(5);
+    } else {
+        out_space();
+        num("%10.0fc", s.N);
+        out_class = OUT_TEXT;
+        out_spaces(4);
+    }
     text("R-squared");
     out_spaces(5);
     text("=");
     if (s.r2 < system_missing) num("%8.4f", s.r2);
     if (out_newline()) return 1;
     out_class = OUT_TEXT;
-    out_spaces(25);
+    out_spaces(indent);
     text("Root MSE");
     out_spaces(6);
     text("=");
-    out_spaces(3);
+    if (!d.old) out_spaces(3);
     num("%8.0g", s.rmse);
     out_class = OUT_TEXT;
-    out_spaces(4);
+    out_spaces(d.old ? 5 : 4);
     text("Adj R-squared");
     out_space();
     text("=");
     if (s.r2_a < system_missing) num("%8.4f", s.r2_a);
     out_newline();
-    out_class = OUT_TEXT;
     out_newline();
-    out_spaces(18);
-    text("Source ");
-    out_vbar();
-    if (sstype == 1) text(" Partial SS         df");
-    else text("    Seq. SS         df");
-    text("         MS        F    Prob>F");
+    column_heads(d.old, sstype);
     if (out_newline()) return 1;
     rule(w);
     return out_break ? 1 : 0;
@@ -193,24 +218,24 @@ int show(const YanovaDesign &d, int sstype, const std::vector<AnovaTermStat> &st
     }
     w += 1;
     if (header(d, sstype, w)) return 1;
-    row({"Model"}, s.mss, s.F, s.df_m, s.df_r);
+    row(d, {"Model"}, s.mss, s.F, s.df_m, s.df_r);
     blank_row();
     bool pending = false;
     for (size_t i = 0; i < d.terms.size(); ++i) {
         const AnovaTerm &t = d.terms[i];
         const AnovaTermStat &a = st[i];
         if (t.error == ANOVA_ERR_ONLY || pending) {
-            row(labels[i], a.ss, system_missing, a.df, s.df_r);
+            row(d, labels[i], a.ss, system_missing, a.df, s.df_r);
             rule(w);
         }
-        if (t.error == ANOVA_ERR_RESIDUAL) row(labels[i], a.ss, a.F, a.df, s.df_r);
-        else if (t.error >= 0) row(labels[i], a.ss, a.F, a.df, a.edf);
+        if (t.error == ANOVA_ERR_RESIDUAL) row(d, labels[i], a.ss, a.F, a.df, s.df_r);
+        else if (t.error >= 0) row(d, labels[i], a.ss, a.F, a.df, a.edf);
         pending = t.error >= 0 && static_cast<size_t>(t.error) == i + 1;
     }
     blank_row();
-    row({"Residual"}, s.rss, system_missing, s.df_r, s.df_r);
+    row(d, {"Residual"}, s.rss, system_missing, s.df_r, s.df_r);
     rule(w);
-    row({"Total"}, s.tss, system_missing, s.df_r + s.df_m, s.df_r);
+    row(d, {"Total"}, s.tss, system_missing, s.df_r + s.df_m, s.df_r);
     return out_break;
 }
 
@@ -270,16 +295,13 @@ int anova_term_test(const YanovaDesign &d, const TermSelection &tested, const Te
     w += 1;
     out_class = OUT_TEXT;
     out_newline();
-    out_spaces(18);
-    text("Source ");
-    out_vbar();
-    text(" Partial SS         df         MS        F    Prob>F");
+    column_heads(d.old, 1);
     out_newline();
     rule(w);
     if (out_break) return 1;
-    row(tl, ss, F, df, edf);
-    if (err.terms.empty()) row({"Residual"}, ess, system_missing, edf, edf);
-    else row(el, ess, system_missing, edf, edf);
+    row(d, tl, ss, F, df, edf);
+    if (err.terms.empty()) row(d, {"Residual"}, ess, system_missing, edf, edf);
+    else row(d, el, ess, system_missing, edf, edf);
     const struct {
         const char *name;
         double v;

@@ -22,13 +22,12 @@ std::vector<std::string> words_of(const std::string &text) {
         const char c = text[i];
         if (c == ' ' || c == '\t') {
             ++i;
-        } else if (c == '#' || c == '|' || c == '/') {
+        } else if (c == '#' || c == '*' || c == '|' || c == '/') {
             w.emplace_back(1, c);
             ++i;
         } else {
             size_t e = i;
-            while (e < text.size() && text[e] != ' ' && text[e] != '\t' && text[e] != '#' && text[e] != '|' &&
-                   text[e] != '/')
+            while (e < text.size() && std::string(" \t#*|/").find(text[e]) == std::string::npos)
                 ++e;
             w.push_back(text.substr(i, e - i));
             i = e;
@@ -39,7 +38,7 @@ std::vector<std::string> words_of(const std::string &text) {
 
 bool looks_like_terms(const std::vector<std::string> &w) {
     for (const std::string &s : w) {
-        if (s == "#" || s == "|" || s == "/") continue;
+        if (s == "#" || s == "*" || s == "|" || s == "/") continue;
         const unsigned char c0 = static_cast<unsigned char>(s[0]);
         if (!(std::isalpha(c0) || c0 == '_')) return false;
         for (char ch : s)
@@ -75,10 +74,12 @@ int parse_terms(const YanovaDesign &d, const std::vector<std::string> &w, size_t
     while (*i < w.size() && w[*i] != "/") {
         AnovaTerm t;
         for (;;) {
-            if (*i >= w.size() || w[*i] == "#" || w[*i] == "|" || w[*i] == "/") return error(198);
+            if (*i >= w.size() || w[*i] == "#" || w[*i] == "*" || w[*i] == "|" || w[*i] == "/") return error(198);
             std::string nm = w[*i];
             uint8_t kind = ANOVA_KIND_FACTOR;
-            if (nm.compare(0, 2, "c.") == 0) {
+            if (d.old) {
+                // Below version 11 each variable has one kind in the model.
+            } else if (nm.compare(0, 2, "c.") == 0) {
                 kind = ANOVA_KIND_CONT;
                 nm.erase(0, 2);
             } else if (nm.compare(0, 2, "i.") == 0) {
@@ -86,10 +87,11 @@ int parse_terms(const YanovaDesign &d, const std::vector<std::string> &w, size_t
             }
             int slot = 0;
             if (int rc = find_var(d, nm, &slot)) return rc;
+            if (d.old && d.use[static_cast<size_t>(slot)] == 1) kind = ANOVA_KIND_CONT;
             t.slots.push_back(slot);
             t.kinds.push_back(kind);
             ++*i;
-            if (*i < w.size() && (w[*i] == "#" || w[*i] == "|")) {
+            if (*i < w.size() && (w[*i] == "#" || w[*i] == "*" || w[*i] == "|")) {
                 t.ops.push_back(w[*i] == "|" ? ANOVA_OP_NEST : ANOVA_OP_CROSS);
                 ++*i;
                 continue;
@@ -105,7 +107,7 @@ int parse_terms(const YanovaDesign &d, const std::vector<std::string> &w, size_t
 }  // namespace
 
 bool anova_test_route(int anova, int *rc) {
-    const YanovaDesign *d = yanova_current();
+    const YanovaDesign *d = anova_current();
     if (!d) {
         if (!anova) return false;
         *rc = error(301);
