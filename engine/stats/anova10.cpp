@@ -25,6 +25,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/stats/anova_design.h"
+#include "engine/stats/anova_repeated.h"
 #include "engine/stats/anova_table.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/weighted_sums.h"
@@ -487,12 +488,20 @@ int anova10_cmd(int) {
     }
     if (trailing) d.terms.back().error = ANOVA_ERR_RESIDUAL;
     for (size_t s = 0; s < d.vars.size(); ++s) d.names[s] = dsa_var_name(dsa_current, d.vars[s]);
+    RepeatedSpec spec;
+    if (int rc = anova_repeated_options(&cmd_tok, rec, d, rec->has_weight && rec->weight_kind == WEIGHT_AW, &spec))
+        return rc;
     d.constant = opt_switch(&cmd_tok, rec, "constant", 4, 1) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     Fit f;
     std::vector<std::string> colnames;
     if (int rc = fit(rec, &d, &f, &colnames)) return rc;
     if (int rc = post(&d, f, colnames, rec, cmdline)) return rc;
+    if (!spec.vars.empty())
+        if (int rc = anova_repeated_setup(&d, spec, f.obs, f.w)) {
+            est_clear_all();
+            return rc;
+        }
     yanova_store(std::move(d));
     return show(*anova_current(), o);
 }

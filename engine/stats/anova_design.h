@@ -49,6 +49,20 @@ struct AnovaSummary {
     int rank = 0;
 };
 
+constexpr int ANOVA_REPEATED_MAX = 4;     // repeated variables
+
+// The repeated-measures set-up kept with the design for the tables: the
+// epsilons of each combination (bit l of its mask m names repeated variable
+// l; entry m-1), -1 for a combination that has no test.
+struct AnovaRepeated {
+    std::vector<int32_t> vars;
+    std::vector<double> gg, hf, box;
+    std::string subv;             // the basic unit variable
+    std::string pooled;           // the grouping variable, when given
+    int32_t bse_term = -1;        // list position of the between-subjects error term
+    double N_bse = 0, df_bse = 0;
+};
+
 struct YanovaDesign {
     bool old = false;                   // fitted by _anova10
     int32_t depvar = 0;
@@ -64,6 +78,7 @@ struct YanovaDesign {
     std::vector<double> G;              // k x k unscaled generalized inverse
     std::vector<double> basis;          // k x k estimable-function basis
     AnovaSummary sum;
+    AnovaRepeated rep;                  // rep.vars empty without repeated()
 };
 
 // A list of terms named by a user: per term its slots, kinds and operators.

@@ -22,6 +22,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/stats/anova_design.h"
+#include "engine/stats/anova_repeated.h"
 #include "engine/stats/anova_table.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/weighted_sums.h"
@@ -168,12 +169,12 @@ void snap(std::vector<double> *a) {
 
 // Cross products of the full indicator coding over e(sample).
 int cross_products(YanovaDesign *d, const std::vector<Cell> &cells, ParseRecord *rec, std::vector<double> *xtx,
-                   std::vector<double> *xty) {
+                   std::vector<double> *xty, std::vector<int> *obs_out, std::vector<double> *w_out) {
     const int k = d->k;
     const int marker = var_find(EST_SAMPLE_VAR);
     if (marker <= 0) return error(301);
-    std::vector<int> obs;
-    std::vector<double> w;
+    std::vector<int> &obs = *obs_out;
+    std::vector<double> &w = *w_out;
     double wsum = 0;
     int counter = 0;
     for (int i = 1; i <= cur_N; ++i) {
@@ -257,7 +258,8 @@ int solve(YanovaDesign *d, const std::vector<double> &xtx, const std::vector<dou
     return 0;
 }
 
-int build(YanovaDesign *d, const std::string &terms_text, ParseRecord *rec) {
+int build(YanovaDesign *d, const std::string &terms_text, ParseRecord *rec, std::vector<int> *obs,
+          std::vector<double> *w) {
     char dep[DEPVAR_TEXT_MAX + 2] = {};
     eresult_get_macro("depvar", dep, sizeof dep);
     if (std::strlen(dep) >= DEPVAR_TEXT_MAX) return err_line("e(depvar) is longer than allowed", 322);
@@ -342,7 +344,7 @@ int build(YanovaDesign *d, const std::string &terms_text, ParseRecord *rec) {
     for (int c = 0; c < d->k; ++c) omitted[static_cast<size_t>(c)] = matrix_elem(&vv, c, c) == 0.0;
 
     std::vector<double> xtx, xty;
-    if (int rc = cross_products(d, cells, rec, &xtx, &xty)) return rc;
+    if (int rc = cross_products(d, cells, rec, &xtx, &xty, obs, w)) return rc;
     if (int rc = solve(d, xtx, xty, omitted, cons_col)) return rc;
 
     AnovaSummary &s = d->sum;
@@ -406,15 +408,22 @@ int reg_to_anova_cmd(int) {
     opt_switch(&cmd_tok, rec, "constant", 4, 1);
     std::vector<char> terms(TERMS_TEXT_SIZE, '\0');
     opt_text(&cmd_tok, rec, "terms", 5, terms.data(), TERMS_TEXT_SIZE);
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     YanovaDesign d;
     d.sstype = sstype;
+    std::vector<int> obs;
+    std::vector<double> w;
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    const int rc = build(&d, terms.data(), rec);
+    const int rc = build(&d, terms.data(), rec, &obs, &w);
     matrix_namespace = saved;
     if (rc) return rc;
+    RepeatedSpec spec;
+    if (int prc = anova_repeated_options(&cmd_tok, rec, d, rec->has_weight && rec->weight_kind == WEIGHT_AW, &spec))
+        return prc;
+    if (int prc = opt_check_leftover(&cmd_tok, rec)) return prc;
+    if (!spec.vars.empty())
+        if (int prc = anova_repeated_setup(&d, spec, obs, w)) return prc;
     if (int prc = post(d)) {
         est_clear_all();
         return prc;

@@ -11,6 +11,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
+#include "engine/stats/anova_repeated.h"
 #include "engine/stats/anova_ss.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/utf8.h"
@@ -236,6 +237,8 @@ int show(const YanovaDesign &d, int sstype, const std::vector<AnovaTermStat> &st
     row(d, {"Residual"}, s.rss, system_missing, s.df_r, s.df_r);
     rule(w);
     row(d, {"Total"}, s.tss, system_missing, s.df_r + s.df_m, s.df_r);
+    if (!d.rep.vars.empty())
+        if (int rc = anova_repeated_report(d, w, st)) return rc;
     return out_break;
 }
 

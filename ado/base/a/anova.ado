@@ -19,7 +19,12 @@ program anova
 		exit
 	}
 	local 0 `"`rest'"'
-	syntax [if] [in] [aw fw] [, noCONStant Partial SEQuential]
+	syntax [if] [in] [aw fw] [, noCONStant Partial SEQuential REPeated(string) BSE(string) BSEUNIT(string) GROUPing(string)]
+	local rm
+	if "`repeated'" != "" local rm `rm' repeated(`repeated')
+	if "`bse'" != "" local rm `rm' bse(`bse')
+	if "`bseunit'" != "" local rm `rm' bseunit(`bseunit')
+	if "`grouping'" != "" local rm `rm' grouping(`grouping')
 	if "`weight'" != "" local wgt [`weight'`exp']
 	gettoken depvar terms : model
 	// Terms as factor-variable notation: names without a prefix are
@@ -39,5 +44,5 @@ program anova
 		local fv `fv' `out'
 	}
 	quietly _regress `depvar' `fv' `if' `in' `wgt', `constant'
-	_reg_to_anova `if' `in' `wgt', buildit terms(`terms') `constant' `partial' `sequential'
+	_reg_to_anova `if' `in' `wgt', buildit terms(`terms') `constant' `partial' `sequential' `rm'
 end
