@@ -24,6 +24,7 @@
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/stats/anova_coding.h"
 #include "engine/stats/anova_design.h"
 #include "engine/stats/anova_repeated.h"
 #include "engine/stats/anova_table.h"
@@ -37,9 +38,6 @@ namespace {
 
 constexpr int DEPVAR_NAME_MAX = 129;
 constexpr double FIT_TOLERANCE = 1e-8;
-constexpr double LEVEL_NUMBER_MAX = 99;   // integer levels up to this keep their values
-constexpr double SNAP_LIMIT = 32000;
-constexpr double SNAP_RELATIVE = 1e-7;
 constexpr double LN_2PI = 1.8378770664093454836;
 constexpr int WORDS_SIZE = 51800;
 
@@ -222,126 +220,26 @@ int sample(ParseRecord *rec, const YanovaDesign &d, Fit *f) {
     return 0;
 }
 
-// A term's cell: the level of each of its categorical variables.
-using CellKey = std::vector<double>;
-
-void snap(std::vector<double> *a) {
-    for (double &x : *a) {
-        const double ax = std::fabs(x);
-        if (x == 0 || ax >= SNAP_LIMIT) continue;
-        const double D = std::trunc(ax + 0.5);
-        const double dev = D == 0 ? std::fabs(D - ax) : std::fabs(D - ax) / D;
-        if (dev < SNAP_RELATIVE) x = x < 0 ? -D : D;
-    }
-}
-
 int fit(ParseRecord *rec, YanovaDesign *d, Fit *f, std::vector<std::string> *colnames) {
     if (int rc = sample(rec, *d, f)) return rc;
-    // Level numbers: values when all are integers 1..99, else ranks.
-    std::map<int32_t, std::map<double, int>> numbers;
-    for (size_t s = 0; s < d->vars.size(); ++s) {
-        if (d->use[s] == 1) continue;
-        std::vector<double> lv;
-        for (int i : f->obs) lv.push_back(dsa_get_num(dsa_current, d->vars[s], i));
-        std::sort(lv.begin(), lv.end());
-        lv.erase(std::unique(lv.begin(), lv.end()), lv.end());
-        bool by_value = true;
-        for (double x : lv) by_value = by_value && x == std::trunc(x) && x > 0 && x <= LEVEL_NUMBER_MAX;
-        auto &m = numbers[d->vars[s]];
-        for (size_t r = 0; r < lv.size(); ++r) m[lv[r]] = by_value ? static_cast<int>(lv[r]) : static_cast<int>(r + 1);
-    }
-    // Terms by their number of variables (an exchange sort, as the ids).
-    std::vector<size_t> order(d->terms.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    for (size_t j = 0; j < order.size(); ++j)
-        for (size_t k = j + 1; k < order.size(); ++k)
-            if (d->terms[order[k]].slots.size() < d->terms[order[j]].slots.size()) std::swap(order[j], order[k]);
-    // Cells of each term in level-number order.
-    std::vector<std::vector<CellKey>> cells(d->terms.size());
-    for (size_t t = 0; t < d->terms.size(); ++t) {
-        const AnovaTerm &term = d->terms[t];
-        std::vector<std::pair<std::vector<int>, CellKey>> seen;
-        for (int i : f->obs) {
-            CellKey key;
-            std::vector<int> num;
-            for (size_t m = 0; m < term.slots.size(); ++m) {
-                const int32_t v = d->vars[static_cast<size_t>(term.slots[m])];
-                if (term.kinds[m] == ANOVA_KIND_CONT) continue;
-                const double x = dsa_get_num(dsa_current, v, i);
-                key.push_back(x);
-                num.push_back(numbers[v][x]);
-            }
-            if (std::find_if(seen.begin(), seen.end(), [&](const auto &p) { return p.second == key; }) == seen.end())
-                seen.emplace_back(num, key);
-        }
-        std::sort(seen.begin(), seen.end());
-        for (const auto &p : seen) cells[t].push_back(p.second);
-    }
+    AnovaCoding c;
+    if (int rc = anova_code_design(d, f->obs, false, true, &c)) return rc;
+    colnames->assign(c.names.begin(), c.names.end());
+    const int k = d->k;
     const int cons = d->constant ? 1 : 0;
-    int k = cons;
-    if (cons) colnames->push_back("_cons");
-    for (size_t t : order) {
-        d->terms[t].cols.clear();
-        for (size_t c = 0; c < cells[t].size(); ++c) {
-            d->terms[t].cols.push_back(k++);
-            colnames->push_back("c" + std::to_string(k));
-        }
-    }
-    if (k >= matsize) return error(146);
-    d->k = k;
-    const size_t kk = static_cast<size_t>(k) * static_cast<size_t>(k);
-    std::vector<double> xtx(kk, 0.0), xty(static_cast<size_t>(k), 0.0), row(static_cast<size_t>(k));
-    std::vector<std::vector<double>> X;
-    int counter = 0;
+    std::vector<double> xtx;
+    if (int rc = anova_inverse_basis(d, c, f->w, FIT_TOLERANCE, &xtx)) return rc;
+    std::vector<double> xty(static_cast<size_t>(k), 0.0);
     for (size_t n = 0; n < f->obs.size(); ++n) {
-        if (break_poll(&counter) && out_break) return out_break;
-        const int i = f->obs[n];
-        std::fill(row.begin(), row.end(), 0.0);
-        if (cons) row[0] = 1;
-        for (size_t t = 0; t < d->terms.size(); ++t) {
-            const AnovaTerm &term = d->terms[t];
-            CellKey key;
-            double v = 1;
-            for (size_t m = 0; m < term.slots.size(); ++m) {
-                const double x = dsa_get_num(dsa_current, d->vars[static_cast<size_t>(term.slots[m])], i);
-                if (term.kinds[m] == ANOVA_KIND_CONT) v *= x;
-                else key.push_back(x);
-            }
-            const auto it = std::find(cells[t].begin(), cells[t].end(), key);
-            row[static_cast<size_t>(term.cols[static_cast<size_t>(it - cells[t].begin())])] = v;
-        }
-        const double y = dsa_get_num(dsa_current, d->depvar, i);
-        const double w = f->w[n];
-        for (int a = 0; a < k; ++a) {
-            const double wa = w * row[static_cast<size_t>(a)];
-            if (wa == 0) continue;
-            xty[static_cast<size_t>(a)] += wa * y;
-            for (int c = 0; c < k; ++c) xtx[static_cast<size_t>(a) * k + c] += wa * row[static_cast<size_t>(c)];
-        }
-        X.push_back(row);
+        const double y = dsa_get_num(dsa_current, d->depvar, f->obs[n]);
+        for (int j = 0; j < k; ++j) xty[static_cast<size_t>(j)] += f->w[n] * c.X[n * static_cast<size_t>(k) + static_cast<size_t>(j)] * y;
     }
-    d->G = xtx;
-    const double saved_tol = sweep_tolerance;
-    const int saved_mode = sweep_order_mode;
-    sweep_tolerance = FIT_TOLERANCE;
-    sweep_order_mode = 0;
-    const int rc = sweep_invert_ld(d->G.data(), k, 0, k - 1, nullptr, -1);
-    sweep_tolerance = saved_tol;
-    sweep_order_mode = saved_mode;
-    if (rc) return rc;
     d->b.assign(static_cast<size_t>(k), 0.0);
-    d->basis.assign(kk, 0.0);
     for (int i = 0; i < k; ++i) {
         CompSum s;
         for (int j = 0; j < k; ++j) s.add(d->G[static_cast<size_t>(i) * k + j] * xty[static_cast<size_t>(j)]);
         d->b[static_cast<size_t>(i)] = s.value();
-        for (int c = 0; c < k; ++c) {
-            double t = 0;
-            for (int j = 0; j < k; ++j) t += d->G[static_cast<size_t>(i) * k + j] * xtx[static_cast<size_t>(j) * k + c];
-            d->basis[static_cast<size_t>(i) * k + c] = t;
-        }
     }
-    snap(&d->basis);
     // Sums of squares from the residuals themselves, about the weighted mean.
     CompSum sw, swy;
     for (size_t n = 0; n < f->obs.size(); ++n) {
@@ -353,7 +251,7 @@ int fit(ParseRecord *rec, YanovaDesign *d, Fit *f, std::vector<std::string> *col
     for (size_t n = 0; n < f->obs.size(); ++n) {
         const double y = dsa_get_num(dsa_current, d->depvar, f->obs[n]);
         double xb = 0;
-        for (int j = 0; j < k; ++j) xb += X[n][static_cast<size_t>(j)] * d->b[static_cast<size_t>(j)];
+        for (int j = 0; j < k; ++j) xb += c.X[n * static_cast<size_t>(k) + static_cast<size_t>(j)] * d->b[static_cast<size_t>(j)];
         rss.add(f->w[n] * (y - xb) * (y - xb));
         tss.add(f->w[n] * (y - ybar) * (y - ybar));
     }
