@@ -150,6 +150,7 @@
 #include "engine/stats/tabulate_cmd.h"
 #include "engine/stats/anova10.h"
 #include "engine/stats/anova_reg.h"
+#include "engine/stats/manova.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = shell_cmd;
@@ -197,10 +198,10 @@ constexpr CmdRow chain_underscore[] = {
     {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
     {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
     {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, logit_cmd, 1, false},
-    {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, manova_cmd, 0, false},
+    {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, manova_cmd, 1, false},
+    {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, manovatest_cmd, 0, false},
+    {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, manovatest_cmd, 1, false},
     {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, merge_cmd, 0, false},
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

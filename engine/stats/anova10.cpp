@@ -139,8 +139,9 @@ int names_to_vars(const char *text, std::vector<int32_t> *out) {
     return 0;
 }
 
-// Kinds of the model's variables: 0 categorical, 1 continuous.
-int classify(ParseRecord *rec, const std::vector<int32_t> &model_vars, std::map<int32_t, uint8_t> *kind) {
+}  // namespace
+
+int anova10_classify(ParseRecord *rec, const std::vector<int32_t> &model_vars, std::map<int32_t, uint8_t> *kind) {
     std::vector<char> cat(WORDS_SIZE), cont(WORDS_SIZE);
     opt_words(&cmd_tok, rec, "category", 2, cat.data(), WORDS_SIZE, static_cast<int>(model_vars.size()));
     if (!cat[0]) opt_words(&cmd_tok, rec, "class", 2, cat.data(), WORDS_SIZE, static_cast<int>(model_vars.size()));
@@ -167,6 +168,8 @@ int classify(ParseRecord *rec, const std::vector<int32_t> &model_vars, std::map<
     }
     return 0;
 }
+
+namespace {
 
 struct Fit {
     std::vector<int> obs;
@@ -372,7 +375,7 @@ int anova10_cmd(int) {
         for (int32_t v : t.vars)
             if (std::find(model_vars.begin(), model_vars.end(), v) == model_vars.end()) model_vars.push_back(v);
     std::map<int32_t, uint8_t> kind;
-    if (int rc = classify(rec, model_vars, &kind)) return rc;
+    if (int rc = anova10_classify(rec, model_vars, &kind)) return rc;
     for (Written &t : written) {
         AnovaTerm term;
         for (size_t m = 0; m < t.vars.size(); ++m) {

@@ -17,5 +17,13 @@
 // Needs: the dataset, the parse record, the design, sums of squares and
 // table, estimation posting.
 #pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct ParseRecord;
 
 int anova10_cmd(int mode);
+// The category() (or class()) and continuous() options: each model
+// variable's kind, 0 categorical and 1 continuous. 0, 142, 143, 144.
+int anova10_classify(ParseRecord *rec, const std::vector<int32_t> &model_vars, std::map<int32_t, uint8_t> *kind);
