@@ -22,6 +22,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/inversion.h"
+#include "engine/matrix/matrix_ops.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
@@ -959,14 +960,13 @@ int parse_test_terms(const YanovaDesign &d, const std::vector<std::string> &w, s
     return 0;
 }
 
-// A named matrix of the user's namespace, dense, checked for missing values.
+// A matrix of the user's, checked for missing values.
 int user_matrix(const char *name, std::vector<double> *out, int *rows, int *cols) {
-    MatrixView v;
-    if (!matrix_find(name, &v)) return err_matrix_not_found(name);
-    *rows = v.rows;
-    *cols = v.cols;
-    out->resize(static_cast<size_t>(v.rows) * static_cast<size_t>(v.cols));
-    matrix_view_to_dense(&v, out->data());
+    DenseMatrix m;
+    if (int rc = matop_read(name, &m)) return rc;
+    *rows = m.rows;
+    *cols = m.cols;
+    *out = std::move(m.d);
     for (double x : *out)
         if (num_is_missing_or_nan(x)) return error(504);
     return 0;
