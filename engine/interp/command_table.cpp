@@ -149,6 +149,7 @@
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
 #include "engine/stats/anova10.h"
+#include "engine/stats/anova_order.h"
 #include "engine/stats/anova_reg.h"
 #include "engine/stats/manova.h"
 
@@ -299,7 +300,7 @@ constexpr CmdRow chain_a[] = {
     {"about", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"about_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"ado", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, anovadef_cmd, 0, false},
     {"args", 4, VER_ANY_MIN, VER_ANY_BELOW, args_cmd, 0, false},
     {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, assert_cmd, 0, false},
 };

@@ -12,6 +12,7 @@
 #include "engine/interp/output_prims.h"
 #include "engine/matrix/fv_termlist.h"
 #include "engine/matrix/inversion.h"
+#include "engine/system/numeric_limits.h"
 #include "engine/system/settings.h"
 
 namespace {
@@ -84,8 +85,14 @@ int anova_code_design(YanovaDesign *d, const std::vector<int> &obs, bool cons_la
     for (size_t t : order) {
         AnovaTerm &term = d->terms[t];
         term.cols.clear();
+        term.levels.clear();
         for (const CellKey &key : cells[t]) {
             term.cols.push_back(k++);
+            std::vector<double> lv;
+            size_t f0 = 0;
+            for (size_t m = 0; m < term.slots.size(); ++m)
+                lv.push_back(term.kinds[m] == ANOVA_KIND_CONT ? system_missing : key[f0++]);
+            term.levels.push_back(std::move(lv));
             std::string nm;
             size_t f = 0;
             for (size_t m = 0; m < term.slots.size(); ++m) {

@@ -33,6 +33,17 @@ YanovaDesign *anova_current() {
     return est_kind == want ? stored.get() : nullptr;
 }
 
+int anova_cons_col(const YanovaDesign &d) {
+    if (!d.constant) return -1;
+    std::vector<bool> used(static_cast<size_t>(d.k), false);
+    for (const AnovaTerm &t : d.terms)
+        for (int32_t c : t.cols)
+            if (c >= 0 && c < d.k) used[static_cast<size_t>(c)] = true;
+    for (int c = 0; c < d.k; ++c)
+        if (!used[static_cast<size_t>(c)]) return c;
+    return -1;
+}
+
 void yanova_store(YanovaDesign &&d) { stored = std::make_unique<YanovaDesign>(std::move(d)); }
 
 int32_t yanova_slot(YanovaDesign *d, int32_t v, uint8_t kind) {

@@ -41,6 +41,7 @@ struct AnovaTerm {
     std::vector<uint8_t> ops;     // operator after each slot, ANOVA_OP_END last
     int32_t error = ANOVA_ERR_RESIDUAL;
     std::vector<int32_t> cols;    // 0-based coefficient indices of its cells
+    std::vector<std::vector<double>> levels;   // per cell, each variable's level (continuous: missing)
 };
 
 struct AnovaSummary {
@@ -88,6 +89,8 @@ struct TermSelection {
 
 // The stored design, or null when the current results are not such an anova.
 YanovaDesign *anova_current();
+// The coefficient index of the constant, or -1.
+int anova_cons_col(const YanovaDesign &d);
 void yanova_store(YanovaDesign &&d);
 
 // Slot of variable v, added with the use of kind when new.

@@ -331,7 +331,18 @@ int build(YanovaDesign *d, const std::string &terms_text, ParseRecord *rec, std:
             t.ops.back() = ANOVA_OP_END;
         }
         if (t.slots.size() > ANOVA_TERM_VARS_MAX) return error(145);
-        for (size_t c = j; c < e; ++c) t.cols.push_back(static_cast<int32_t>(c));
+        for (size_t c = j; c < e; ++c) {
+            t.cols.push_back(static_cast<int32_t>(c));
+            std::vector<double> lv;
+            for (size_t m = 0; m < t.slots.size(); ++m) {
+                double x = system_missing;
+                const int32_t v = d->vars[static_cast<size_t>(t.slots[m])];
+                for (const Member &mb : cells[c].members)
+                    if (mb.var == v && mb.kind == t.kinds[m] && mb.kind == ANOVA_KIND_FACTOR) x = mb.level;
+                lv.push_back(x);
+            }
+            t.levels.push_back(std::move(lv));
+        }
         if (int rc = yanova_add_term(d, std::move(t), after_slash)) return rc;
         j = e;
     }

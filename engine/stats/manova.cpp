@@ -32,6 +32,7 @@
 #include "engine/stats/anova10.h"
 #include "engine/stats/anova_coding.h"
 #include "engine/stats/anova_design.h"
+#include "engine/stats/anova_order.h"
 #include "engine/stats/anova_ss.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/weighted_sums.h"
@@ -818,6 +819,14 @@ int post(Manova *m, ParseRecord *rec, const std::vector<int> &obs) {
 
 }  // namespace
 
+const YanovaDesign *manova_current_design(int *ndeps) {
+    Manova *m = current(false);
+    if (!m) m = current(true);
+    if (!m) return nullptr;
+    *ndeps = m->p;
+    return &m->d;
+}
+
 int manova_cmd(int old) {
     rresult_reset();
     ParseRecord *rec = &cmd_parse;
@@ -1018,6 +1027,10 @@ int manovatest_cmd(int old) {
     char ytn[NAME_TEXT_SIZE] = {}, testn[NAME_TEXT_SIZE] = {};
     opt_words(&cmd_tok, rec, "ytransform", 1, ytn, sizeof ytn, 1);
     opt_words(&cmd_tok, rec, "test", 4, testn, sizeof testn, 1);
+    if (!ytn[0] && !testn[0] && opt_switch(&cmd_tok, rec, "showorder", 5, 0) == 1) {
+        if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+        return anova_order_show(d, m->p);
+    }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     const int p = m->p, K = d.k;
     std::vector<double> A;

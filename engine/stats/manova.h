@@ -5,6 +5,7 @@
 //             noconstant]
 //   _manovatest[10] term [term ...] [/ term ...] [, ytransform(matname)]
 //   _manovatest[10] , test(matname) [ytransform(matname)]
+//   _manovatest[10] , showorder
 //
 // The model is coded as anova codes it (terms of names joined by "#" or,
 // below version 11, "*", nesting with "|", "/" before error terms; from
@@ -21,5 +22,10 @@
 // solver, e() and r() results.
 #pragma once
 
+struct YanovaDesign;
+
 int manova_cmd(int old);
+// The design of the current manova results (and its number of dependent
+// variables), or null.
+const YanovaDesign *manova_current_design(int *ndeps);
 int manovatest_cmd(int old);
