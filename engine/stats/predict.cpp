@@ -28,6 +28,7 @@
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ordered_models.h"
 #include "engine/stats/ancillary_predict.h"
+#include "engine/stats/anova_design.h"
 #include "engine/stats/censored_normal.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -73,7 +74,7 @@ int predict_cmd(int) {
         est_kind == EST_KIND_CNREG)
         return ancillary_predict_cmd();
     const bool regress = est_kind == EST_KIND_REGRESS || est_kind == EST_KIND_REGRESS_ROBUST ||
-                         est_kind == EST_KIND_IVREGRESS;
+                         est_kind == EST_KIND_IVREGRESS || est_kind == EST_KIND_YANOVA;
     const bool binary = est_kind == EST_KIND_LOGIT || est_kind == EST_KIND_PROBIT;
     if (!regress && !binary) return error(301);
 

@@ -35,3 +35,9 @@ capture noisily _reg_to_anova
 * A failed call leaves the regression's results in place.
 display "`e(cmd)'" " " e(N)
 capture noisily _anovatest cyl
+
+* predict after anova gives the fitted cell means.
+quietly anova mpg cyl am
+predict yh
+predict res, residuals
+summarize yh res

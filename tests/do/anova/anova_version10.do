@@ -59,3 +59,10 @@ capture noisily version 10: anova mpg cyl*am*vs*gear*carb*wt*hp*qsec*drat
 capture noisily version 10: anova mpg cyl if mpg > 100
 display _rc
 version 10: anova mpg cyl wt*wt, continuous(wt)
+
+* Levels are told apart in double precision: 16777216 and 16777217 are two.
+clear
+set obs 4
+generate long id = 16777216 + (_n > 2)
+generate y = cond(_n > 2, _n + 2, _n)
+version 10: anova y id
