@@ -24,6 +24,7 @@
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/output/number_format.h"
 #include "engine/stats/anova_coding.h"
 #include "engine/stats/anova_design.h"
 #include "engine/stats/anova_repeated.h"
@@ -40,9 +41,10 @@ constexpr int DEPVAR_NAME_MAX = 129;
 constexpr double FIT_TOLERANCE = 1e-8;
 constexpr double LN_2PI = 1.8378770664093454836;
 constexpr int WORDS_SIZE = 51800;
+constexpr double LEVEL_NUMBER_MAX = 99;   // integer levels up to this are numbered by value
 
 struct Options {
-    bool anova = true, regress = false, output = true;
+    bool anova = true, regress = false, output = true, detail = false;
     int sstype = 1;
 };
 
@@ -223,11 +225,10 @@ int sample(ParseRecord *rec, const YanovaDesign &d, Fit *f) {
     return 0;
 }
 
-int fit(ParseRecord *rec, YanovaDesign *d, Fit *f, std::vector<std::string> *colnames) {
+int fit(ParseRecord *rec, YanovaDesign *d, Fit *f) {
     if (int rc = sample(rec, *d, f)) return rc;
     AnovaCoding c;
     if (int rc = anova_code_design(d, f->obs, false, true, &c)) return rc;
-    colnames->assign(c.names.begin(), c.names.end());
     const int k = d->k;
     const int cons = d->constant ? 1 : 0;
     std::vector<double> xtx;
@@ -278,8 +279,7 @@ int fit(ParseRecord *rec, YanovaDesign *d, Fit *f, std::vector<std::string> *col
     return 0;
 }
 
-int post(YanovaDesign *d, const Fit &f, const std::vector<std::string> &colnames, ParseRecord *rec,
-         const std::string &cmdline) {
+int post(YanovaDesign *d, const Fit &f, ParseRecord *rec, const std::string &cmdline) {
     EstSample es;
     es.obs = f.obs;
     es.k = d->k;
@@ -287,7 +287,6 @@ int post(YanovaDesign *d, const Fit &f, const std::vector<std::string> &colnames
     es.depvar = d->depname;
     // The constant is first here; the stripe names the coefficients c1, c2 ...
     for (int j = 0; j < d->k; ++j) es.names.push_back("c" + std::to_string(j + 1));
-    (void)colnames;
     const AnovaSummary &s = d->sum;
     const double mse = s.df_r >= 1 ? s.rss / s.df_r : 0;
     std::vector<double> V(d->G.size());
@@ -316,8 +315,63 @@ int post(YanovaDesign *d, const Fit &f, const std::vector<std::string> &colnames
     return est_put_macro("cmdline", cmdline.c_str());
 }
 
+// The levels of each categorical variable with their numbers.
+int factor_table(const YanovaDesign &d) {
+    constexpr int PER_LINE = 4;
+    constexpr int NAME_COLS = 13;
+    constexpr int VALUE_COLS = 12;
+    bool first = true;
+    for (size_t s = 0; s < d.vars.size(); ++s) {
+        if (d.use[s] == 1) continue;
+        std::vector<double> lv;
+        for (const AnovaTerm &t : d.terms)
+            for (size_t m = 0; m < t.slots.size(); ++m)
+                if (static_cast<size_t>(t.slots[m]) == s)
+                    for (const auto &cell : t.levels) lv.push_back(cell[m]);
+        std::sort(lv.begin(), lv.end());
+        lv.erase(std::unique(lv.begin(), lv.end()), lv.end());
+        bool by_value = true;
+        for (double x : lv) by_value = by_value && x == std::trunc(x) && x > 0 && x <= LEVEL_NUMBER_MAX;
+        out_class = OUT_TEXT;
+        if (first) {
+            out_newline();
+            out_spaces(2);
+            out_text("Factor        Value          Value          Value          Value");
+            out_newline();
+            out_spaces(2);
+            out_apply_class();
+            out_tagl("{hline 72}");
+            first = false;
+        }
+        out_newline();
+        out_spaces(2);
+        std::string nm = abbrev_varname(d.names[s].c_str(), 11);
+        nm.resize(NAME_COLS, ' ');
+        out_text(nm.c_str());
+        out_class = OUT_RESULT;
+        for (size_t r = 0; r < lv.size(); ++r) {
+            if (r > 0 && r % PER_LINE == 0) {
+                out_newline();
+                out_spaces(15);
+            }
+            char buf[FMT_RESULT_MAX + 8];
+            std::snprintf(buf, sizeof buf, "%2d ", by_value ? static_cast<int>(lv[r]) : static_cast<int>(r + 1));
+            out_text(buf);
+            std::string v = format_number_to(buf, "%9.0g", lv[r]);
+            v.erase(0, v.find_first_not_of(' '));
+            v.resize(VALUE_COLS, ' ');
+            out_text(v.c_str());
+        }
+        if (out_break) return 1;
+    }
+    if (!first) out_newline();
+    return out_break;
+}
+
 int show(const YanovaDesign &d, const Options &o) {
     if (!o.output) return 0;
+    if (o.detail)
+        if (int rc = factor_table(d)) return rc;
     if (o.regress) {
         if (int rc = coeftab_show(false, false, "Coef.")) return rc;
     }
@@ -356,6 +410,7 @@ int anova10_cmd(int) {
     else if (opt_switch(&cmd_tok, rec, "sequential", 2, 0) == 1) o.sstype = 2;
     opt_switch(&cmd_tok, rec, "dev", 3, 1);
     o.output = opt_switch(&cmd_tok, rec, "output", 1, 1) == 1;
+    o.detail = opt_switch(&cmd_tok, rec, "detail", 1, 0) == 1;
     o.regress = opt_switch(&cmd_tok, rec, "regress", 1, 0) == 1;
     o.anova = opt_switch(&cmd_tok, rec, "anova", 2, o.regress ? 0 : 1) == 1;
     if (replay) {
@@ -395,9 +450,8 @@ int anova10_cmd(int) {
     d.constant = opt_switch(&cmd_tok, rec, "constant", 4, 1) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     Fit f;
-    std::vector<std::string> colnames;
-    if (int rc = fit(rec, &d, &f, &colnames)) return rc;
-    if (int rc = post(&d, f, colnames, rec, cmdline)) return rc;
+    if (int rc = fit(rec, &d, &f)) return rc;
+    if (int rc = post(&d, f, rec, cmdline)) return rc;
     if (!spec.vars.empty())
         if (int rc = anova_repeated_setup(&d, spec, f.obs, f.w)) {
             est_clear_all();

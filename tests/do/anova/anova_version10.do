@@ -66,3 +66,11 @@ set obs 4
 generate long id = 16777216 + (_n > 2)
 generate y = cond(_n > 2, _n + 2, _n)
 version 10: anova y id
+
+* The factor table: level numbers are the values when they are 1 to 99.
+clear
+insheet using mtcars.csv
+version 10: anova mpg cyl carb am, detail
+generate tenth = gear / 10
+version 10: anova mpg tenth, detail nooutput
+version 10: anova, detail anova
