@@ -103,6 +103,7 @@ int anova_partial_hypothesis(const YanovaDesign &d, const TermSelection &s, Anov
     }
     const int nt = static_cast<int>(tested.size()), nb = static_cast<int>(contain.size());
     H->h = nt;
+    H->tested = tested;
     H->rows.assign(static_cast<size_t>(nt) * static_cast<size_t>(k), 0.0);
     for (int i = 0; i < nt; ++i)
         std::copy_n(&d.basis[at(tested[static_cast<size_t>(i)], 0, k)], k, &H->rows[at(i, 0, k)]);

@@ -22,6 +22,7 @@
 struct AnovaHypothesis {
     std::vector<double> rows;   // h x k
     int h = 0;
+    std::vector<int> tested;    // the coefficient behind each row (partial hypotheses)
 };
 
 struct AnovaTermStat {

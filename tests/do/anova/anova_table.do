@@ -41,3 +41,9 @@ quietly anova mpg cyl am
 predict yh
 predict res, residuals
 summarize yh res
+
+* The estimable functions behind a term test, and the whole basis.
+quietly anova mpg cyl am cyl#am
+test cyl, symbolic
+test, symbolic
+capture noisily test cyl / am, symbolic

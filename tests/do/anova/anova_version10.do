@@ -74,3 +74,7 @@ version 10: anova mpg cyl carb am, detail
 generate tenth = gear / 10
 version 10: anova mpg tenth, detail nooutput
 version 10: anova, detail anova
+
+* The estimable functions behind a term test.
+quietly version 10: anova mpg cyl am cyl*am
+test am, symbolic
