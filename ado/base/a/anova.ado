@@ -29,7 +29,10 @@ program anova
 	gettoken depvar terms : model
 	// Terms as factor-variable notation: names without a prefix are
 	// factors and nesting is coded as the interaction of its cells.
+	// Without a constant the first term keeps all its levels.
 	local fv
+	local prefix i.
+	if "`constant'" != "" local prefix ibn.
 	local model2 : subinstr local terms "/" " ", all
 	foreach t of local model2 {
 		local t : subinstr local t "|" "#", all
@@ -37,11 +40,12 @@ program anova
 		while `"`t'"' != "" {
 			gettoken m t : t, parse("#")
 			if "`m'" != "#" & substr("`m'", 1, 2) != "c." & substr("`m'", 1, 2) != "i." {
-				local m i.`m'
+				local m `prefix'`m'
 			}
 			local out `out'`m'
 		}
 		local fv `fv' `out'
+		local prefix i.
 	}
 	quietly _regress `depvar' `fv' `if' `in' `wgt', `constant'
 	_reg_to_anova `if' `in' `wgt', buildit terms(`terms') `constant' `partial' `sequential' `rm'

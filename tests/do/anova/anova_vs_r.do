@@ -50,3 +50,8 @@ close e(ss_4) s4_ss_hp
 quietly anova mpg cyl am [fweight = carb]
 terms p5 2
 display e(N)
+
+* Without a constant the first factor keeps all its levels.
+quietly anova mpg cyl am, noconstant sequential
+terms s6 2
+close e(rss) m6_rss

@@ -59,4 +59,9 @@ put("t2_ss", lh[2, "Sum of Sq"])
 m5 <- lm(mpg ~ cyl + am, data = d[rep(seq_len(nrow(d)), d$carb), ])
 terms3("p5", m5, c("cyl", "am"))
 
+# anova mpg cyl am, noconstant sequential: every cylinder level is kept
+m6 <- lm(mpg ~ 0 + cyl + am, data = d)
+terms1("s6", m6, c("cyl", "am"))
+put("m6_rss", deviance(m6))
+
 writeLines(out, "anova_refs.txt")
