@@ -41,7 +41,6 @@ constexpr int DEPVAR_NAME_MAX = 129;
 constexpr double FIT_TOLERANCE = 1e-8;
 constexpr double LN_2PI = 1.8378770664093454836;
 constexpr int WORDS_SIZE = 51800;
-constexpr double LEVEL_NUMBER_MAX = 99;   // integer levels up to this are numbered by value
 
 struct Options {
     bool anova = true, regress = false, output = true, detail = false;
@@ -331,7 +330,7 @@ int factor_table(const YanovaDesign &d) {
         std::sort(lv.begin(), lv.end());
         lv.erase(std::unique(lv.begin(), lv.end()), lv.end());
         bool by_value = true;
-        for (double x : lv) by_value = by_value && x == std::trunc(x) && x > 0 && x <= LEVEL_NUMBER_MAX;
+        for (double x : lv) by_value = by_value && x == std::trunc(x) && x > 0 && x <= ANOVA_LEVEL_NUMBER_MAX;
         out_class = OUT_TEXT;
         if (first) {
             out_newline();

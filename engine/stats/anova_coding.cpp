@@ -17,13 +17,14 @@
 
 namespace {
 
-constexpr double LEVEL_NUMBER_MAX = 99;   // integer levels up to this keep their values
 constexpr double SNAP_LIMIT = 32000;
 constexpr double SNAP_RELATIVE = 1e-7;
 
 using CellKey = std::vector<double>;
 
-void snap(std::vector<double> *a) {
+}  // namespace
+
+void anova_snap_integers(std::vector<double> *a) {
     for (double &x : *a) {
         const double ax = std::fabs(x);
         if (x == 0 || ax >= SNAP_LIMIT) continue;
@@ -32,8 +33,6 @@ void snap(std::vector<double> *a) {
         if (dev < SNAP_RELATIVE) x = x < 0 ? -D : D;
     }
 }
-
-}  // namespace
 
 int anova_code_design(YanovaDesign *d, const std::vector<int> &obs, bool cons_last, bool by_size, AnovaCoding *c) {
     std::map<int32_t, std::map<double, int>> numbers;
@@ -44,7 +43,7 @@ int anova_code_design(YanovaDesign *d, const std::vector<int> &obs, bool cons_la
         std::sort(lv.begin(), lv.end());
         lv.erase(std::unique(lv.begin(), lv.end()), lv.end());
         bool by_value = true;
-        for (double x : lv) by_value = by_value && x == std::trunc(x) && x > 0 && x <= LEVEL_NUMBER_MAX;
+        for (double x : lv) by_value = by_value && x == std::trunc(x) && x > 0 && x <= ANOVA_LEVEL_NUMBER_MAX;
         auto &m = numbers[d->vars[s]];
         for (size_t r = 0; r < lv.size(); ++r) m[lv[r]] = by_value ? static_cast<int>(lv[r]) : static_cast<int>(r + 1);
     }
@@ -166,6 +165,6 @@ int anova_inverse_basis(YanovaDesign *d, const AnovaCoding &c, const std::vector
             for (int j = 0; j < k; ++j) t += d->G[static_cast<size_t>(i) * k + j] * (*xtx)[static_cast<size_t>(j) * k + b];
             d->basis[static_cast<size_t>(i) * k + b] = t;
         }
-    snap(&d->basis);
+    anova_snap_integers(&d->basis);
     return 0;
 }

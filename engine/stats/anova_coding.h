@@ -16,6 +16,9 @@
 
 #include "engine/stats/anova_design.h"
 
+// Integer levels 1 to this are numbered by their values, others by rank.
+constexpr double ANOVA_LEVEL_NUMBER_MAX = 99;
+
 struct AnovaCoding {
     std::vector<double> X;              // rows of k columns, one per sample observation
     std::vector<std::string> names;     // coefficient names: "2.a#1.b", "c.x", "_cons"
@@ -26,6 +29,9 @@ struct AnovaCoding {
 // list order (by their number of variables with by_size), each term's cells
 // in level order. 0 or 146.
 int anova_code_design(YanovaDesign *d, const std::vector<int> &obs, bool cons_last, bool by_size, AnovaCoding *c);
+// Entries within a relative 1e-7 of a whole number below 32000 become it,
+// so that the basis shows exact aliasing coefficients.
+void anova_snap_integers(std::vector<double> *a);
 // d->G from the weighted X'X of the coding (tol the sweep tolerance), and
 // d->basis. xtx receives X'WX. 0 or the sweep's code.
 int anova_inverse_basis(YanovaDesign *d, const AnovaCoding &c, const std::vector<double> &w, double tol,

@@ -1,6 +1,7 @@
 #include "engine/stats/anova_reg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/stats/anova_coding.h"
 #include "engine/stats/anova_design.h"
 #include "engine/stats/anova_repeated.h"
 #include "engine/stats/anova_table.h"
@@ -33,8 +35,6 @@ namespace {
 
 constexpr int DEPVAR_TEXT_MAX = 129;      // longest e(depvar) a design holds
 constexpr int TERMS_TEXT_SIZE = 51800;    // a command line
-constexpr double SNAP_LIMIT = 32000;
-constexpr double SNAP_RELATIVE = 1e-7;
 
 struct Member {
     int32_t var = 0;
@@ -157,16 +157,6 @@ double e_num(const char *name) {
     return eresult_find(name) == RESULT_SCALAR ? result_last_value() : system_missing;
 }
 
-void snap(std::vector<double> *a) {
-    for (double &x : *a) {
-        const double ax = std::fabs(x);
-        if (x == 0 || ax >= SNAP_LIMIT) continue;
-        const double D = std::trunc(ax + 0.5);
-        const double dev = D == 0 ? std::fabs(D - ax) : std::fabs(D - ax) / D;
-        if (dev < SNAP_RELATIVE) x = x < 0 ? -D : D;
-    }
-}
-
 // Cross products of the full indicator coding over e(sample).
 int cross_products(YanovaDesign *d, const std::vector<Cell> &cells, ParseRecord *rec, std::vector<double> *xtx,
                    std::vector<double> *xty, std::vector<int> *obs_out, std::vector<double> *w_out) {
@@ -254,7 +244,7 @@ int solve(YanovaDesign *d, const std::vector<double> &xtx, const std::vector<dou
             d->basis[static_cast<size_t>(i) * k + c] = t;
         }
     }
-    snap(&d->basis);
+    anova_snap_integers(&d->basis);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/stats/anova_ss.h"
+#include "engine/stats/anova_coding.h"
 #include "engine/stats/anova_design.h"
 #include "engine/stats/anova_table.h"
 
@@ -143,7 +144,7 @@ std::vector<std::string> coef_label(const YanovaDesign &d, int j) {
                     bool by_value = !d.old;
                     if (d.old) {
                         by_value = true;
-                        for (double v : lv) by_value = by_value && v == std::trunc(v) && v > 0 && v <= 99;
+                        for (double v : lv) by_value = by_value && v == std::trunc(v) && v > 0 && v <= ANOVA_LEVEL_NUMBER_MAX;
                     }
                     num = by_value ? static_cast<int>(x)
                                    : static_cast<int>(std::find(lv.begin(), lv.end(), x) - lv.begin()) + 1;
