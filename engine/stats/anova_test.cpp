@@ -161,9 +161,9 @@ std::vector<std::string> coef_label(const YanovaDesign &d, int j) {
     return {""};
 }
 
-// One coefficient's combination of the hypothesis rows: nice integers and
-// unit fractions, entries of equal size grouped in parentheses.
-std::string combination(const std::vector<double> &col, const std::vector<int> &labels) {
+}  // namespace
+
+std::string anova_symbolic_text(const std::vector<double> &col, const std::vector<int> &labels) {
     struct Entry {
         bool show = false, neg = false;
         int kind = 0;   // 0 integer, 1 fraction, 2 value
@@ -231,6 +231,8 @@ std::string combination(const std::vector<double> &col, const std::vector<int> &
     return out.empty() ? "0" : out;
 }
 
+namespace {
+
 int symbolic(const YanovaDesign &d, const TermSelection &tested) {
     const int k = d.k, cons = anova_cons_col(d);
     std::vector<double> rows;
@@ -268,7 +270,7 @@ int symbolic(const YanovaDesign &d, const TermSelection &tested) {
             out_spaces(SYM_LABEL_COL - static_cast<int>(last.size()));
         }
         out_class = OUT_RESULT;
-        out_text(combination(col, labels).c_str());
+        out_text(anova_symbolic_text(col, labels).c_str());
         if (out_newline()) return 1;
     }
     return 0;
