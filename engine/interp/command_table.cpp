@@ -170,6 +170,10 @@
 #include "engine/stats/wald_test.h"
 #include "engine/stats/tabdisp_cmd.h"
 #include "engine/stats/tabulate_cmd.h"
+#include "engine/stats/anova10.h"
+#include "engine/stats/anova_order.h"
+#include "engine/stats/anova_reg.h"
+#include "engine/stats/manova.h"
 
 bool cmd_table_windowed = false;
 const CmdHandler cmd_shell_escape_handler = shell_cmd;
@@ -183,9 +187,9 @@ namespace {
 constexpr CmdRow chain_underscore[] = {
     {"_ondot_block", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"_ondot_unblock", 14, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
-    {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_anova10", 7, VER_ANY_MIN, VER_ANY_BELOW, anova10_cmd, 0, false},
     {"_anovaparse", 11, VER_ANY_MIN, VER_ANY_BELOW, fvparse_cmd, FVPARSE_ANOVA, false},
-    {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 1, false},
+    {"_anovatest", 10, VER_ANY_MIN, VER_ANY_BELOW, test_cmd, 1, false},
     {"_append", 7, VER_ANY_MIN, VER_ANY_BELOW, append_cmd, 0, false},
     {"_asis", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"_bcalendar", 10, VER_ANY_MIN, VER_ANY_BELOW, bcalendar_cmd, 0, false},
@@ -217,10 +221,10 @@ constexpr CmdRow chain_underscore[] = {
     {"_ktau", 5, VER_ANY_MIN, VER_ANY_BELOW, ktau_cmd, 0, false},
     {"_label", 6, VER_ANY_MIN, VER_ANY_BELOW, label_cmd, 0, false},
     {"_logit", 6, VER_ANY_MIN, VER_ANY_BELOW, logit_cmd, 1, false},
-    {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_manova", 7, VER_ANY_MIN, VER_ANY_BELOW, manova_cmd, 0, false},
+    {"_manova10", 9, VER_ANY_MIN, VER_ANY_BELOW, manova_cmd, 1, false},
+    {"_manovatest", 11, VER_ANY_MIN, VER_ANY_BELOW, manovatest_cmd, 0, false},
+    {"_manovatest10", 13, VER_ANY_MIN, VER_ANY_BELOW, manovatest_cmd, 1, false},
     {"_merge", 4, VER_ANY_MIN, VER_ANY_BELOW, merge_cmd, 0, false},
     {"_mlmatbysum", 11, VER_ANY_MIN, VER_ANY_BELOW, mlmatbysum_internal_cmd, 0, false},
     {"_mlogit", 7, VER_ANY_MIN, VER_ANY_BELOW, mlogit_cmd, 0, false},
@@ -235,7 +239,7 @@ constexpr CmdRow chain_underscore[] = {
     {"_recast", 7, VER_ANY_MIN, VER_ANY_BELOW, recast_cmd, 0, false},
     {"_regress", 8, VER_ANY_MIN, VER_ANY_BELOW, regress_cmd, 0, false},
     {"_renamefile", 11, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_reg_to_anova", 13, VER_ANY_MIN, VER_ANY_BELOW, reg_to_anova_cmd, 0, false},
     {"_rename", 7, VER_ANY_MIN, VER_ANY_BELOW, rename_cmd, 0, false},
     {"_return", 4, VER_ANY_MIN, VER_ANY_BELOW, return_hold_cmd, 0, false},
     {"_ROBUST", 7, VER_ANY_MIN, VER_ANY_BELOW, robust_cmd, 0, false},
@@ -318,7 +322,7 @@ constexpr CmdRow chain_a[] = {
     {"about", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
     {"about_dlg", 9, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, true},
     {"ado", 3, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"anovadef", 8, VER_ANY_MIN, VER_ANY_BELOW, anovadef_cmd, 0, false},
     {"args", 4, VER_ANY_MIN, VER_ANY_BELOW, args_cmd, 0, false},
     {"assert", 2, VER_ANY_MIN, VER_ANY_BELOW, assert_cmd, 0, false},
 };

@@ -30,6 +30,7 @@
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ordered_models.h"
 #include "engine/stats/ancillary_predict.h"
+#include "engine/stats/anova_design.h"
 #include "engine/stats/censored_normal.h"
 #include "engine/stats/predict_multi.h"
 #include "engine/syntax/parse_record.h"
@@ -78,7 +79,7 @@ int predict_cmd(int) {
         return ancillary_predict_cmd();
     if (predict_multi_handles()) return predict_multi_cmd();
     const bool regress = est_kind == EST_KIND_REGRESS || est_kind == EST_KIND_REGRESS_ROBUST ||
-                         est_kind == EST_KIND_IVREGRESS;
+                         est_kind == EST_KIND_IVREGRESS || est_kind == EST_KIND_YANOVA;
     const bool binary = est_kind == EST_KIND_LOGIT || est_kind == EST_KIND_PROBIT;
     if (!regress && !binary) return error(301);
 

@@ -16,6 +16,7 @@
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/stats/anova_test.h"
 #include "engine/output/number_format.h"
 #include "engine/system/numeric_limits.h"
 
@@ -331,7 +332,8 @@ void wald_test_model(const double *b, const double *V, int k, bool has_cons, dou
     if (wald_quadratic(R, r, q, b, V, k, W, rank, &dropped) != 0) *W = system_missing;
 }
 
-int test_cmd(int) {
+int test_cmd(int anova) {
+    if (int rc = 0; anova_test_route(anova, &rc)) return rc;
     rresult_reset();
     Results res;
     if (int rc = load_results(&res)) return rc;

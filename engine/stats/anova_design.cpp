@@ -1,0 +1,134 @@
+#include "engine/stats/anova_design.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "engine/interp/errors.h"
+#include "engine/matrix/stored_results.h"
+
+namespace {
+
+std::unique_ptr<YanovaDesign> stored;
+
+using Pair = std::pair<int32_t, uint8_t>;
+
+std::vector<Pair> sorted_pairs(const AnovaTerm &t) {
+    std::vector<Pair> p;
+    for (size_t i = 0; i < t.slots.size(); ++i) p.emplace_back(t.slots[i], t.kinds[i]);
+    std::sort(p.begin(), p.end());
+    return p;
+}
+
+std::vector<Pair> distinct_pairs(std::vector<Pair> p) {
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    return p;
+}
+
+}  // namespace
+
+YanovaDesign *anova_current() {
+    if (!stored) return nullptr;
+    const int want = stored->old ? EST_KIND_ANOVA10 : EST_KIND_YANOVA;
+    return est_kind == want ? stored.get() : nullptr;
+}
+
+int anova_cons_col(const YanovaDesign &d) {
+    if (!d.constant) return -1;
+    std::vector<bool> used(static_cast<size_t>(d.k), false);
+    for (const AnovaTerm &t : d.terms)
+        for (int32_t c : t.cols)
+            if (c >= 0 && c < d.k) used[static_cast<size_t>(c)] = true;
+    for (int c = 0; c < d.k; ++c)
+        if (!used[static_cast<size_t>(c)]) return c;
+    return -1;
+}
+
+void yanova_store(YanovaDesign &&d) { stored = std::make_unique<YanovaDesign>(std::move(d)); }
+
+int32_t yanova_slot(YanovaDesign *d, int32_t v, uint8_t kind) {
+    const uint8_t use = kind == ANOVA_KIND_CONT ? 1 : 2;
+    for (size_t i = 0; i < d->vars.size(); ++i)
+        if (d->vars[i] == v) {
+            d->use[i] |= use;
+            return static_cast<int32_t>(i);
+        }
+    d->vars.push_back(v);
+    d->use.push_back(use);
+    d->names.emplace_back();
+    return static_cast<int32_t>(d->vars.size() - 1);
+}
+
+int yanova_add_term(YanovaDesign *d, AnovaTerm t, bool after_slash) {
+    const std::vector<Pair> key = sorted_pairs(t);
+    for (const AnovaTerm &u : d->terms)
+        if (sorted_pairs(u) == key) return error(141);
+    const int32_t p = static_cast<int32_t>(d->terms.size());
+    if (after_slash) {
+        for (int32_t i = 0; i < p; ++i) {
+            AnovaTerm &u = d->terms[static_cast<size_t>(i)];
+            if (u.error == ANOVA_ERR_RESIDUAL || (i == p - 1 && u.error == ANOVA_ERR_ONLY)) u.error = p;
+        }
+        t.error = ANOVA_ERR_ONLY;
+    } else {
+        t.error = ANOVA_ERR_RESIDUAL;
+    }
+    d->terms.push_back(std::move(t));
+    return 0;
+}
+
+std::string anova_term_name(const YanovaDesign &d, const AnovaTerm &t) {
+    std::string s;
+    for (size_t i = 0; i < t.slots.size(); ++i) {
+        s += d.names[static_cast<size_t>(t.slots[i])];
+        if (i + 1 < t.slots.size()) s += t.ops[i] == ANOVA_OP_NEST ? "|" : d.old ? "*" : "#";
+    }
+    return s;
+}
+
+int anova_term_relation(const YanovaDesign &, const AnovaTerm &t, const TermSelection &s) {
+    const std::vector<Pair> mine = sorted_pairs(t);
+    for (const AnovaTerm &u : s.terms)
+        if (sorted_pairs(u) == mine) return 1;
+    // Containment is judged against each selected term on its own: judged
+    // against the union, a joint test of a and b would not be adjusted for
+    // a#b and would depend on which levels are the bases.
+    const std::vector<Pair> own = distinct_pairs(mine);
+    for (const AnovaTerm &u : s.terms) {
+        const std::vector<Pair> sel = distinct_pairs(sorted_pairs(u));
+        if (sel.size() >= own.size()) continue;
+        std::vector<bool> marked(own.size(), false);
+        bool all = true;
+        for (const Pair &m : sel) {
+            const auto it = std::find(own.begin(), own.end(), m);
+            if (it == own.end()) {
+                all = false;
+                break;
+            }
+            marked[static_cast<size_t>(it - own.begin())] = true;
+        }
+        if (!all) continue;
+        bool extra_factors = true;
+        for (size_t i = 0; i < own.size(); ++i)
+            if (!marked[i] && own[i].second == ANOVA_KIND_CONT) extra_factors = false;
+        if (extra_factors) return 2;
+    }
+    return 0;
+}
+
+int termsel_match_design(const YanovaDesign &d, TermSelection *s) {
+    for (AnovaTerm &u : s->terms) {
+        const std::vector<Pair> key = sorted_pairs(u);
+        const AnovaTerm *hit = nullptr;
+        for (const AnovaTerm &t : d.terms)
+            if (t.slots.size() == u.slots.size() && sorted_pairs(t) == key) {
+                hit = &t;
+                break;
+            }
+        if (!hit) return error(147);
+        u.slots = hit->slots;
+        u.kinds = hit->kinds;
+        u.ops = hit->ops;
+    }
+    return 0;
+}
