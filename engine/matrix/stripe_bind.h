@@ -11,9 +11,10 @@
 // each term. Names of the list's variables are read while the list's
 // name scope (if any) is alive.
 //
-// Failures: 111 with a "not found in list of covariates" paragraph, 175
-// (no message) for an equation number outside the stripe, 198 for refused
-// terms and a required base level that is missing, 6101 for an operator on
+// Failures: 111 with a "not found in list of covariates" paragraph; 175
+// for a base level the term lacks, and (without a message) for an equation
+// number outside the stripe; 198 for refused terms and a required base
+// level that is missing; the time-series refusal (101) for an operator on
 // "_eqns". A failure leaves what was bound so far bound.
 //
 // Needs: the stripe terms, the sample information of the stripe, the term
