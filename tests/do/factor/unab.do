@@ -54,3 +54,10 @@ _unab a, matrix(nothere)
 _unab a, matrix(e(Cns))
 _unab a, matrix(x(c))
 _unab a, nonsense
+* time-series operators are part of a factor term's identity
+matrix b = (1, 2, 3, 4)
+matrix colnames b = 1bL.g 2L.g L.x _cons
+ereturn post b
+_unab iL.g L.x
+return list
+_unab i.g
