@@ -4,6 +4,8 @@
 #include "engine/matrix/ms_balance.h"
 #include "engine/matrix/ms_sample_info.h"
 #include "engine/matrix/ms_spec_parse.h"
+#include "engine/matrix/post_fvinfo_cmd.h"
+#include "engine/matrix/unab_cmd.h"
 
 #include "engine/data/display_cmd.h"
 #include "engine/data/compress_cmd.h"
@@ -311,12 +313,12 @@ constexpr CmdRow chain_underscore[] = {
     {"_pred_strip_contrast", 20, VER_ANY_MIN, VER_ANY_BELOW, pred_strip_contrast_cmd, 0, false},
     {"_strip_contrast", 15, VER_ANY_MIN, VER_ANY_BELOW, strip_contrast_cmd, 0, false},
     {"_view", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
-    {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_unab", 5, VER_ANY_MIN, VER_ANY_BELOW, unab_cmd, 0, false},
     {"_ms_findomitted", 14, VER_ANY_MIN, VER_ANY_BELOW, ms_findomitted_cmd, 0, false},
     {"_ms_setvalues", 12, VER_ANY_MIN, VER_ANY_BELOW, ms_setvalues_cmd, 0, false},
     {"_s57", 4, VER_ANY_MIN, VER_ANY_BELOW, s57_cmd, 0, false},
     {"_spctest", 8, VER_ANY_MIN, VER_ANY_BELOW, spctest_cmd, 0, false},
-    {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},
+    {"_post_fvinfo", 12, VER_ANY_MIN, VER_ANY_BELOW, post_fvinfo_cmd, 0, false},
 };
 constexpr CmdRow chain_a[] = {
     {"about", 5, VER_ANY_MIN, VER_ANY_BELOW, nullptr, 0, false},

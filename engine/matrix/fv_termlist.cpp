@@ -792,6 +792,8 @@ std::string fv_factor_name(const FvFactor &f) {
     return f.ts.empty() ? std::string(var_name_of(f.varno)) : f.ts + "." + var_name_of(f.varno);
 }
 
+const char *fv_var_name(int32_t varno) { return var_name_of(varno); }
+
 std::string fv_level_text(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", v);

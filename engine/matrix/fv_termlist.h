@@ -161,6 +161,9 @@ bool fv_text_has_fv(const std::string &text);
 double fv_factor_value(const FvFactor &f, int obs);
 // The factor's name with its operator: "L.grp", or "grp".
 std::string fv_factor_name(const FvFactor &f);
+// The name of a list's variable (a dataset variable, or a name of the
+// name scope in force).
+const char *fv_var_name(int32_t varno);
 // Text of a level value.
 std::string fv_level_text(double v);
 // The end of the varlist part of a command's text: the first blank-separated

@@ -1,6 +1,7 @@
 #include "engine/matrix/ms_balance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/ms_sample_info.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/matrix/stripe_bind.h"
 #include "engine/output/text_ops.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
@@ -446,13 +448,14 @@ int balance_run(const std::string &spec, bool reweight, const std::string &consv
         const bool level = sp.kind == SPEC_FACTOR;
         const std::string op = level ? sp.factors[0].op : sp.continuous[0].op;
         const std::string name = level ? sp.factors[0].name : sp.continuous[0].name;
-        const int t = ms_terms_find(T, MS_TERM_FACTOR, op, name, true);
-        if (t < 0) return not_covariate("factor '" + w + "' not found in list of covariates", 322);
+        int t = -1, j = -1;
+        const int found = ms_bind_find_level(T, op, name, true, level ? sp.factors[0].level : std::nan(""), &t, &j);
+        if (found == MS_BIND_NO_TERM || found == MS_BIND_AMBIGUOUS)
+            return not_covariate("factor '" + w + "' not found in list of covariates", 322);
         MarginFactorSpec &slot = slots[static_cast<size_t>(t)];
         slot.term = t;
         if (level) {
-            const int j = ms_term_level_index(T.terms[static_cast<size_t>(t)], sp.factors[0].level);
-            if (j < 0)
+            if (found == MS_BIND_NO_LEVEL)
                 return not_covariate("level " + std::to_string(sp.factors[0].level) + " of factor variable '" + w +
                                          "' not found in list of covariates",
                                      322);

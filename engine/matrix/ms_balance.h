@@ -37,6 +37,7 @@ struct MarginFactorSpec {
 struct MsSampleWeights {
     bool known = false;
     std::vector<double> sumw;
+    std::vector<double> means;
     double total = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/matrix/ms_queries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/ms_terms.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/matrix/stripe_bind.h"
 #include "engine/matrix/stripe_info.h"
 #include "engine/matrix/stripe_lookup.h"
 #include "engine/matrix/stripe_omit_info.h"
@@ -378,11 +380,12 @@ int ms_check_varlist_cmd(int) {
             } else if (t.kind == FV_TERM_FACTOR) {
                 const FvFactor &f = toc.factors[static_cast<size_t>(t.factor)];
                 const std::string name = var_name(f.varno);
-                const int ft = ms_terms_find(T, MS_TERM_FACTOR, "", name, false);
-                if (ft < 0) return not_covariate("factor ", name);
+                int ft = -1, pos = -1;
+                if (ms_bind_find_level(T, "", name, false, std::nan(""), &ft, &pos) != MS_BIND_FOUND)
+                    return not_covariate("factor ", name);
                 if (f.levels_fixed)
                     for (double v : f.levels)
-                        if (ms_term_level_index(T.terms[static_cast<size_t>(ft)], v) < 0)
+                        if (ms_bind_find_level(T, "", name, false, v, &ft, &pos) != MS_BIND_FOUND)
                             return not_covariate(level_head(v), name);
             }
         }

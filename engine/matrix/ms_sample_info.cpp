@@ -160,6 +160,7 @@ void ms_sample_weights(const char *name, int kind, const Stripe &s, MsSampleWeig
     if (info == nullptr) return;
     w->known = true;
     w->sumw = info->sumw;
+    w->means = info->means;
     w->total = info->total;
 }
 

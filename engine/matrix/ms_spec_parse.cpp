@@ -19,6 +19,7 @@
 #include "engine/matrix/ms_queries.h"
 #include "engine/matrix/ms_terms.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/matrix/stripe_bind.h"
 #include "engine/matrix/stripe_omit_info.h"
 #include "engine/output/text_ops.h"
 #include "engine/syntax/numlist.h"
@@ -180,13 +181,13 @@ int resolve_element(const MsTerms &T, const std::string &word, const char *dydx_
     case SPEC_PRODUCT: return kind_refused("levels of products");
     case SPEC_FACTOR: {
         const SpecFactor &f = sp.factors[0];
-        const int t = ms_terms_find(T, MS_TERM_FACTOR, f.op, f.name, true);
-        if (t < 0) {
+        int t = -1, level = -1;
+        const int found = ms_bind_find_level(T, f.op, f.name, true, f.level, &t, &level);
+        if (found == MS_BIND_NO_TERM || found == MS_BIND_AMBIGUOUS) {
             prefix_line();
             return err_line(("factor '" + word + "' not found in list of covariates").c_str(), 322);
         }
-        const int level = ms_term_level_index(T.terms[static_cast<size_t>(t)], f.level);
-        if (level < 0) {
+        if (found == MS_BIND_NO_LEVEL) {
             prefix_line();
             return err_line(("level " + std::to_string(f.level) + " of factor variable '" + word +
                              "' not found in list of covariates")
