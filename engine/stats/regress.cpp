@@ -21,6 +21,7 @@
 #include "engine/stats/predict.h"
 #include "engine/stats/regress_output.h"
 #include "engine/stats/robust_variance.h"
+#include "engine/stats/score_vars.h"
 #include "engine/stats/wald_test.h"
 #include "engine/stats/weighted_sums.h"
 #include "engine/syntax/parse_record.h"
@@ -37,13 +38,27 @@ constexpr char BETA_MATRIX[] = "beta";
 
 enum class Hc { none, hc2, hc3 };
 
+// The options that change the fit rather than the display.
+struct FitOpts {
+    int absorb_var = 0;
+    bool fe = false;
+    bool hascons = false;     // the regressors span a constant (checked)
+    bool tsscons = false;     // without a constant, tss about the mean
+    bool mse1 = false;
+    double dof = -1;          // residual df given by the user
+};
+
 struct Fit {
     std::vector<double> b, G, V;   // G: the unscaled (X'WX)^-1
     double W = 0;                  // sum of weights
     std::vector<double> beta;      // standardized coefficients
     double rss = 0, tss = 0, mss = 0, mse = 0;
+    double yy = 0;                 // within-group sum of squares of y under absorb()
     double df_r = 0, df_m = 0, r2 = 0, r2_a = 0, F = 0;
     int rank = 0;
+    int n_groups = 0;              // absorbed groups
+    std::vector<double> gy, gx;    // group means of y and the regressors under absorb()
+    std::vector<double> mean_x;    // overall means of the regressors
 };
 
 double wt(const EstSample &s, size_t i) { return s.w.empty() ? 1.0 : s.w[i]; }
@@ -56,9 +71,47 @@ double residual(const EstSample &s, const std::vector<double> &b, size_t i) {
     return s.y[i] - xb;
 }
 
-// Least squares on the centred cross products; the constant's row and
-// column of G follow from the means.
-int ols(EstSample &s, Fit *f) {
+// y - x'b within the row's absorbed group: the residual of the slopes on
+// the group-demeaned data.
+double within_residual(const EstSample &s, const Fit &f, size_t i) {
+    const size_t k = static_cast<size_t>(s.k);
+    const size_t p = k - 1;
+    const size_t g = static_cast<size_t>(s.group[i]);
+    const double *xi = &s.x[i * k];
+    double e = s.y[i] - f.gy[g];
+    for (size_t j = 0; j < p; ++j) e -= f.b[j] * (xi[j] - f.gx[g * p + j]);
+    return e;
+}
+
+// Weighted means of y and of the regressors in each absorbed group.
+void group_means(const EstSample &s, Fit *f) {
+    const size_t k = static_cast<size_t>(s.k);
+    const size_t p = k - 1;
+    const size_t G = static_cast<size_t>(s.n_groups);
+    std::vector<CompSum> sy(G), sx(G * p);
+    std::vector<double> sw(G, 0.0);
+    for (size_t i = 0; i < s.obs.size(); ++i) {
+        const size_t g = static_cast<size_t>(s.group[i]);
+        const double w = wt(s, i);
+        sw[g] += w;
+        sy[g].add(w * s.y[i]);
+        for (size_t j = 0; j < p; ++j) sx[g * p + j].add(w * s.x[i * k + j]);
+    }
+    f->gy.assign(G, 0.0);
+    f->gx.assign(G * p, 0.0);
+    for (size_t g = 0; g < G; ++g) {
+        if (sw[g] <= 0) continue;
+        f->gy[g] = sy[g].value() / sw[g];
+        for (size_t j = 0; j < p; ++j) f->gx[g * p + j] = sx[g * p + j].value() / sw[g];
+    }
+    f->n_groups = s.n_groups;
+}
+
+// Least squares on the centred cross products (within absorbed groups when
+// absorbing); the constant's row and column of G follow from the overall
+// means. tss_mean takes the total sum of squares about the mean even
+// without a fitted constant.
+int ols(EstSample &s, Fit *f, bool absorb, bool tss_mean) {
     const size_t k = static_cast<size_t>(s.k);
     const size_t n = s.obs.size();
     const size_t p = s.has_cons ? k - 1 : k;
@@ -73,23 +126,36 @@ int ols(EstSample &s, Fit *f) {
     f->W = sw.value();
     std::vector<double> m(p, 0.0);
     double ybar = 0;
+    const double ymean = my.value() / f->W;
     if (s.has_cons) {
-        ybar = my.value() / f->W;
+        ybar = ymean;
         for (size_t j = 0; j < p; ++j) m[j] = mx[j].value() / f->W;
     }
+    if (absorb) group_means(s, f);
+    f->mean_x.assign(p, 0.0);
+    for (size_t j = 0; j < p; ++j) f->mean_x[j] = mx[j].value() / f->W;
     std::vector<double> A(p * p, 0.0), xy(p, 0.0);
     std::vector<double> d(p);
+    CompSum yy;
     for (size_t i = 0; i < n; ++i) {
         const double w = wt(s, i);
         const double *xi = &s.x[i * k];
-        for (size_t j = 0; j < p; ++j) d[j] = xi[j] - m[j];
-        const double yc = s.y[i] - ybar;
+        const double *ci = m.data();
+        double yc = s.y[i] - ybar;
+        if (absorb) {
+            const size_t g = static_cast<size_t>(s.group[i]);
+            ci = &f->gx[g * p];
+            yc = s.y[i] - f->gy[g];
+        }
+        for (size_t j = 0; j < p; ++j) d[j] = xi[j] - ci[j];
+        yy.add(w * yc * yc);
         for (size_t a = 0; a < p; ++a) {
             const double wa = w * d[a];
             xy[a] += wa * yc;
             for (size_t c = a; c < p; ++c) A[a * p + c] += wa * d[c];
         }
     }
+    f->yy = yy.value();
     for (size_t a = 0; a < p; ++a)
         for (size_t c = 0; c < a; ++c) A[a * p + c] = A[c * p + a];
     std::vector<double> A_diag(p);
@@ -132,15 +198,17 @@ int ols(EstSample &s, Fit *f) {
         f->b[p] = bc;
         f->rank += 1;
     }
+    const double tc = s.has_cons || tss_mean ? ymean : 0.0;
     CompSum rss, tss;
     for (size_t i = 0; i < n; ++i) {
         const double w = wt(s, i);
-        const double e = residual(s, f->b, i);
+        const double e = absorb ? within_residual(s, *f, i) : residual(s, f->b, i);
         rss.add(w * e * e);
-        const double yc = s.y[i] - ybar;
+        const double yc = s.y[i] - tc;
         tss.add(w * yc * yc);
     }
     f->rss = rss.value();
+    if (f->rss < 0) f->rss = 0;
     f->tss = tss.value();
     // Standardized coefficients: b times the ratio of the regressor's to
     // the outcome's standard deviation.
@@ -153,42 +221,55 @@ int ols(EstSample &s, Fit *f) {
     return 0;
 }
 
-void statistics(const EstSample &s, Fit *f) {
+// centred: the model has a constant, or its total sum of squares is taken
+// about the mean all the same (tsscons, hascons).
+void statistics(const EstSample &s, const FitOpts &o, bool robust, bool centred, Fit *f) {
     const double N = s.n_eff;
-    const int c = s.has_cons ? 1 : 0;
-    f->df_r = N - f->rank;
+    const bool absorb = o.absorb_var > 0;
+    const int c = centred ? 1 : 0;
+    if (o.dof > 0) f->df_r = o.dof;
+    else f->df_r = o.mse1 ? N : N - f->rank;
+    if (absorb && o.dof <= 0 && !(robust && o.fe)) f->df_r -= f->n_groups - 1;
     f->df_m = f->rank - c;
-    if (f->df_m == 0) {
+    if (absorb) {
+        f->mss = o.fe ? f->yy - f->rss : f->tss - f->rss;
+        if (f->mss < 0) f->mss = 0;
+    } else if (f->df_m == 0 && s.has_cons) {
         f->mss = 0;
         f->rss = f->tss;
     } else {
+        // A fit without a constant can do worse than the mean (tsscons):
+        // the model sum of squares is then 0, but the residual one stays
+        // the true one, which the variance rests on.
         f->mss = f->tss - f->rss;
-        if (f->mss < 0) {
-            f->mss = 0;
-            f->rss = f->tss;
-        }
+        if (f->mss < 0) f->mss = 0;
     }
     // No residual degrees of freedom leave the variance unknown, not zero.
-    f->mse = f->df_r > 0 ? f->rss / f->df_r : system_missing;
-    f->r2 = f->tss > 0 ? 1 - f->rss / f->tss : system_missing;
+    if (o.mse1) f->mse = 1;
+    else f->mse = f->df_r > 0 ? f->rss / f->df_r : system_missing;
+    if (absorb && o.fe) f->r2 = f->mss > 0 ? 1 - f->rss / (f->rss + f->mss) : system_missing;
+    else f->r2 = f->tss > 0 ? 1 - f->rss / f->tss : system_missing;
     if (f->r2 < 0) f->r2 = system_missing;
+    const double model_ss = absorb && f->n_groups > 1 ? f->yy - f->rss : f->mss;
     if (f->df_m == 0) f->F = 0;
-    else f->F = f->mse > 0 && f->mse < system_missing ? f->mss / f->df_m / f->mse : system_missing;
+    else f->F = f->mse > 0 && f->mse < system_missing ? model_ss / f->df_m / f->mse : system_missing;
+    if (f->F < 0) f->F = system_missing;
     f->r2_a = f->r2 < system_missing && f->df_r > 0 ? 1 - (1 - f->r2) * (N - c) / f->df_r : system_missing;
     const size_t kk = f->G.size();
     f->V.resize(kk);
     for (size_t i = 0; i < kk; ++i) f->V[i] = f->mse < system_missing ? f->mse * f->G[i] : system_missing;
 }
 
-// Scores of the sandwich: residuals (HC2, HC3: scaled by the leverage)
-// times the weight. Returns whether some leverage was exactly 1.
-bool robust_scores(const EstSample &s, const Fit &f, Hc hc, std::vector<double> *u) {
+// Scores of the sandwich: residuals (HC2, HC3: scaled by the leverage;
+// under absorb() minus the within-group residual) times the weight.
+// Returns whether some leverage was exactly 1.
+bool robust_scores(const EstSample &s, const Fit &f, Hc hc, bool absorb, std::vector<double> *u) {
     const size_t k = static_cast<size_t>(s.k);
     const size_t n = s.obs.size();
     bool undefined = false;
     u->resize(n);
     for (size_t i = 0; i < n; ++i) {
-        double e = residual(s, f.b, i);
+        double e = absorb ? -within_residual(s, f, i) : residual(s, f.b, i);
         if (hc != Hc::none) {
             const double *xi = &s.x[i * k];
             double h = 0;
@@ -206,9 +287,42 @@ bool robust_scores(const EstSample &s, const Fit &f, Hc hc, std::vector<double> 
     return undefined;
 }
 
-int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const char *clname, Hc hc, bool iv) {
+// The design of the sandwich under absorb(): the regressors as deviations
+// from their group means put back about the overall means, so that with
+// the constant's row of G (made from those means) each row's contribution
+// is the influence of the observation on the slopes and on the constant.
+// The groups stay only when they are the clusters too.
+EstSample within_design(const EstSample &s, const Fit &f, bool clustered) {
+    EstSample d = s;
+    const size_t k = static_cast<size_t>(s.k);
+    const size_t p = k - 1;
+    for (size_t i = 0; i < s.obs.size(); ++i) {
+        const size_t g = static_cast<size_t>(s.group[i]);
+        for (size_t j = 0; j < p; ++j) d.x[i * k + j] += f.mean_x[j] - f.gx[g * p + j];
+    }
+    if (!clustered) {
+        d.group.clear();
+        d.n_groups = 0;
+    }
+    return d;
+}
+
+struct PostInfo {
+    bool robust = false, iv = false;
+    const char *clname = "";
+    Hc hc = Hc::none;
+    const char *absvar = nullptr;   // absorbed variable's name, or null
+    const char *depname = nullptr;  // depname(): the name posted and shown
+};
+
+int post(const EstSample &s, const Fit &f, ParseRecord *rec, const PostInfo &pi) {
+    const bool robust = pi.robust, iv = pi.iv;
+    const char *clname = pi.clname;
+    const Hc hc = pi.hc;
     const int kind = iv ? EST_KIND_IVREGRESS : robust ? EST_KIND_REGRESS_ROBUST : EST_KIND_REGRESS;
     if (int rc = est_post(s, f.b, f.V, "regress", kind, rec)) return rc;
+    if (pi.depname)
+        if (int rc = est_put_macro("depvar", pi.depname)) return rc;
     const double N = s.n_eff;
     struct {
         const char *name;
@@ -224,12 +338,19 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const 
                          {"rank", static_cast<double>(f.rank)}};
     for (const auto &sc : scalars)
         if (int rc = est_put_scalar(sc.name, sc.v)) return rc;
+    if (pi.absvar) {
+        if (int rc = est_put_scalar("df_a", f.n_groups - 1)) return rc;
+        if (int rc = est_put_macro("absvar", pi.absvar)) return rc;
+        if (int rc = est_put_scalar("tss", f.tss)) return rc;
+    }
     // Two-stage fits have no likelihood.
     if (!iv) {
         if (f.rss > 0 && f.rss < system_missing)
             if (int rc = est_put_scalar("ll", -0.5 * N * (LN_2PI + std::log(f.rss / N) + 1))) return rc;
-        if (s.has_cons && f.tss > 0)
-            if (int rc = est_put_scalar("ll_0", -0.5 * N * (LN_2PI + std::log(f.tss / N) + 1))) return rc;
+        // The null model of an absorbed fit keeps the group means.
+        const double t0 = pi.absvar ? f.yy : f.tss;
+        if (s.has_cons && t0 > 0)
+            if (int rc = est_put_scalar("ll_0", -0.5 * N * (LN_2PI + std::log(t0 / N) + 1))) return rc;
     }
     if (robust) {
         const char *vt = hc == Hc::hc2 ? "Robust HC2" : hc == Hc::hc3 ? "Robust HC3" : "Robust";
@@ -256,7 +377,7 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const 
 
 }  // namespace
 
-int regress_display(bool header, bool table, bool beta) {
+int regress_display(bool header, bool table, bool beta, const char *eform) {
     if (est_kind != EST_KIND_REGRESS && est_kind != EST_KIND_REGRESS_ROBUST && est_kind != EST_KIND_IVREGRESS)
         return error(301);
     char title[TITLE_SIZE] = {};
@@ -264,8 +385,10 @@ int regress_display(bool header, bool table, bool beta) {
     const bool iv = est_kind == EST_KIND_IVREGRESS;
     char vcetype[TITLE_SIZE] = {};
     eresult_get_macro("vcetype", vcetype, sizeof vcetype);
+    const bool absorbed = eresult_find("df_a") == RESULT_SCALAR;
     if (header) {
-        const int rc = vcetype[0] ? regress_short_header(title) : regress_anova_table(iv ? title : "");
+        const int rc = vcetype[0] || absorbed ? regress_short_header(title, absorbed)
+                                              : regress_anova_table(iv ? title : "");
         if (rc) return rc;
     }
     if (!table) return 0;
@@ -282,10 +405,45 @@ int regress_display(bool header, bool table, bool beta) {
             matrix_view_to_dense(&sv, betas.data());
         }
     }
-    const int rc = ok ? coeftab_show(false, true, "Coef.", beta ? betas.data() : nullptr) : error(301);
+    const bool ef = eform && eform[0];
+    const int rc = ok ? coeftab_show(ef, true, ef ? eform : "Coef.", beta ? betas.data() : nullptr) : error(301);
     matrix_namespace = saved;
     return rc;
 }
+
+namespace {
+
+// hascons: whether the regressors span the appended constant, found by
+// sweeping the raw cross products with the constant last. When they do, the
+// constant's column leaves the design.
+int hascons_check(EstSample *s, bool *spanned) {
+    const int k = s->k;
+    std::vector<double> A;
+    est_sample_xtx(*s, &A);
+    const int saved_mode = sweep_order_mode;
+    sweep_order_mode = 0;
+    const int rc = sweep_invert_ld(A.data(), k, 0, k - 1, nullptr, -1);
+    sweep_order_mode = saved_mode;
+    if (rc) return rc;
+    const size_t kk = static_cast<size_t>(k);
+    *spanned = A[(kk - 1) * kk + kk - 1] == 0.0;
+    if (!*spanned) return 0;
+    std::vector<double> x;
+    x.reserve(s->obs.size() * (kk - 1));
+    for (size_t i = 0; i < s->obs.size(); ++i) x.insert(x.end(), &s->x[i * kk], &s->x[i * kk] + kk - 1);
+    s->x.swap(x);
+    s->names.pop_back();
+    s->omitted.pop_back();
+    s->k = k - 1;
+    s->has_cons = false;
+    return 0;
+}
+
+constexpr int EFORM_SIZE = 12;       // an eform() title of at most 11 characters
+constexpr int DEPNAME_SIZE = 210;
+constexpr double DOF_LIMIT = 2147483647.0;
+
+}  // namespace
 
 int regress_cmd(int) {
     rresult_reset();
@@ -315,29 +473,62 @@ int regress_cmd(int) {
     const bool table = opt_switch(&cmd_tok, rec, "table", 3, 1) == 1;
     const bool beta = opt_switch(&cmd_tok, rec, "beta", 1, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    // A longer title is left unread and so reported as incorrectly given.
+    char eform[EFORM_SIZE] = {};
+    opt_words(&cmd_tok, rec, "eform", 2, eform, sizeof eform, EFORM_SIZE);
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return regress_display(header, table, beta);
+        return regress_display(header, table, beta, eform);
     }
-    const bool cons = opt_switch(&cmd_tok, rec, "constant", 1, 1) == 1;
+    FitOpts fo;
+    double dof = 0;
+    if (opt_numbers(&cmd_tok, rec, "dof", 3, &dof, 1, true) == 1) {
+        if (!(dof > 0 && dof < DOF_LIMIT)) return error(198);
+        fo.dof = std::trunc(dof);
+        if (fo.dof < 1) return error(198);
+    }
+    bool cons = opt_switch(&cmd_tok, rec, "constant", 1, 1) == 1;
+    fo.hascons = opt_switch(&cmd_tok, rec, "hascons", 1, 0) == 1;
+    fo.mse1 = opt_switch(&cmd_tok, rec, "mse1", 2, 0) == 1;
+    fo.tsscons = opt_switch(&cmd_tok, rec, "tsscons", 7, 0) == 1;
+    if (rec->nvars < 2 && !cons) return error(102);
+    if (fo.hascons) cons = true;
+    char depname[DEPNAME_SIZE] = {};
+    opt_words(&cmd_tok, rec, "depname", 3, depname, sizeof depname, 1);
     bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
     int32_t clvar = 0;
     const bool had_cluster = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
+    std::string score_name;
+    if (int rc = score_var_option(&cmd_tok, rec, 5, &score_name)) return rc;
     Hc hc = Hc::none;
+    bool hc2 = false, hc3 = false;
     if (!had_cluster && !ivg.present) {
-        if (opt_switch(&cmd_tok, rec, "hc2", 3, 0) == 1) hc = Hc::hc2;
-        else if (opt_switch(&cmd_tok, rec, "hc3", 3, 0) == 1) hc = Hc::hc3;
+        hc2 = opt_switch(&cmd_tok, rec, "hc2", 3, 0) == 1;
+        hc3 = opt_switch(&cmd_tok, rec, "hc3", 3, 0) == 1;
+        hc = hc2 ? Hc::hc2 : hc3 ? Hc::hc3 : Hc::none;
     }
     int vce_hc = 0;
     if (int rc = robust_vce_option(&cmd_tok, rec, !ivg.present, &robust, &clvar, &vce_hc)) return rc;
-    if (vce_hc) hc = vce_hc == 2 ? Hc::hc2 : Hc::hc3;
+    if (vce_hc && hc == Hc::none) hc = vce_hc == 2 ? Hc::hc2 : Hc::hc3;
     const bool clustered = had_cluster || clvar > 0;
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (clustered && beta) return error_in_context("options vce(cluster clustvar) and beta", 184, false);
+    int32_t absvar = 0;
+    if (opt_varlist(&cmd_tok, rec, "absorb", 1, &absvar, 1) == 1) {
+        fo.absorb_var = absvar;
+        fo.fe = opt_switch(&cmd_tok, rec, "fe", 2, 0) == 1;
+        if (!cons) return error_in_context("options absorb() and noconstant", 184, false);
+        if (fo.hascons) return error_in_context("option absorb() not allowed", 101, false);
+        if (hc == Hc::hc2) return error_in_context("options absorb() and hc2", 184, false);
+        if (hc == Hc::hc3) return error_in_context("options absorb() and hc3", 184, false);
+        if (beta) return error_in_context("options absorb() and beta", 184, false);
+        if (clustered && clvar != absvar)
+            return error_in_context("options absorb() and cluster() with different variables", 184, false);
+        if (ivg.present) return error_in_context("option absorb() not allowed", 101, false);
+    }
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (beta && ivg.present) return error(198);
     // Sampling weights have no model-based variance.
     robust = robust || clustered || hc != Hc::none || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
-    if (rec->nvars < 2 && !cons) return error(102);
     // The sandwich treats importance weights as analytic ones.
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) rec->weight_kind = WEIGHT_AW;
 
@@ -346,9 +537,22 @@ int regress_cmd(int) {
         if (int rc = ivregress_group_count(ivg, &n_group)) return rc;
     if (ivg.present && rec->nvars - 1 - n_group < 1) return error(198);
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return rc;
+    // Under absorb() the sample's groups are the absorbed categories (the
+    // clusters can only be the same variable).
+    const int group_var = fo.absorb_var > 0 ? fo.absorb_var : clustered ? clvar : 0;
+    if (int rc = est_sample_build(rec, 1, cons, group_var, &s)) return rc;
+    bool hascons_false = false;
+    if (fo.hascons && !ivg.present && s.k > 1) {
+        bool spanned = false;
+        if (int rc = hascons_check(&s, &spanned)) return rc;
+        hascons_false = !spanned;
+    }
+    // The total sum of squares is about the mean with a constant, one the
+    // regressors span, or under tsscons.
+    const bool centred = s.has_cons || fo.tsscons || (fo.hascons && !hascons_false);
     Fit f;
     IvFit ivf;
+    const bool absorb = fo.absorb_var > 0;
     if (ivg.present) {
         if (int rc = ivregress_fit(&s, n_group, &ivf)) return rc;
         f.b = ivf.b, f.G = ivf.G, f.V = ivf.V;
@@ -356,30 +560,55 @@ int regress_cmd(int) {
         f.df_r = ivf.df_r, f.df_m = ivf.df_m, f.r2 = ivf.r2, f.r2_a = ivf.r2_a, f.F = ivf.F;
         f.rank = ivf.rank;
     } else {
-        if (int rc = ols(s, &f)) return rc;
-        statistics(s, &f);
+        if (int rc = ols(s, &f, absorb, centred)) return rc;
+        statistics(s, fo, robust, centred, &f);
     }
-    if (robust) {
-        std::vector<double> u;
-        RobustSpec spec;
-        spec.factor_zero = robust_scores(s, f, hc, &u);
-        spec.factor_one = hc != Hc::none;
-        spec.n_params = f.rank;
-        spec.cluster_dof_adj = true;
-        robust_variance(ivg.present ? ivf.projected : s, u, f.G, &spec, &f.V);
-        f.df_r = spec.df_r;
-        if (f.df_m == 0) {
-            f.F = 0;
-        } else {
-            double W = 0;
-            int rank = 0;
-            wald_test_model(f.b.data(), f.V.data(), s.k, s.has_cons, &W, &rank);
-            f.df_m = rank;
-            f.F = rank > 0 && W < system_missing ? W / rank : system_missing;
+    std::vector<double> u;
+    if (robust || !score_name.empty()) {
+        const bool undefined = robust_scores(s, f, robust ? hc : Hc::none, absorb, &u);
+        if (robust) {
+            RobustSpec spec;
+            spec.factor_zero = undefined;
+            spec.factor_one = hc != Hc::none;
+            spec.n_params = f.rank;
+            spec.cluster_dof_adj = true;
+            if (absorb) {
+                spec.n_groups = f.n_groups;
+                spec.groups_nested = fo.fe;
+            }
+            if (ivg.present) robust_variance(ivf.projected, u, f.G, &spec, &f.V);
+            else if (absorb) robust_variance(within_design(s, f, clustered), u, f.G, &spec, &f.V);
+            else robust_variance(s, u, f.G, &spec, &f.V);
+            f.df_r = spec.df_r;
+            if (f.df_m == 0) {
+                f.F = 0;
+            } else {
+                double W = 0;
+                int rank = 0;
+                wald_test_model(f.b.data(), f.V.data(), s.k, s.has_cons || fo.tsscons, &W, &rank);
+                f.df_m = rank;
+                f.F = rank > 0 && W < system_missing ? W / rank : system_missing;
+            }
         }
     }
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-    if (int rc = post(s, f, rec, robust, clname, hc, ivg.present)) return rc;
-    return regress_display(header, table, beta);
+    char abname[NAME_TEXT_SIZE] = {};
+    if (absorb) std::snprintf(abname, sizeof abname, "%s", tsop_var_name(nullptr, fo.absorb_var));
+    PostInfo pi;
+    pi.robust = robust;
+    pi.iv = ivg.present;
+    pi.clname = clname;
+    pi.hc = hc;
+    pi.absvar = absorb ? abname : nullptr;
+    pi.depname = depname[0] ? depname : nullptr;
+    if (int rc = post(s, f, rec, pi)) return rc;
+    if (!score_name.empty())
+        if (int rc = score_var_store(score_name, s, u, true)) return rc;
+    if (hascons_false) {
+        out_class = OUT_TEXT;
+        out_text("(note: hascons false)");
+        out_newline();
+    }
+    return regress_display(header, table, beta, eform);
 }

@@ -1,0 +1,40 @@
+* The regression options that change the output and the errors of the
+* fitting options.
+insheet using mtcars.csv, clear
+regress mpg wt hp, absorb(carb)
+regress mpg wt hp, absorb(carb) cluster(carb) fe
+* A named score variable: y - x'b, and under absorb() x'b - y within the
+* categories; "." outside the sample.
+regress mpg wt hp in 1/20, score(s1)
+predict double r1, residuals
+assert reldif(s1, r1) < 1e-12 if _n <= 20
+assert s1 == . if _n > 20
+display e(scorevars)
+regress mpg wt hp, absorb(carb) score(s2)
+quietly regress mpg wt hp i.carb
+predict double r2, residuals
+assert reldif(s2, -r2) < 1e-9
+regress mpg wt hp [aweight=disp], robust score(s3)
+predict double r3, residuals
+assert reldif(s3, r3) < 1e-12
+regress mpg wt hp, score(s1)
+regress mpg wt hp, eform(exp b) notable
+regress, eform(exp b) noheader
+regress mpg wt hp, eform(abcdefghijk) noheader
+regress mpg wt hp, eform(abcdefghijkl)
+regress mpg wt hp, depname(miles) noheader
+display e(depvar)
+gen c4 = cyl == 4
+gen c6 = cyl == 6
+regress mpg wt c4 c6, hascons noheader
+foreach d in 0 2147483647 3e9 -1 {
+	capture noisily regress mpg wt hp, dof(`d')
+}
+regress mpg wt hp, dof(2147483646) noheader
+display e(df_r)
+foreach o in "absorb(carb) noconstant" "absorb(carb) hascons" "absorb(carb) hc2" "absorb(carb) hc3" "absorb(carb) beta" "absorb(carb) cluster(cyl)" "absorb(carb) robust" "absorb(carb) cluster(carb)" "hc2 cluster(cyl)" {
+	capture noisily quietly regress mpg wt hp, `o'
+	display "`o': " _rc
+}
+capture noisily regress mpg wt hp (wt disp drat), absorb(carb)
+display _rc
