@@ -23,6 +23,7 @@
 #include "engine/stats/ml_maximize.h"
 #include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
+#include "engine/stats/score_vars.h"
 #include "engine/stats/wald_test.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
@@ -260,7 +261,10 @@ int logit_cmd(int mode) {
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
+    const int robust_opt = opt_switch(&cmd_tok, rec, "robust", 1, 2);
+    if (robust_opt == 0 && rec->has_weight && rec->weight_kind == WEIGHT_PW)
+        return err_line("may not specify norobust with pweights", 403);
+    bool robust = robust_opt == 1;
     int hc = 0;
     if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
     const bool clustered = clvar > 0;
@@ -271,6 +275,8 @@ int logit_cmd(int mode) {
     MaximizeOpts o;
     if (int rc = maximize_opts_parse(&cmd_tok, rec, &o, 3)) return rc;
     const bool asis = opt_switch(&cmd_tok, rec, "asis", 4, 0) == 1;
+    std::string score_name;
+    if (int rc = score_var_option(&cmd_tok, rec, 2, &score_name)) return rc;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
@@ -332,14 +338,16 @@ int logit_cmd(int mode) {
     if (o.state == ML_STATE_NOT_CONCAVE)
         for (int j = 0; j < s.k; ++j) H[static_cast<size_t>(j) * static_cast<size_t>(s.k) + static_cast<size_t>(j)] = 0;
     std::vector<double> V = H;
+    std::vector<double> u;
+    if (robust || !score_name.empty()) binary_scores(&m, b.data(), &u);
     if (robust) {
-        std::vector<double> u;
-        binary_scores(&m, b.data(), &u);
         RobustSpec spec;
         robust_variance(s, u, H, &spec, &V);
     }
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
     if (int rc = post(s, o, m, b, V, rec, robust, clname, o.offset_var, mean_off == 0, layout)) return rc;
+    if (!score_name.empty())
+        if (int rc = score_var_store(score_name, s, u, true)) return rc;
     return display(logit, odds, coef);
 }

@@ -495,7 +495,10 @@ int regress_cmd(int) {
     if (fo.hascons) cons = true;
     char depname[DEPNAME_SIZE] = {};
     opt_words(&cmd_tok, rec, "depname", 3, depname, sizeof depname, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
+    const int robust_opt = opt_switch(&cmd_tok, rec, "robust", 1, 2);
+    if (robust_opt == 0 && rec->has_weight && rec->weight_kind == WEIGHT_PW)
+        return err_line("may not specify norobust with pweights", 403);
+    bool robust = robust_opt == 1;
     int32_t clvar = 0;
     const bool had_cluster = opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1) == 1;
     std::string score_name;

@@ -38,3 +38,14 @@ foreach o in "absorb(carb) noconstant" "absorb(carb) hascons" "absorb(carb) hc2"
 }
 capture noisily regress mpg wt hp (wt disp drat), absorb(carb)
 display _rc
+* norobust cannot undo the sandwich of sampling weights.
+capture noisily regress mpg wt [pweight=disp], norobust
+display _rc
+capture noisily logit am wt [pweight=disp], norobust
+display _rc
+* Scores of logit: y - p in the sample, "." outside it, unweighted.
+quietly logit am wt in 1/24 [fweight=gear], score(ls)
+predict double p in 1/24, pr
+assert reldif(ls, am - p) < 1e-12 if _n <= 24
+assert ls == . if _n > 24
+capture noisily logit am wt, score(ls)

@@ -1,6 +1,7 @@
-# Reference values for regression with absorbed categories and the options
-# that change the fit (hascons, tsscons, mse1, dof), made once with R (lm,
-# sandwich) and kept beside them: Rscript make_absorb_refs.R
+# Reference values for regression with absorbed categories, the options
+# that change the fit (hascons, tsscons, mse1, dof) and the score variables
+# of logit and probit, made once with R (lm, glm, sandwich) and kept beside
+# them: Rscript make_option_refs.R
 suppressMessages(library(sandwich))
 out <- character()
 put <- function(name, x) out <<- c(out, sprintf("scalar %s = %.17g", name, x))
@@ -57,4 +58,16 @@ X <- model.matrix(o)
 put("mse1_se_wt", sqrt(diag(solve(crossprod(X))))[2])
 put("dof_se_wt", se(vcov(o), "wt") * sqrt((N - 3) / 20))
 
-writeLines(out, "absorb_refs.txt")
+# Scores of logit and probit: the derivative of each observation's log
+# likelihood by its linear predictor.
+g <- glm(am ~ wt + hp, family = binomial, data = d)
+sl <- d$am - fitted(g)
+pg <- glm(am ~ wt, family = binomial(link = "probit"), data = d)
+xb <- predict(pg)
+sp <- ifelse(d$am == 1, dnorm(xb) / pnorm(xb), -dnorm(xb) / pnorm(-xb))
+for (i in 1:4) {
+  put(paste0("sc_l", i), sl[i])
+  put(paste0("sc_p", i), sp[i])
+}
+
+writeLines(out, "option_refs.txt")

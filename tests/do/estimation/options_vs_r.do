@@ -1,7 +1,8 @@
-* Absorbed categories and the options that change the fit, against R (lm
-* with one indicator per category, sandwich); the reference values come
-* from make_absorb_refs.R.
-quietly run absorb_refs.txt
+* Absorbed categories, the options that change the fit and the score
+* variables of logit and probit, against R (lm with one indicator per
+* category, glm, sandwich); the reference values come from
+* make_option_refs.R.
+quietly run option_refs.txt
 insheet using mtcars.csv, clear
 program define close
 	args a b
@@ -60,3 +61,9 @@ assert e(df_r) == 32 & e(rmse) == 1
 quietly regress mpg wt hp, dof(20.7)
 close _se[wt] dof_se_wt
 assert e(df_r) == 20
+quietly logit am wt hp, score(sl)
+quietly probit am wt, score(sp)
+forvalues i = 1/4 {
+	close sl[`i'] sc_l`i'
+	close sp[`i'] sc_p`i'
+}
