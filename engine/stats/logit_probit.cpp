@@ -294,18 +294,23 @@ int logit_cmd(int mode) {
         (s.y[i] != 0 ? n_pos : n_neg) += w;
     }
     if (n_pos == 0 || n_neg == 0) return outcome_does_not_vary();
+    std::vector<PerfectRule> rules;
     if (!asis) {
-        if (int rc = perfect_prediction_rules(&s)) return rc;
+        if (int rc = perfect_prediction_rules(&s, &rules)) return rc;
         n_pos = n_neg = 0;
         for (size_t i = 0; i < s.y.size(); ++i) (s.y[i] != 0 ? n_pos : n_neg) += s.w.empty() ? 1.0 : s.w[i];
     }
-    if (o.log) {
-        // The collinearity notes stand apart from the iteration log.
-        est_sample_collinear(&s, true);
-        out_newline();
-    } else {
-        est_sample_collinear(&s, true);
-    }
+    const std::vector<std::string> before = s.names;
+    est_sample_collinear(&s, true);
+    // The collinearity notes stand apart from the iteration log.
+    if (o.log) out_newline();
+    for (const std::string &nm : before)
+        if (std::find(s.names.begin(), s.names.end(), nm) == s.names.end()) {
+            PerfectRule r;
+            r.name = nm;
+            r.type = PERFECT_RULE_COLLINEAR;
+            rules.push_back(r);
+        }
     crit_name_pseudo(&o, robust);
     double mean_off = 0;
     if (!s.offset.empty()) {
@@ -347,6 +352,7 @@ int logit_cmd(int mode) {
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
     if (int rc = post(s, o, m, b, V, rec, robust, clname, o.offset_var, mean_off == 0, layout)) return rc;
+    if (int rc = perfect_rules_post(rules)) return rc;
     if (!score_name.empty())
         if (int rc = score_var_store(score_name, s, u, true)) return rc;
     return display(logit, odds, coef);

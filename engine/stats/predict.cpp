@@ -29,6 +29,8 @@
 #include "engine/stats/ordered_models.h"
 #include "engine/stats/ancillary_predict.h"
 #include "engine/stats/censored_normal.h"
+#include "engine/stats/perfect_prediction.h"
+#include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -58,6 +60,8 @@ constexpr Choice CHOICES[] = {{"xb", 2, Stat::xb, "Linear prediction"},
                               {"rstudent", 4, Stat::rstudent, "Studentized residuals"}};
 
 constexpr int NAME_TEXT_SIZE = 130;
+// The linear prediction of an observation that a rule decides.
+constexpr double RULE_DECIDED_XB = 1e37;
 
 int not_allowed(const char *what) {
     char line[200];
@@ -93,12 +97,47 @@ int predict_cmd(int) {
             ++chosen;
         }
     const bool use_offset = opt_switch(&cmd_tok, rec, "offset", 3, 1) == 1;
+    const bool with_label = opt_switch(&cmd_tok, rec, "label", 3, 1) == 1;
+    // Observations that a perfect-prediction rule took out of the fit get
+    // no prediction, or with rules the outcome the rule decides; asif
+    // predicts from the model for them all.
+    bool asif = false, use_rules = false;
+    if (binary) {
+        asif = opt_switch(&cmd_tok, rec, "asif", 1, 0) == 1;
+        if (!asif && stat != Stat::stdp) use_rules = opt_switch(&cmd_tok, rec, "rules", 2, 0) == 1;
+    }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (chosen > 1) return err_line("only one statistic may be specified", 198);
     if (binary && (stat == Stat::residuals || stat == Stat::hat || stat == Stat::cooksd ||
                    stat == Stat::rstandard || stat == Stat::rstudent || stat == Stat::stdr || stat == Stat::stdf))
         return not_allowed(chosen_name);
     if (regress && stat == Stat::pr) return not_allowed("pr");
+    // The formulas of these statistics hold only for unweighted fits.
+    char wtype[NAME_TEXT_SIZE] = {};
+    eresult_get_macro("wtype", wtype, sizeof wtype);
+    if (regress && wtype[0] && std::strcmp(wtype, "fweight") != 0 &&
+        (stat == Stat::stdr || stat == Stat::stdf || stat == Stat::rstandard || stat == Stat::rstudent ||
+         stat == Stat::cooksd))
+        return error(135);
+    std::vector<PerfectRule> rules;
+    if (binary && !asif) {
+        std::vector<PerfectRule> all;
+        perfect_rules_read(&all);
+        for (PerfectRule &r : all) {
+            if (r.type == PERFECT_RULE_COLLINEAR) continue;
+            r.dropped = var_find(r.name.c_str());
+            if (r.dropped > 0) {
+                rules.push_back(r);
+                continue;
+            }
+            char buf[FMT_RESULT_MAX + 1];
+            std::string v = format_number_to(buf, "%9.0g", r.value);
+            v.erase(0, v.find_first_not_of(' '));
+            out_class = OUT_TEXT;
+            out_text(("(note: assuming " + r.name + " == " + v + ")").c_str());
+            out_newline();
+        }
+    }
 
     std::vector<double> b, V, G;
     int r = 0, k = 0, rv = 0, cv = 0;
@@ -160,6 +199,21 @@ int predict_cmd(int) {
                 const double o = dsa_get_num(dsa_current, offset_var, i);
                 ok = !num_is_missing_or_nan(o);
                 xb += o;
+            }
+            for (const PerfectRule &r : rules) {
+                if (!ok) break;
+                // r.dropped holds the rule's variable here.
+                const double v = dsa_get_num(dsa_current, r.dropped, i);
+                if (v == r.value) continue;
+                if (!use_rules || num_is_missing_or_nan(v)) {
+                    ok = false;
+                    break;
+                }
+                const bool up = r.type == PERFECT_RULE_AWAY ? r.outcome == 1
+                                : r.type == PERFECT_RULE_ABOVE ? v > r.value
+                                                               : v < r.value;
+                xb = up ? RULE_DECIDED_XB : -RULE_DECIDED_XB;
+                break;
             }
             auto quad = [&](const std::vector<double> &M) {
                 double q = 0;
@@ -225,7 +279,7 @@ int predict_cmd(int) {
     }
     if (int rc = cond_eval_take()) return error(rc);
     int truncated = 0;
-    var_label_set(nv, label, &truncated);
+    if (with_label) var_label_set(nv, label, &truncated);
     predict_note_missing(nmiss);
     return 0;
 }
