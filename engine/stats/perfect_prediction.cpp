@@ -176,7 +176,8 @@ int perfect_prediction_rules(EstSample *s, std::vector<PerfectRule> *rules) {
     return 0;
 }
 
-int perfect_rules_post(const std::vector<PerfectRule> &rules) {
+int perfect_rules_post(const std::vector<PerfectRule> &rules, bool eresult) {
+    const int ns = eresult ? MATNS_E : MATNS_R;
     const size_t n = rules.empty() ? 1 : rules.size();
     std::vector<double> m(n * RULE_COLUMNS, 0.0);
     Stripe rows(n), cols(RULE_COLUMNS);
@@ -191,13 +192,13 @@ int perfect_rules_post(const std::vector<PerfectRule> &rules) {
     if (rules.empty()) rows[0].name = "r1";
     for (size_t j = 0; j < RULE_COLUMNS; ++j) cols[j].name = "c" + std::to_string(j + 1);
     const int saved = matrix_namespace;
-    matrix_namespace = MATNS_E;
+    matrix_namespace = ns;
     const bool ok = matrix_put_dense(RULES_MATRIX, m.data(), static_cast<int>(n), static_cast<int>(RULE_COLUMNS)) != nullptr &&
-                    stripe_put(RULES_MATRIX, matrix_rowstripe_type(MATNS_E), rows) == 0 &&
-                    stripe_put(RULES_MATRIX, matrix_colstripe_type(MATNS_E), cols) == 0;
+                    stripe_put(RULES_MATRIX, matrix_rowstripe_type(ns), rows) == 0 &&
+                    stripe_put(RULES_MATRIX, matrix_colstripe_type(ns), cols) == 0;
     matrix_namespace = saved;
     if (ok) return 0;
-    est_clear_all();
+    if (eresult) est_clear_all();
     return error(950);
 }
 

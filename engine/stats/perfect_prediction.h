@@ -39,8 +39,9 @@ constexpr int PERFECT_RULE_COLLINEAR = 4;
 // remain. The rules applied are appended to rules when given.
 int perfect_prediction_rules(EstSample *s, std::vector<PerfectRule> *rules = nullptr);
 
-// e(rules) from rules. 0 or 950 (results cleared).
-int perfect_rules_post(const std::vector<PerfectRule> &rules);
+// e(rules) from rules, or r(rules) when eresult is false. 0 or 950 (e()
+// results cleared).
+int perfect_rules_post(const std::vector<PerfectRule> &rules, bool eresult = true);
 
 // The rules of e(rules) (none when absent or a row of zeros).
 void perfect_rules_read(std::vector<PerfectRule> *rules);

@@ -1,7 +1,8 @@
 # Reference values for regression with absorbed categories, the options
-# that change the fit (hascons, tsscons, mse1, dof) and the score variables
-# of logit and probit, made once with R (lm, glm, sandwich) and kept beside
-# them: Rscript make_option_refs.R
+# that change the fit (hascons, tsscons, mse1, dof), the score variables
+# of logit and probit and the outcome tables of _rmcoll, made once with R
+# (lm, glm, sandwich, nnet, MASS) and kept beside them:
+# Rscript make_option_refs.R
 suppressMessages(library(sandwich))
 out <- character()
 put <- function(name, x) out <<- c(out, sprintf("scalar %s = %.17g", name, x))
@@ -69,5 +70,22 @@ for (i in 1:4) {
   put(paste0("sc_l", i), sl[i])
   put(paste0("sc_p", i), sp[i])
 }
+
+# Constant-only multinomial and ordered models, the outcome tables of
+# _rmcoll: gear as the multinomial outcome (base: the most frequent, 3),
+# carb as the ordered one.
+# The log likelihoods come from the fitted models; the starting values in
+# closed form (the fitted ones agree only to the fits' own tolerance).
+suppressMessages(library(nnet)); suppressMessages(library(MASS))
+mn <- multinom(factor(gear) ~ 1, data = d, trace = FALSE)
+put("ml_ll0", as.numeric(logLik(mn)))
+fg <- table(d$gear)
+put("ml_b1", log(fg[["4"]] / fg[["3"]]))
+put("ml_b2", log(fg[["5"]] / fg[["3"]]))
+ol <- polr(factor(carb) ~ 1, data = d)
+put("ol_ll0", as.numeric(logLik(ol)))
+P <- cumsum(table(d$carb))[1:5] / nrow(d)
+for (j in 1:5) put(paste0("ol_cut", j), qlogis(P[j]))
+for (j in 1:5) put(paste0("op_cut", j), qnorm(P[j]))
 
 writeLines(out, "option_refs.txt")

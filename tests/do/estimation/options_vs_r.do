@@ -1,7 +1,7 @@
-* Absorbed categories, the options that change the fit and the score
-* variables of logit and probit, against R (lm with one indicator per
-* category, glm, sandwich); the reference values come from
-* make_option_refs.R.
+* Absorbed categories, the options that change the fit, the score
+* variables of logit and probit and _rmcoll's outcome tables, against R
+* (lm with one indicator per category, glm, sandwich, nnet, MASS); the
+* reference values come from make_option_refs.R.
 quietly run option_refs.txt
 insheet using mtcars.csv, clear
 program define close
@@ -66,4 +66,22 @@ quietly probit am wt, score(sp)
 forvalues i = 1/4 {
 	close sl[`i'] sc_l`i'
 	close sp[`i'] sc_p`i'
+}
+* The constant-only models of _rmcoll's outcome tables.
+_rmcoll gear wt hp, mlogit
+close r(ll_0) ml_ll0
+matrix b0 = r(b0)
+close b0[1,1] ml_b1
+close b0[1,2] ml_b2
+assert r(baseout) == 3 & r(ibaseout) == 1 & r(k_out) == 3
+_rmcoll carb wt, ologit
+close r(ll_0) ol_ll0
+matrix c0 = r(b0)
+forvalues j = 1/5 {
+	close c0[1,`j'] ol_cut`j'
+}
+_rmcoll carb wt, oprobit
+matrix c0 = r(b0)
+forvalues j = 1/5 {
+	close c0[1,`j'] op_cut`j'
 }
