@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "engine/data/dsa_cells.h"
@@ -86,8 +87,23 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         const TsOp *op = parse_var_tsop(rec, j);
         if (op == nullptr || tsop_empty(op)) direct[static_cast<size_t>(j)] = parse_var_index(rec, j);
     }
+    // Double columns are read straight from the row: the common case of a
+    // large fit, where a call per cell would cost more than the fit.
+    std::vector<int32_t> dbl_off(static_cast<size_t>(ncols), -1);
+    for (int j = 0; j < ncols && !toc; ++j) {
+        const int v = direct[static_cast<size_t>(j)];
+        if (v > 0 && dsa_current->typ[v - 1] == ST_DOUBLE)
+            dbl_off[static_cast<size_t>(j)] = static_cast<int32_t>(dsa_current->off[v - 1]);
+    }
+    const unsigned char *row_at = nullptr;
     auto value = [&](int j, int obs) {
         if (toc) return fv_column_value(*toc, j, obs, false);
+        const int32_t off = dbl_off[static_cast<size_t>(j)];
+        if (off >= 0) {
+            double d;
+            std::memcpy(&d, row_at + off, sizeof d);
+            return d;
+        }
         const int v = direct[static_cast<size_t>(j)];
         return v > 0 ? dsa_get_num(dsa_current, v, obs) : parse_var_value(rec, j, obs);
     };
@@ -104,6 +120,7 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
     for (int i = rec->in_first; i <= last; ++i) {
         if (break_poll(&counter) && out_break) return out_break;
         if (rec->has_if && !ifpgm_true(rec, i)) continue;
+        row_at = dsa_row_ptr(dsa_current, static_cast<uint32_t>(i));
         const double y = value(0, i);
         if (missing(y)) continue;
         bool skip = false;
@@ -281,8 +298,13 @@ int est_post(const EstSample &s, const std::vector<double> &b, const std::vector
     const int marker = var_find(EST_SAMPLE_VAR);
     // The marker outlives the command.
     if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
-    for (int i = 1; i <= cur_N; ++i) dsa_set_num(dsa_current, marker, i, 0.0);
-    for (int32_t i : s.obs) dsa_set_num(dsa_current, marker, i, 1.0);
+    // The marker is a byte variable: its cells take 0 and 1 as they are.
+    size_t next = 0;
+    for (int i = 1; i <= cur_N; ++i) {
+        const bool in = next < s.obs.size() && s.obs[next] == i;
+        next += in;
+        dsa_set_byte(dsa_current, marker, i, in ? 1 : 0);
+    }
 
     const int saved_ns = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;

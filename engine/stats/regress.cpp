@@ -111,51 +111,120 @@ void group_means(const EstSample &s, Fit *f) {
 // absorbing); the constant's row and column of G follow from the overall
 // means. tss_mean takes the total sum of squares about the mean even
 // without a fitted constant.
+// Sums over rows in blocks: plain sums within a block of at most
+// SUM_BLOCK rows, compensated sums of the block totals, so that long sums
+// keep their accuracy without paying for compensation on every row.
+constexpr size_t SUM_BLOCK = 256;
+// Rows whose mean shifts the data before the cross products are summed.
+constexpr size_t SHIFT_ROWS = 64;
+
+struct BlockSums {
+    std::vector<double> part;
+    std::vector<CompSum> total;
+    explicit BlockSums(size_t n) : part(n, 0.0), total(n) {}
+    void fold() {
+        for (size_t j = 0; j < part.size(); ++j) {
+            total[j].add(part[j]);
+            part[j] = 0;
+        }
+    }
+    double value(size_t j) const { return total[j].value(); }
+};
+
+// The weighted sums and cross products of the regressors and y (y last)
+// in one pass, about a shift near their means: the sum of weights, the
+// means, and the cross products about the means (centred) or about zero.
+void moments(const EstSample &s, size_t p, bool centred, double *W, std::vector<double> *mean,
+             std::vector<double> *C) {
+    const size_t k = static_cast<size_t>(s.k);
+    const size_t n = s.obs.size();
+    const size_t q = p + 1;
+    std::vector<double> c(q, 0.0);
+    const size_t m0 = n < SHIFT_ROWS ? n : SHIFT_ROWS;
+    for (size_t i = 0; i < m0; ++i) {
+        for (size_t j = 0; j < p; ++j) c[j] += s.x[i * k + j] / static_cast<double>(m0);
+        c[p] += s.y[i] / static_cast<double>(m0);
+    }
+    // Per block: the weight, the q shifted sums and the q*q cross products
+    // (upper triangle).
+    BlockSums acc(1 + q + q * q);
+    double *sw = &acc.part[0], *sz = &acc.part[1], *Q = &acc.part[1 + q];
+    std::vector<double> z(q);
+    for (size_t i = 0; i < n; ++i) {
+        const double w = wt(s, i);
+        const double *xi = &s.x[i * k];
+        for (size_t j = 0; j < p; ++j) z[j] = xi[j] - c[j];
+        z[p] = s.y[i] - c[p];
+        *sw += w;
+        for (size_t a = 0; a < q; ++a) {
+            const double wa = w * z[a];
+            sz[a] += wa;
+            double *Qa = &Q[a * q];
+            for (size_t b = a; b < q; ++b) Qa[b] += wa * z[b];
+        }
+        if ((i + 1) % SUM_BLOCK == 0) acc.fold();
+    }
+    acc.fold();
+    *W = acc.value(0);
+    mean->assign(q, 0.0);
+    C->assign(q * q, 0.0);
+    for (size_t a = 0; a < q; ++a) (*mean)[a] = c[a] + acc.value(1 + a) / *W;
+    for (size_t a = 0; a < q; ++a)
+        for (size_t b = a; b < q; ++b) {
+            const double sa = acc.value(1 + a), sb = acc.value(1 + b), Qab = acc.value(1 + q + a * q + b);
+            const double v = centred ? Qab - sa * sb / *W : Qab + c[a] * sb + c[b] * sa + *W * c[a] * c[b];
+            (*C)[a * q + b] = (*C)[b * q + a] = v;
+        }
+}
+
+// Least squares on the centred cross products (within absorbed groups when
+// absorbing); the constant's row and column of G follow from the overall
+// means. tss_mean takes the total sum of squares about the mean even
+// without a fitted constant.
 int ols(EstSample &s, Fit *f, bool absorb, bool tss_mean) {
     const size_t k = static_cast<size_t>(s.k);
     const size_t n = s.obs.size();
     const size_t p = s.has_cons ? k - 1 : k;
-    std::vector<CompSum> mx(p);
-    CompSum my, sw;
-    for (size_t i = 0; i < n; ++i) {
-        const double w = wt(s, i);
-        sw.add(w);
-        my.add(w * s.y[i]);
-        for (size_t j = 0; j < p; ++j) mx[j].add(w * s.x[i * k + j]);
-    }
-    f->W = sw.value();
+    std::vector<double> means, C;
+    moments(s, p, s.has_cons && !absorb, &f->W, &means, &C);
+    const size_t q = p + 1;
     std::vector<double> m(p, 0.0);
     double ybar = 0;
-    const double ymean = my.value() / f->W;
+    const double ymean = means[p];
     if (s.has_cons) {
         ybar = ymean;
-        for (size_t j = 0; j < p; ++j) m[j] = mx[j].value() / f->W;
+        for (size_t j = 0; j < p; ++j) m[j] = means[j];
     }
-    if (absorb) group_means(s, f);
-    f->mean_x.assign(p, 0.0);
-    for (size_t j = 0; j < p; ++j) f->mean_x[j] = mx[j].value() / f->W;
+    f->mean_x.assign(means.begin(), means.begin() + static_cast<long>(p));
     std::vector<double> A(p * p, 0.0), xy(p, 0.0);
-    std::vector<double> d(p);
-    CompSum yy;
-    for (size_t i = 0; i < n; ++i) {
-        const double w = wt(s, i);
-        const double *xi = &s.x[i * k];
-        const double *ci = m.data();
-        double yc = s.y[i] - ybar;
-        if (absorb) {
-            const size_t g = static_cast<size_t>(s.group[i]);
-            ci = &f->gx[g * p];
-            yc = s.y[i] - f->gy[g];
-        }
-        for (size_t j = 0; j < p; ++j) d[j] = xi[j] - ci[j];
-        yy.add(w * yc * yc);
+    if (!absorb) {
         for (size_t a = 0; a < p; ++a) {
-            const double wa = w * d[a];
-            xy[a] += wa * yc;
-            for (size_t c = a; c < p; ++c) A[a * p + c] += wa * d[c];
+            for (size_t c = 0; c < p; ++c) A[a * p + c] = C[a * q + c];
+            xy[a] = C[a * q + p];
         }
+        f->yy = C[p * q + p];
+    } else {
+        group_means(s, f);
+        std::vector<double> d(p);
+        BlockSums yy(1);
+        for (size_t i = 0; i < n; ++i) {
+            const double w = wt(s, i);
+            const double *xi = &s.x[i * k];
+            const size_t g = static_cast<size_t>(s.group[i]);
+            const double *ci = &f->gx[g * p];
+            const double yc = s.y[i] - f->gy[g];
+            for (size_t j = 0; j < p; ++j) d[j] = xi[j] - ci[j];
+            yy.part[0] += w * yc * yc;
+            for (size_t a = 0; a < p; ++a) {
+                const double wa = w * d[a];
+                xy[a] += wa * yc;
+                for (size_t c = a; c < p; ++c) A[a * p + c] += wa * d[c];
+            }
+            if ((i + 1) % SUM_BLOCK == 0) yy.fold();
+        }
+        yy.fold();
+        f->yy = yy.value(0);
     }
-    f->yy = yy.value();
     for (size_t a = 0; a < p; ++a)
         for (size_t c = 0; c < a; ++c) A[a * p + c] = A[c * p + a];
     std::vector<double> A_diag(p);
@@ -199,17 +268,19 @@ int ols(EstSample &s, Fit *f, bool absorb, bool tss_mean) {
         f->rank += 1;
     }
     const double tc = s.has_cons || tss_mean ? ymean : 0.0;
-    CompSum rss, tss;
+    BlockSums sums(2);
     for (size_t i = 0; i < n; ++i) {
         const double w = wt(s, i);
         const double e = absorb ? within_residual(s, *f, i) : residual(s, f->b, i);
-        rss.add(w * e * e);
+        sums.part[0] += w * e * e;
         const double yc = s.y[i] - tc;
-        tss.add(w * yc * yc);
+        sums.part[1] += w * yc * yc;
+        if ((i + 1) % SUM_BLOCK == 0) sums.fold();
     }
-    f->rss = rss.value();
+    sums.fold();
+    f->rss = sums.value(0);
     if (f->rss < 0) f->rss = 0;
-    f->tss = tss.value();
+    f->tss = sums.value(1);
     // Standardized coefficients: b times the ratio of the regressor's to
     // the outcome's standard deviation.
     f->beta.assign(k, system_missing);
