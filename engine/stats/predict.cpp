@@ -98,6 +98,9 @@ int predict_cmd(int) {
         }
     const bool use_offset = opt_switch(&cmd_tok, rec, "offset", 3, 1) == 1;
     const bool with_label = opt_switch(&cmd_tok, rec, "label", 3, 1) == 1;
+    // constant(var): the variable's value takes the place of the constant's 1.
+    int32_t const_var = 0;
+    opt_varlist(&cmd_tok, rec, "constant", 3, &const_var, 1);
     // Observations that a perfect-prediction rule took out of the fit get
     // no prediction, or with rules the outcome the rule decides; asif
     // predicts from the model for them all.
@@ -190,7 +193,9 @@ int predict_cmd(int) {
             bool ok = true;
             double xb = 0;
             for (int j = 0; j < k && ok; ++j) {
-                const double v = is_cons[static_cast<size_t>(j)] ? 1.0 : coef_term_value(&terms[static_cast<size_t>(j)], i);
+                const double v = !is_cons[static_cast<size_t>(j)] ? coef_term_value(&terms[static_cast<size_t>(j)], i)
+                                 : const_var > 0                  ? dsa_get_num(dsa_current, const_var, i)
+                                                                  : 1.0;
                 ok = !num_is_missing_or_nan(v);
                 x[static_cast<size_t>(j)] = v;
                 xb += v * b[static_cast<size_t>(j)];

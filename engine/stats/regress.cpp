@@ -384,6 +384,7 @@ struct PostInfo {
     Hc hc = Hc::none;
     const char *absvar = nullptr;   // absorbed variable's name, or null
     const char *depname = nullptr;  // depname(): the name posted and shown
+    const std::vector<double> *v_model = nullptr;  // the conventional variance under robust
 };
 
 int post(const EstSample &s, const Fit &f, ParseRecord *rec, const PostInfo &pi) {
@@ -426,6 +427,22 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, const PostInfo &pi)
     if (robust) {
         const char *vt = hc == Hc::hc2 ? "Robust HC2" : hc == Hc::hc3 ? "Robust HC3" : "Robust";
         if (int rc = robust_post(s, clname, vt)) return rc;
+    }
+    if (robust && pi.v_model) {
+        // The variance the model itself gives, mse (X'WX)^-1, beside the
+        // sandwich.
+        Stripe names;
+        for (const std::string &nm : s.names) names.push_back(StripeElem{"", nm, ""});
+        const int saved = matrix_namespace;
+        matrix_namespace = MATNS_E;
+        const bool ok = matrix_put_dense("V_modelbased", pi.v_model->data(), s.k, s.k) != nullptr &&
+                        stripe_put("V_modelbased", matrix_rowstripe_type(MATNS_E), names) == 0 &&
+                        stripe_put("V_modelbased", matrix_colstripe_type(MATNS_E), names) == 0;
+        matrix_namespace = saved;
+        if (!ok) {
+            est_clear_all();
+            return error(950);
+        }
     }
     const char *macros[][2] = {{"title", iv ? "Instrumental variables (2SLS) regression" : "Linear regression"},
                                {"model", iv ? "iv" : "ols"},
@@ -637,10 +654,11 @@ int regress_cmd(int) {
         if (int rc = ols(s, &f, absorb, centred)) return rc;
         statistics(s, fo, robust, centred, &f);
     }
-    std::vector<double> u;
+    std::vector<double> u, v_model;
     if (robust || !score_name.empty()) {
         const bool undefined = robust_scores(s, f, robust ? hc : Hc::none, absorb, &u);
         if (robust) {
+            v_model = f.V;
             RobustSpec spec;
             spec.factor_zero = undefined;
             spec.factor_one = hc != Hc::none;
@@ -676,6 +694,7 @@ int regress_cmd(int) {
     pi.hc = hc;
     pi.absvar = absorb ? abname : nullptr;
     pi.depname = depname[0] ? depname : nullptr;
+    pi.v_model = v_model.empty() ? nullptr : &v_model;
     if (int rc = post(s, f, rec, pi)) return rc;
     if (!score_name.empty())
         if (int rc = score_var_store(score_name, s, u, true)) return rc;

@@ -48,3 +48,8 @@ logit y x u, nolog
 matrix list e(rules)
 predict p, rules
 list x y p if x != 3, sep(0)
+* constant() puts a variable in place of the constant's 1.
+quietly regress y u
+generate half = 0.5
+predict xc, xb constant(half)
+assert reldif(xc, _b[u]*u + 0.5*_b[_cons]) < 1e-6

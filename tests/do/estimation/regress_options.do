@@ -18,6 +18,11 @@ regress mpg wt hp [aweight=disp], robust score(s3)
 predict double r3, residuals
 assert reldif(s3, r3) < 1e-12
 regress mpg wt hp, score(s1)
+* Under robust the conventional variance stays as e(V_modelbased).
+quietly regress mpg wt hp
+matrix V0 = e(V)
+quietly regress mpg wt hp, robust
+assert mreldif(e(V_modelbased), V0) < 1e-12
 regress mpg wt hp, eform(exp b) notable
 regress, eform(exp b) noheader
 regress mpg wt hp, eform(abcdefghijk) noheader
