@@ -115,6 +115,13 @@ int predict_cmd(int) {
                    stat == Stat::rstandard || stat == Stat::rstudent || stat == Stat::stdr || stat == Stat::stdf))
         return not_allowed(chosen_name);
     if (regress && stat == Stat::pr) return not_allowed("pr");
+    if (regress && eresult_find("df_a") == RESULT_SCALAR &&
+        (stat == Stat::hat || stat == Stat::stdr || stat == Stat::stdf || stat == Stat::rstandard ||
+         stat == Stat::rstudent || stat == Stat::cooksd)) {
+        char line[200];
+        std::snprintf(line, sizeof line, "option %s not allowed after absorb()", chosen_name);
+        return err_line(line, 198);
+    }
     // The formulas of these statistics hold only for unweighted fits.
     char wtype[NAME_TEXT_SIZE] = {};
     eresult_get_macro("wtype", wtype, sizeof wtype);

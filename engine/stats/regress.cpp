@@ -677,7 +677,7 @@ int regress_cmd(int) {
             } else {
                 double W = 0;
                 int rank = 0;
-                wald_test_model(f.b.data(), f.V.data(), s.k, s.has_cons || fo.tsscons, &W, &rank);
+                wald_test_model(f.b.data(), f.V.data(), s.k, s.has_cons, &W, &rank);
                 f.df_m = rank;
                 f.F = rank > 0 && W < system_missing ? W / rank : system_missing;
             }

@@ -54,3 +54,7 @@ predict double p in 1/24, pr
 assert reldif(ls, am - p) < 1e-12 if _n <= 24
 assert ls == . if _n > 24
 capture noisily logit am wt, score(ls)
+* Influence statistics would leave out the absorbed group means.
+quietly regress mpg wt hp, absorb(carb)
+capture noisily predict hh, hat
+predict xa, xb
