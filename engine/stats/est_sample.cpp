@@ -115,6 +115,10 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         s->obs.reserve(span);
     }
     std::vector<double> cl;
+    // Groups of a string variable are its texts, compared bytewise.
+    const bool cluster_str = cluster_var > 0 && vartype_is_string(dsa_current->typ[cluster_var - 1]);
+    std::vector<std::string> cl_text;
+    std::vector<char> text(cluster_str ? ST_STR_MAX + 1 : 1, '\0');
     int counter = 0;
     double wsum = 0;
     for (int i = rec->in_first; i <= last; ++i) {
@@ -130,7 +134,11 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         }
         if (skip) continue;
         double c = 0;
-        if (cluster_var > 0) {
+        if (cluster_str) {
+            // An empty text is a missing group.
+            dsa_get_str_n(dsa_current, cluster_var, i, text.data(), static_cast<int>(text.size()));
+            if (text[0] == '\0') continue;
+        } else if (cluster_var > 0) {
             c = dsa_get_num(dsa_current, cluster_var, i);
             if (missing(c)) continue;
         }
@@ -152,7 +160,8 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         s->obs.push_back(i);
         s->y.push_back(y);
         s->x.insert(s->x.end(), row.begin(), row.end());
-        if (cluster_var > 0) cl.push_back(c);
+        if (cluster_str) cl_text.emplace_back(text.data());
+        else if (cluster_var > 0) cl.push_back(c);
         if (offset_var > 0) s->offset.push_back(off);
     }
     if (int rc = cond_eval_take()) return error(rc);
@@ -168,7 +177,15 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
     // Analytic and sampling weights only carry relative sizes.
     if (rec->has_weight && (rec->weight_kind == WEIGHT_AW || rec->weight_kind == WEIGHT_PW))
         for (double &w : s->w) w *= static_cast<double>(n) / wsum;
-    if (cluster_var > 0) {
+    if (cluster_str) {
+        std::map<std::string, int32_t> ids;
+        for (const std::string &c : cl_text) ids.emplace(c, 0);
+        int32_t next = 0;
+        for (auto &kv : ids) kv.second = next++;
+        s->n_groups = next;
+        s->group.reserve(n);
+        for (const std::string &c : cl_text) s->group.push_back(ids[c]);
+    } else if (cluster_var > 0) {
         std::map<double, int32_t> ids;
         for (double c : cl) ids.emplace(c, 0);
         int32_t next = 0;

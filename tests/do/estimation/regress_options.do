@@ -58,3 +58,12 @@ capture noisily logit am wt, score(ls)
 quietly regress mpg wt hp, absorb(carb)
 capture noisily predict hh, hat
 predict xa, xb
+* A string variable gives the same groups and clusters as the numbers.
+generate str5 carbs = string(carb)
+replace carbs = "" in 1
+quietly regress mpg wt hp in 2/32, absorb(carb) cluster(carb)
+matrix V1 = e(V)
+quietly regress mpg wt hp, absorb(carbs) cluster(carbs)
+assert mreldif(e(V), V1) < 1e-12 & e(N_clust) == 6 & e(N) == 31
+quietly logit am wt, cluster(carbs)
+display e(N_clust)
