@@ -36,6 +36,15 @@ put("a_ll0", as.numeric(logLik(m0)))
 put("a_r2w", 1 - deviance(m) / deviance(m0))
 put("a_tss", sum((d$mpg - mean(d$mpg))^2))
 
+# Analytic weights under absorb().
+mw <- lm(mpg ~ wt + hp + factor(carb), data = d, weights = disp)
+mw0 <- lm(mpg ~ factor(carb), data = d, weights = disp)
+put("aw_b_wt", coef(mw)["wt"])
+put("aw_se_wt", se(vcov(mw), "wt"))
+put("aw_hc1_wt", se(vcovHC(mw, type = "HC1"), "wt"))
+put("aw_r2", summary(mw)$r.squared)
+put("aw_F", anova(mw0, mw)$F[2])
+
 # hascons: indicators of every cylinder count span the constant.
 h <- lm(mpg ~ 0 + wt + factor(cyl), data = d)
 hc <- lm(mpg ~ wt + factor(cyl), data = d)

@@ -39,6 +39,13 @@ foreach o in robust cluster clfe {
 		close _se[`v'] a_`ref'_`v'
 	}
 }
+quietly regress mpg wt hp [aweight=disp], absorb(carb)
+close _b[wt] aw_b_wt
+close _se[wt] aw_se_wt
+close e(r2) aw_r2
+close e(F) aw_F
+quietly regress mpg wt hp [aweight=disp], absorb(carb) robust
+close _se[wt] aw_hc1_wt
 gen c4 = cyl == 4
 gen c6 = cyl == 6
 gen c8 = cyl == 8
