@@ -465,7 +465,7 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, const PostInfo &pi)
 
 }  // namespace
 
-int regress_display(bool header, bool table, bool beta, const char *eform) {
+int regress_display(bool header, bool table, bool beta, const char *eform, bool plus) {
     if (est_kind != EST_KIND_REGRESS && est_kind != EST_KIND_REGRESS_ROBUST && est_kind != EST_KIND_IVREGRESS)
         return error(301);
     char title[TITLE_SIZE] = {};
@@ -493,8 +493,12 @@ int regress_display(bool header, bool table, bool beta, const char *eform) {
             matrix_view_to_dense(&sv, betas.data());
         }
     }
-    const bool ef = eform && eform[0];
-    const int rc = ok ? coeftab_show(ef, true, ef ? eform : "Coef.", beta ? betas.data() : nullptr) : error(301);
+    CoefTableOpts o;
+    o.eform = eform && eform[0];
+    o.title = o.eform ? eform : "Coef.";
+    o.beta = beta ? betas.data() : nullptr;
+    o.plus = plus;
+    const int rc = ok ? coeftab_show_opts(o) : error(301);
     matrix_namespace = saved;
     return rc;
 }
@@ -564,9 +568,10 @@ int regress_cmd(int) {
     // A longer title is left unread and so reported as incorrectly given.
     char eform[EFORM_SIZE] = {};
     opt_words(&cmd_tok, rec, "eform", 2, eform, sizeof eform, EFORM_SIZE);
+    const bool plus = opt_switch(&cmd_tok, rec, "plus", 4, 0) == 1;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return regress_display(header, table, beta, eform);
+        return regress_display(header, table, beta, eform, plus);
     }
     FitOpts fo;
     double dof = 0;
@@ -703,5 +708,5 @@ int regress_cmd(int) {
         out_text("(note: hascons false)");
         out_newline();
     }
-    return regress_display(header, table, beta, eform);
+    return regress_display(header, table, beta, eform, plus);
 }

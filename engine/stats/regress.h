@@ -3,7 +3,7 @@
 //   _regress [depvar [indepvars]] [if] [in] [weight] [, noconstant
 //            hascons tsscons mse1 dof(#) robust cluster(varname) hc2 hc3
 //            score(newvar) absorb(varname) fe level(#) beta eform(text)
-//            depname(name) noheader notable]
+//            depname(name) noheader notable plus]
 //
 // The fit centres the data about the (weighted) means when a constant is
 // fitted, sweeps the centred cross products (collinear regressors are
@@ -20,5 +20,6 @@
 
 int regress_cmd(int mode);
 // The display of the current regression results (also the replay): 0, 301.
-// eform: the title of exponentiated coefficients, null or empty for none.
-int regress_display(bool header, bool table, bool beta, const char *eform = nullptr);
+// eform: the title of exponentiated coefficients, null or empty for none;
+// plus leaves the table open for rows the caller adds.
+int regress_display(bool header, bool table, bool beta, const char *eform = nullptr, bool plus = false);

@@ -67,3 +67,5 @@ quietly regress mpg wt hp, absorb(carbs) cluster(carbs)
 assert mreldif(e(V), V1) < 1e-12 & e(N_clust) == 6 & e(N) == 31
 quietly logit am wt, cluster(carbs)
 display e(N_clust)
+* plus leaves the table open for more rows.
+regress mpg wt, noheader plus
