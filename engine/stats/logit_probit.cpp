@@ -154,8 +154,16 @@ void determined_note(double nf, double ns) {
     out_newline();
 }
 
-int display(bool logit, bool odds, bool coef) {
+// replay: the notes of the perfect-prediction rules come first, as in the
+// fit.
+int display(bool logit, bool odds, bool coef, bool replay = false) {
     if (est_kind != (logit ? EST_KIND_LOGIT : EST_KIND_PROBIT)) return error(301);
+    if (replay) {
+        std::vector<PerfectRule> rules;
+        perfect_rules_read(&rules);
+        for (const PerfectRule &r : rules)
+            if (r.type != PERFECT_RULE_COLLINEAR) perfect_rule_note(r);
+    }
     if (!coef) return 0;
     esthdr_show_posted(logit ? "Logistic regression" : "Probit regression");
     vce_cluster_note();
@@ -257,7 +265,7 @@ int logit_cmd(int mode) {
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return display(logit, odds, coef);
+        return display(logit, odds, coef, true);
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);

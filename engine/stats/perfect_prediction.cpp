@@ -143,29 +143,16 @@ int perfect_prediction_rules(EstSample *s, std::vector<PerfectRule> *rules) {
             }
             for (const Cand &c : cands) {
                 if (count_away(*s, j, c.v) == 0) continue;
-                const std::string v = value_text(c.v);
-                if (c.r == Rule::away_success || c.r == Rule::away_failure)
-                    text("note: " + name + " != " + v + " predicts " +
-                         (c.r == Rule::away_success ? "success" : "failure") + " perfectly\n");
-                else
-                    text("note: outcome = " + name + (c.r == Rule::above ? " > " : " < ") + v +
-                         " predicts data perfectly except for\n      " + name + " == " + v + " subsample:\n");
-                const std::string nm = name;
-                const int dropped = apply(s, j, c.v);
-                if (rules) {
-                    PerfectRule r;
-                    r.name = nm;
-                    r.value = c.v;
-                    r.type = c.r == Rule::above ? PERFECT_RULE_ABOVE
-                             : c.r == Rule::below ? PERFECT_RULE_BELOW
-                                                  : PERFECT_RULE_AWAY;
-                    r.outcome = c.r == Rule::away_success ? 1 : c.r == Rule::away_failure ? 0 : -1;
-                    r.dropped = dropped;
-                    rules->push_back(r);
-                }
-                char line[LINE_SIZE];
-                std::snprintf(line, sizeof line, "      %s dropped and %d obs not used\n\n", nm.c_str(), dropped);
-                text(line);
+                PerfectRule r;
+                r.name = name;
+                r.value = c.v;
+                r.type = c.r == Rule::above ? PERFECT_RULE_ABOVE
+                         : c.r == Rule::below ? PERFECT_RULE_BELOW
+                                              : PERFECT_RULE_AWAY;
+                r.outcome = c.r == Rule::away_success ? 1 : c.r == Rule::away_failure ? 0 : -1;
+                r.dropped = apply(s, j, c.v);
+                perfect_rule_note(r);
+                if (rules) rules->push_back(r);
                 recount(s);
                 applied = true;
                 break;
@@ -174,6 +161,23 @@ int perfect_prediction_rules(EstSample *s, std::vector<PerfectRule> *rules) {
         if (s->k == 0) return error(102);
     }
     return 0;
+}
+
+void perfect_rule_note(const PerfectRule &r) {
+    if (r.type == PERFECT_RULE_COLLINEAR) {
+        est_note_collinear(r.name.c_str());
+        return;
+    }
+    const std::string v = value_text(r.value);
+    if (r.type == PERFECT_RULE_AWAY)
+        text("note: " + r.name + " != " + v + " predicts " + (r.outcome == 1 ? "success" : "failure") +
+             " perfectly\n");
+    else
+        text("note: outcome = " + r.name + (r.type == PERFECT_RULE_ABOVE ? " > " : " < ") + v +
+             " predicts data perfectly except for\n      " + r.name + " == " + v + " subsample:\n");
+    char line[LINE_SIZE];
+    std::snprintf(line, sizeof line, "      %s dropped and %d obs not used\n\n", r.name.c_str(), r.dropped);
+    text(line);
 }
 
 int perfect_rules_post(const std::vector<PerfectRule> &rules, bool eresult) {

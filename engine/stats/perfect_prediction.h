@@ -39,6 +39,10 @@ constexpr int PERFECT_RULE_COLLINEAR = 4;
 // remain. The rules applied are appended to rules when given.
 int perfect_prediction_rules(EstSample *s, std::vector<PerfectRule> *rules = nullptr);
 
+// The note of one rule, as the fit prints it (collinear ones as the
+// omission note).
+void perfect_rule_note(const PerfectRule &r);
+
 // e(rules) from rules, or r(rules) when eresult is false. 0 or 950 (e()
 // results cleared).
 int perfect_rules_post(const std::vector<PerfectRule> &rules, bool eresult = true);

@@ -10,6 +10,8 @@ replace z = 5 in 9/12
 gen w = mod(_n * 7, 5)
 logit y x z w, nolog
 matrix list e(rules)
+* A replay shows the rule's note again.
+logit
 predict p
 predict p2, rules
 predict p3, asif
