@@ -176,9 +176,21 @@ int predict_cmd(int) {
     if (needs_y)
         if (int rc = coef_term_parse(&dep, depname, false, nullptr, 0)) return rc;
     int offset_var = 0;
+    bool exposure = false;
     char offname[NAME_TEXT_SIZE] = {};
-    if (use_offset && eresult_get_macro("offset", offname, sizeof offname) && offname[0])
-        offset_var = var_find(offname);
+    if (use_offset && eresult_get_macro("offset", offname, sizeof offname) && offname[0]) {
+        // "ln(name)" is an exposure: its logarithm is added.
+        std::string name = offname;
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (name.compare(0, 3, "ln(") == 0) {
+            exposure = true;
+            name = name.substr(3, name.find(')') == std::string::npos ? std::string::npos : name.find(')') - 3);
+        }
+        const int v = var_lookup(name.c_str(), VL_EXISTING, 0);
+        if (v < 0) return -v;
+        offset_var = v;
+    }
     const int marker = var_find(EST_SAMPLE_VAR);
     const double mse = std::pow(eresult_get_scalar("rmse"), 2);
     const double df_r = eresult_get_scalar("df_r");
@@ -208,7 +220,8 @@ int predict_cmd(int) {
                 xb += v * b[static_cast<size_t>(j)];
             }
             if (ok && offset_var > 0 && stat != Stat::stdp) {
-                const double o = dsa_get_num(dsa_current, offset_var, i);
+                double o = dsa_get_num(dsa_current, offset_var, i);
+                if (exposure) o = o > 0 && !num_is_missing_or_nan(o) ? std::log(o) : system_missing;
                 ok = !num_is_missing_or_nan(o);
                 xb += o;
             }

@@ -55,3 +55,18 @@ quietly regress y u
 generate half = 0.5
 predict xc, xb constant(half)
 assert reldif(xc, _b[u]*u + 0.5*_b[_cons]) < 1e-6
+* An offset posted as ln(name) is an exposure: its logarithm is added, and
+* a value at or below 0 gives no prediction; an offset that is gone is
+* reported.
+program define setoffset, eclass
+	ereturn local offset `0'
+end
+quietly logit y u
+generate double ex = u
+setoffset ln(ex)
+predict double xe, xb
+assert reldif(xe, _b[u]*u + _b[_cons] + ln(ex)) < 1e-12 if u > 0
+assert xe == . if u <= 0
+setoffset gone
+capture noisily predict double xg, xb
+display _rc
