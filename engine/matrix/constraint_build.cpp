@@ -207,9 +207,10 @@ void add_unit_row(Rows *rows, int k, int col, int minus_col) {
     rows->push_back(std::move(row));
 }
 
-// [eq] or [eq1=eq2]: every coefficient of eq1 but _cons.
+// [eq] or [eq1=eq2]: every coefficient of eq1 but _cons (with constant,
+// _cons too; with common, only those that eq2 has as well).
 int rows_equation_all(const std::string &t, size_t pos, const Stripe &names, const std::vector<EqSpan> &spans,
-                      int k, Rows *rows) {
+                      int k, Rows *rows, bool constant = false, bool common = false) {
     int eq1 = -1, eq2 = -1;
     if (int rc = read_bracket(t, &pos, spans, &eq1, &eq2)) return rc;
     const std::string rest = trim(t.substr(pos));
@@ -217,7 +218,7 @@ int rows_equation_all(const std::string &t, size_t pos, const Stripe &names, con
     const EqSpan &a = spans[static_cast<size_t>(eq1)];
     if (eq2 >= 0) {
         const EqSpan &b = spans[static_cast<size_t>(eq2)];
-        if (a.end - a.begin != b.end - b.begin) {
+        if (!common && a.end - a.begin != b.end - b.begin) {
             out_class = OUT_ERROR;
             out_tagl("{p}variables differ between equations{break}\n");
             out_tagl("(to test equality of coefficients in common, specify option {bf:common})\n");
@@ -227,11 +228,12 @@ int rows_equation_all(const std::string &t, size_t pos, const Stripe &names, con
     }
     for (int j = a.begin; j < a.end; ++j) {
         const std::string &name = names[static_cast<size_t>(j)].name;
-        if (name == "_cons") continue;
+        if (name == "_cons" && !constant) continue;
         int other = -1;
         if (eq2 >= 0) {
             const EqSpan &b = spans[static_cast<size_t>(eq2)];
             other = find_in_span(names, b, name);
+            if (other < 0 && common) continue;
             if (other < 0) return coef_not_found(b, name);
         }
         add_unit_row(rows, k, j, other);
@@ -354,6 +356,23 @@ int cns_add_defined(const char *text) {
     for (const std::vector<double> &row : rows)
         if (int rc = cns_append_row(row.data(), &append, false)) return rc;
     return 0;
+}
+
+int cns_list_rows(const char *text, bool constant, bool common, std::vector<std::vector<double>> *rows) {
+    CoefNames c;
+    if (int rc = coef_names(&c)) return rc;
+    const int k = c.b.cols;
+    if (k >= matsize) return error(908);
+    std::string spec = text != nullptr ? text : "";
+    const SpecKind kind = spec_kind(&spec);
+    if (kind == SPEC_MALFORMED || kind == SPEC_EQUATION || kind == SPEC_EMPTY) return error(198);
+    const std::vector<EqSpan> spans = equation_spans(c.names, k);
+    if (spans.empty()) return error(302);
+    const int rc = kind == SPEC_EQ_ALL || kind == SPEC_EQ_PAIR_ALL
+                       ? rows_equation_all(spec, spec.find('['), c.names, spans, k, rows, constant, common)
+                       : rows_list(spec, kind, c.names, spans, k, rows);
+    if (rc != 0) return rc;
+    return rows->empty() ? error(302) : 0;
 }
 
 int cns_show(bool post_r) {

@@ -10,6 +10,7 @@
 // Needs: the defined constraints, the expression compiler and its linear
 // reading, the constraint-row appender, the coefficient stripe and "_b".
 #pragma once
+#include <vector>
 
 // Adds the row of the defined constraint text to "Cns": 0; 9502 without
 // a coefficient stripe, 9503 without "_b" (both silent); 198 for a
@@ -18,6 +19,14 @@
 // reading's and the appender's codes. An empty text, or one starting with a comma, adds
 // nothing.
 int cns_add_defined(const char *text);
+
+// The rows [R | r], each k+1 wide, of a coefficient list, "[eq]",
+// "[eq]: list", "[eq1=eq2]" or "[eq1=eq2]: list" over the current
+// coefficients, for tests of them: constant keeps _cons in the bracket
+// forms, common lets [eq1=eq2] pair only the coefficients both equations
+// have. The codes of cns_add_defined; 198 also for a linear equation or an
+// empty text.
+int cns_list_rows(const char *text, bool constant, bool common, std::vector<std::vector<double>> *rows);
 
 // Shows each row of "Cns" as " (n)  terms = rhs"; with post_r the rows go
 // to r(cns1), r(cns2), ... and their number to r(k) instead. 0, 9502,

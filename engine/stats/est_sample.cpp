@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "engine/data/dsa_cells.h"
@@ -86,8 +87,23 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         const TsOp *op = parse_var_tsop(rec, j);
         if (op == nullptr || tsop_empty(op)) direct[static_cast<size_t>(j)] = parse_var_index(rec, j);
     }
+    // Double columns are read straight from the row: the common case of a
+    // large fit, where a call per cell would cost more than the fit.
+    std::vector<int32_t> dbl_off(static_cast<size_t>(ncols), -1);
+    for (int j = 0; j < ncols && !toc; ++j) {
+        const int v = direct[static_cast<size_t>(j)];
+        if (v > 0 && dsa_current->typ[v - 1] == ST_DOUBLE)
+            dbl_off[static_cast<size_t>(j)] = static_cast<int32_t>(dsa_current->off[v - 1]);
+    }
+    const unsigned char *row_at = nullptr;
     auto value = [&](int j, int obs) {
         if (toc) return fv_column_value(*toc, j, obs, false);
+        const int32_t off = dbl_off[static_cast<size_t>(j)];
+        if (off >= 0) {
+            double d;
+            std::memcpy(&d, row_at + off, sizeof d);
+            return d;
+        }
         const int v = direct[static_cast<size_t>(j)];
         return v > 0 ? dsa_get_num(dsa_current, v, obs) : parse_var_value(rec, j, obs);
     };
@@ -99,11 +115,16 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         s->obs.reserve(span);
     }
     std::vector<double> cl;
+    // Groups of a string variable are its texts, compared bytewise.
+    const bool cluster_str = cluster_var > 0 && vartype_is_string(dsa_current->typ[cluster_var - 1]);
+    std::vector<std::string> cl_text;
+    std::vector<char> text(cluster_str ? ST_STR_MAX + 1 : 1, '\0');
     int counter = 0;
     double wsum = 0;
     for (int i = rec->in_first; i <= last; ++i) {
         if (break_poll(&counter) && out_break) return out_break;
         if (rec->has_if && !ifpgm_true(rec, i)) continue;
+        row_at = dsa_row_ptr(dsa_current, static_cast<uint32_t>(i));
         const double y = value(0, i);
         if (missing(y)) continue;
         bool skip = false;
@@ -113,7 +134,11 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         }
         if (skip) continue;
         double c = 0;
-        if (cluster_var > 0) {
+        if (cluster_str) {
+            // An empty text is a missing group.
+            dsa_get_str_n(dsa_current, cluster_var, i, text.data(), static_cast<int>(text.size()));
+            if (text[0] == '\0') continue;
+        } else if (cluster_var > 0) {
             c = dsa_get_num(dsa_current, cluster_var, i);
             if (missing(c)) continue;
         }
@@ -135,7 +160,8 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
         s->obs.push_back(i);
         s->y.push_back(y);
         s->x.insert(s->x.end(), row.begin(), row.end());
-        if (cluster_var > 0) cl.push_back(c);
+        if (cluster_str) cl_text.emplace_back(text.data());
+        else if (cluster_var > 0) cl.push_back(c);
         if (offset_var > 0) s->offset.push_back(off);
     }
     if (int rc = cond_eval_take()) return error(rc);
@@ -151,7 +177,15 @@ int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_v
     // Analytic and sampling weights only carry relative sizes.
     if (rec->has_weight && (rec->weight_kind == WEIGHT_AW || rec->weight_kind == WEIGHT_PW))
         for (double &w : s->w) w *= static_cast<double>(n) / wsum;
-    if (cluster_var > 0) {
+    if (cluster_str) {
+        std::map<std::string, int32_t> ids;
+        for (const std::string &c : cl_text) ids.emplace(c, 0);
+        int32_t next = 0;
+        for (auto &kv : ids) kv.second = next++;
+        s->n_groups = next;
+        s->group.reserve(n);
+        for (const std::string &c : cl_text) s->group.push_back(ids[c]);
+    } else if (cluster_var > 0) {
         std::map<double, int32_t> ids;
         for (double c : cl) ids.emplace(c, 0);
         int32_t next = 0;
@@ -281,8 +315,13 @@ int est_post(const EstSample &s, const std::vector<double> &b, const std::vector
     const int marker = var_find(EST_SAMPLE_VAR);
     // The marker outlives the command.
     if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
-    for (int i = 1; i <= cur_N; ++i) dsa_set_num(dsa_current, marker, i, 0.0);
-    for (int32_t i : s.obs) dsa_set_num(dsa_current, marker, i, 1.0);
+    // The marker is a byte variable: its cells take 0 and 1 as they are.
+    size_t next = 0;
+    for (int i = 1; i <= cur_N; ++i) {
+        const bool in = next < s.obs.size() && s.obs[next] == i;
+        next += in;
+        dsa_set_byte(dsa_current, marker, i, in ? 1 : 0);
+    }
 
     const int saved_ns = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;

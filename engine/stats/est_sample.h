@@ -4,7 +4,8 @@
 // - est_sample_build reads the parsed varlist (dependent variable first,
 //   time-series operators allowed), the if and in clauses, the weight and a
 //   cluster variable into dense arrays: the observations where any of them
-//   is missing leave the sample; weights follow the engine's rules (401 for
+//   is missing leave the sample (a string cluster variable groups by its
+//   text, the empty text missing); weights follow the engine's rules (401 for
 //   a noninteger frequency weight, 402 for a negative one), aweights and
 //   pweights are scaled to sum to the number of observations;
 // - est_sample_collinear finds regressors that are linear combinations of

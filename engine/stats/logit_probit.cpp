@@ -23,6 +23,7 @@
 #include "engine/stats/ml_maximize.h"
 #include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
+#include "engine/stats/score_vars.h"
 #include "engine/stats/wald_test.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
@@ -153,8 +154,16 @@ void determined_note(double nf, double ns) {
     out_newline();
 }
 
-int display(bool logit, bool odds, bool coef) {
+// replay: the notes of the perfect-prediction rules come first, as in the
+// fit.
+int display(bool logit, bool odds, bool coef, bool replay = false) {
     if (est_kind != (logit ? EST_KIND_LOGIT : EST_KIND_PROBIT)) return error(301);
+    if (replay) {
+        std::vector<PerfectRule> rules;
+        perfect_rules_read(&rules);
+        for (const PerfectRule &r : rules)
+            if (r.type != PERFECT_RULE_COLLINEAR) perfect_rule_note(r);
+    }
     if (!coef) return 0;
     esthdr_show_posted(logit ? "Logistic regression" : "Probit regression");
     vce_cluster_note();
@@ -256,11 +265,14 @@ int logit_cmd(int mode) {
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return display(logit, odds, coef);
+        return display(logit, odds, coef, true);
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
+    const int robust_opt = opt_switch(&cmd_tok, rec, "robust", 1, 2);
+    if (robust_opt == 0 && rec->has_weight && rec->weight_kind == WEIGHT_PW)
+        return err_line("may not specify norobust with pweights", 403);
+    bool robust = robust_opt == 1;
     int hc = 0;
     if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
     const bool clustered = clvar > 0;
@@ -271,6 +283,8 @@ int logit_cmd(int mode) {
     MaximizeOpts o;
     if (int rc = maximize_opts_parse(&cmd_tok, rec, &o, 3)) return rc;
     const bool asis = opt_switch(&cmd_tok, rec, "asis", 4, 0) == 1;
+    std::string score_name;
+    if (int rc = score_var_option(&cmd_tok, rec, 2, &score_name)) return rc;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
@@ -288,18 +302,23 @@ int logit_cmd(int mode) {
         (s.y[i] != 0 ? n_pos : n_neg) += w;
     }
     if (n_pos == 0 || n_neg == 0) return outcome_does_not_vary();
+    std::vector<PerfectRule> rules;
     if (!asis) {
-        if (int rc = perfect_prediction_rules(&s)) return rc;
+        if (int rc = perfect_prediction_rules(&s, &rules)) return rc;
         n_pos = n_neg = 0;
         for (size_t i = 0; i < s.y.size(); ++i) (s.y[i] != 0 ? n_pos : n_neg) += s.w.empty() ? 1.0 : s.w[i];
     }
-    if (o.log) {
-        // The collinearity notes stand apart from the iteration log.
-        est_sample_collinear(&s, true);
-        out_newline();
-    } else {
-        est_sample_collinear(&s, true);
-    }
+    const std::vector<std::string> before = s.names;
+    est_sample_collinear(&s, true);
+    // The collinearity notes stand apart from the iteration log.
+    if (o.log) out_newline();
+    for (const std::string &nm : before)
+        if (std::find(s.names.begin(), s.names.end(), nm) == s.names.end()) {
+            PerfectRule r;
+            r.name = nm;
+            r.type = PERFECT_RULE_COLLINEAR;
+            rules.push_back(r);
+        }
     crit_name_pseudo(&o, robust);
     double mean_off = 0;
     if (!s.offset.empty()) {
@@ -332,14 +351,17 @@ int logit_cmd(int mode) {
     if (o.state == ML_STATE_NOT_CONCAVE)
         for (int j = 0; j < s.k; ++j) H[static_cast<size_t>(j) * static_cast<size_t>(s.k) + static_cast<size_t>(j)] = 0;
     std::vector<double> V = H;
+    std::vector<double> u;
+    if (robust || !score_name.empty()) binary_scores(&m, b.data(), &u);
     if (robust) {
-        std::vector<double> u;
-        binary_scores(&m, b.data(), &u);
         RobustSpec spec;
         robust_variance(s, u, H, &spec, &V);
     }
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
     if (int rc = post(s, o, m, b, V, rec, robust, clname, o.offset_var, mean_off == 0, layout)) return rc;
+    if (int rc = perfect_rules_post(rules)) return rc;
+    if (!score_name.empty())
+        if (int rc = score_var_store(score_name, s, u, true)) return rc;
     return display(logit, odds, coef);
 }

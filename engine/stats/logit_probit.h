@@ -1,8 +1,8 @@
 // _logit and _probit: binary-outcome models fitted by maximum likelihood.
 //
 //   _logit  [depvar [indepvars]] [if] [in] [weight] [, or noconstant robust
-//           cluster(varname) offset(varname) level(#) nocoef asis
-//           maximisation options]
+//           cluster(varname) score(newvar) offset(varname) level(#) nocoef
+//           asis maximisation options]
 //   _probit (the same without or)
 //
 // The outcome is 0 (failure) or any other nonmissing value (success).
@@ -11,7 +11,9 @@
 // outcome is completely determined and leaves the likelihood (it is counted
 // in e(N_cdf) or e(N_cds)). The iteration log, the header with the model
 // test (likelihood ratio, or Wald under robust variance or an offset) and
-// the coefficient table are printed; e(converged) is 0 whenever the
+// the coefficient table are printed; score() keeps each sample
+// observation's derivative of its log likelihood by the linear predictor
+// (0 for a completely determined one). e(converged) is 0 whenever the
 // maximiser stopped without converging. Without a variable list the last
 // fit of the same command is shown again.
 //

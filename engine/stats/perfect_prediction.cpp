@@ -6,6 +6,9 @@
 
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
+#include "engine/matrix/matrix_store.h"
+#include "engine/matrix/matrix_stripes.h"
+#include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr int LINE_SIZE = 400;
+constexpr size_t RULE_COLUMNS = 4;
+constexpr char RULES_MATRIX[] = "rules";
 
 enum class Rule { none, away_success, away_failure, above, below };
 
@@ -96,7 +101,7 @@ int outcome_does_not_vary() {
     return 2000;
 }
 
-int perfect_prediction_rules(EstSample *s) {
+int perfect_prediction_rules(EstSample *s, std::vector<PerfectRule> *rules) {
     for (bool applied = true; applied;) {
         applied = false;
         const size_t n = s->obs.size();
@@ -138,18 +143,16 @@ int perfect_prediction_rules(EstSample *s) {
             }
             for (const Cand &c : cands) {
                 if (count_away(*s, j, c.v) == 0) continue;
-                const std::string v = value_text(c.v);
-                if (c.r == Rule::away_success || c.r == Rule::away_failure)
-                    text("note: " + name + " != " + v + " predicts " +
-                         (c.r == Rule::away_success ? "success" : "failure") + " perfectly\n");
-                else
-                    text("note: outcome = " + name + (c.r == Rule::above ? " > " : " < ") + v +
-                         " predicts data perfectly except for\n      " + name + " == " + v + " subsample:\n");
-                const std::string nm = name;
-                const int dropped = apply(s, j, c.v);
-                char line[LINE_SIZE];
-                std::snprintf(line, sizeof line, "      %s dropped and %d obs not used\n\n", nm.c_str(), dropped);
-                text(line);
+                PerfectRule r;
+                r.name = name;
+                r.value = c.v;
+                r.type = c.r == Rule::above ? PERFECT_RULE_ABOVE
+                         : c.r == Rule::below ? PERFECT_RULE_BELOW
+                                              : PERFECT_RULE_AWAY;
+                r.outcome = c.r == Rule::away_success ? 1 : c.r == Rule::away_failure ? 0 : -1;
+                r.dropped = apply(s, j, c.v);
+                perfect_rule_note(r);
+                if (rules) rules->push_back(r);
                 recount(s);
                 applied = true;
                 break;
@@ -158,4 +161,72 @@ int perfect_prediction_rules(EstSample *s) {
         if (s->k == 0) return error(102);
     }
     return 0;
+}
+
+void perfect_rule_note(const PerfectRule &r) {
+    if (r.type == PERFECT_RULE_COLLINEAR) {
+        est_note_collinear(r.name.c_str());
+        return;
+    }
+    const std::string v = value_text(r.value);
+    if (r.type == PERFECT_RULE_AWAY)
+        text("note: " + r.name + " != " + v + " predicts " + (r.outcome == 1 ? "success" : "failure") +
+             " perfectly\n");
+    else
+        text("note: outcome = " + r.name + (r.type == PERFECT_RULE_ABOVE ? " > " : " < ") + v +
+             " predicts data perfectly except for\n      " + r.name + " == " + v + " subsample:\n");
+    char line[LINE_SIZE];
+    std::snprintf(line, sizeof line, "      %s dropped and %d obs not used\n\n", r.name.c_str(), r.dropped);
+    text(line);
+}
+
+int perfect_rules_post(const std::vector<PerfectRule> &rules, bool eresult) {
+    const int ns = eresult ? MATNS_E : MATNS_R;
+    const size_t n = rules.empty() ? 1 : rules.size();
+    std::vector<double> m(n * RULE_COLUMNS, 0.0);
+    Stripe rows(n), cols(RULE_COLUMNS);
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const PerfectRule &r = rules[i];
+        m[i * RULE_COLUMNS] = r.type;
+        m[i * RULE_COLUMNS + 1] = r.value;
+        m[i * RULE_COLUMNS + 2] = r.outcome;
+        m[i * RULE_COLUMNS + 3] = r.dropped;
+        rows[i].name = r.name;
+    }
+    if (rules.empty()) rows[0].name = "r1";
+    for (size_t j = 0; j < RULE_COLUMNS; ++j) cols[j].name = "c" + std::to_string(j + 1);
+    const int saved = matrix_namespace;
+    matrix_namespace = ns;
+    const bool ok = matrix_put_dense(RULES_MATRIX, m.data(), static_cast<int>(n), static_cast<int>(RULE_COLUMNS)) != nullptr &&
+                    stripe_put(RULES_MATRIX, matrix_rowstripe_type(ns), rows) == 0 &&
+                    stripe_put(RULES_MATRIX, matrix_colstripe_type(ns), cols) == 0;
+    matrix_namespace = saved;
+    if (ok) return 0;
+    if (eresult) est_clear_all();
+    return error(950);
+}
+
+void perfect_rules_read(std::vector<PerfectRule> *rules) {
+    rules->clear();
+    const int saved = matrix_namespace;
+    matrix_namespace = MATNS_E;
+    MatrixView v;
+    Stripe rows;
+    if (matrix_find(RULES_MATRIX, &v) != nullptr && v.cols == static_cast<int>(RULE_COLUMNS) &&
+        stripe_get(RULES_MATRIX, matrix_rowstripe_type(MATNS_E), &rows) == 0 &&
+        rows.size() == static_cast<size_t>(v.rows)) {
+        std::vector<double> m(static_cast<size_t>(v.rows) * RULE_COLUMNS);
+        matrix_view_to_dense(&v, m.data());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PerfectRule r;
+            r.type = static_cast<int>(m[i * RULE_COLUMNS]);
+            if (r.type == 0) continue;
+            r.value = m[i * RULE_COLUMNS + 1];
+            r.outcome = static_cast<int>(m[i * RULE_COLUMNS + 2]);
+            r.dropped = static_cast<int>(m[i * RULE_COLUMNS + 3]);
+            r.name = rows[i].name;
+            rules->push_back(r);
+        }
+    }
+    matrix_namespace = saved;
 }

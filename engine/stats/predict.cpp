@@ -33,6 +33,8 @@
 #include "engine/stats/anova_design.h"
 #include "engine/stats/censored_normal.h"
 #include "engine/stats/predict_multi.h"
+#include "engine/stats/perfect_prediction.h"
+#include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
@@ -62,6 +64,8 @@ constexpr Choice CHOICES[] = {{"xb", 2, Stat::xb, "Linear prediction"},
                               {"rstudent", 4, Stat::rstudent, "Studentized residuals"}};
 
 constexpr int NAME_TEXT_SIZE = 130;
+// The linear prediction of an observation that a rule decides.
+constexpr double RULE_DECIDED_XB = 1e37;
 
 int not_allowed(const char *what) {
     char line[200];
@@ -99,12 +103,57 @@ int predict_cmd(int) {
             ++chosen;
         }
     const bool use_offset = opt_switch(&cmd_tok, rec, "offset", 3, 1) == 1;
+    const bool with_label = opt_switch(&cmd_tok, rec, "label", 3, 1) == 1;
+    // constant(var): the variable's value takes the place of the constant's 1.
+    int32_t const_var = 0;
+    opt_varlist(&cmd_tok, rec, "constant", 3, &const_var, 1);
+    // Observations that a perfect-prediction rule took out of the fit get
+    // no prediction, or with rules the outcome the rule decides; asif
+    // predicts from the model for them all.
+    bool asif = false, use_rules = false;
+    if (binary) {
+        asif = opt_switch(&cmd_tok, rec, "asif", 1, 0) == 1;
+        if (!asif && stat != Stat::stdp) use_rules = opt_switch(&cmd_tok, rec, "rules", 2, 0) == 1;
+    }
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (chosen > 1) return err_line("only one statistic may be specified", 198);
     if (binary && (stat == Stat::residuals || stat == Stat::hat || stat == Stat::cooksd ||
                    stat == Stat::rstandard || stat == Stat::rstudent || stat == Stat::stdr || stat == Stat::stdf))
         return not_allowed(chosen_name);
     if (regress && stat == Stat::pr) return not_allowed("pr");
+    if (regress && eresult_find("df_a") == RESULT_SCALAR &&
+        (stat == Stat::hat || stat == Stat::stdr || stat == Stat::stdf || stat == Stat::rstandard ||
+         stat == Stat::rstudent || stat == Stat::cooksd)) {
+        char line[200];
+        std::snprintf(line, sizeof line, "option %s not allowed after absorb()", chosen_name);
+        return err_line(line, 198);
+    }
+    // The formulas of these statistics hold only for unweighted fits.
+    char wtype[NAME_TEXT_SIZE] = {};
+    eresult_get_macro("wtype", wtype, sizeof wtype);
+    if (regress && wtype[0] && std::strcmp(wtype, "fweight") != 0 &&
+        (stat == Stat::stdr || stat == Stat::stdf || stat == Stat::rstandard || stat == Stat::rstudent ||
+         stat == Stat::cooksd))
+        return error(135);
+    std::vector<PerfectRule> rules;
+    if (binary && !asif) {
+        std::vector<PerfectRule> all;
+        perfect_rules_read(&all);
+        for (PerfectRule &r : all) {
+            if (r.type == PERFECT_RULE_COLLINEAR) continue;
+            r.dropped = var_find(r.name.c_str());
+            if (r.dropped > 0) {
+                rules.push_back(r);
+                continue;
+            }
+            char buf[FMT_RESULT_MAX + 1];
+            std::string v = format_number_to(buf, "%9.0g", r.value);
+            v.erase(0, v.find_first_not_of(' '));
+            out_class = OUT_TEXT;
+            out_text(("(note: assuming " + r.name + " == " + v + ")").c_str());
+            out_newline();
+        }
+    }
 
     std::vector<double> b, V, G;
     int r = 0, k = 0, rv = 0, cv = 0;
@@ -133,9 +182,21 @@ int predict_cmd(int) {
     if (needs_y)
         if (int rc = coef_term_parse(&dep, depname, false, nullptr, 0)) return rc;
     int offset_var = 0;
+    bool exposure = false;
     char offname[NAME_TEXT_SIZE] = {};
-    if (use_offset && eresult_get_macro("offset", offname, sizeof offname) && offname[0])
-        offset_var = var_find(offname);
+    if (use_offset && eresult_get_macro("offset", offname, sizeof offname) && offname[0]) {
+        // "ln(name)" is an exposure: its logarithm is added.
+        std::string name = offname;
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (name.compare(0, 3, "ln(") == 0) {
+            exposure = true;
+            name = name.substr(3, name.find(')') == std::string::npos ? std::string::npos : name.find(')') - 3);
+        }
+        const int v = var_lookup(name.c_str(), VL_EXISTING, 0);
+        if (v < 0) return -v;
+        offset_var = v;
+    }
     const int marker = var_find(EST_SAMPLE_VAR);
     const double mse = std::pow(eresult_get_scalar("rmse"), 2);
     const double df_r = eresult_get_scalar("df_r");
@@ -157,15 +218,33 @@ int predict_cmd(int) {
             bool ok = true;
             double xb = 0;
             for (int j = 0; j < k && ok; ++j) {
-                const double v = is_cons[static_cast<size_t>(j)] ? 1.0 : coef_term_value(&terms[static_cast<size_t>(j)], i);
+                const double v = !is_cons[static_cast<size_t>(j)] ? coef_term_value(&terms[static_cast<size_t>(j)], i)
+                                 : const_var > 0                  ? dsa_get_num(dsa_current, const_var, i)
+                                                                  : 1.0;
                 ok = !num_is_missing_or_nan(v);
                 x[static_cast<size_t>(j)] = v;
                 xb += v * b[static_cast<size_t>(j)];
             }
             if (ok && offset_var > 0 && stat != Stat::stdp) {
-                const double o = dsa_get_num(dsa_current, offset_var, i);
+                double o = dsa_get_num(dsa_current, offset_var, i);
+                if (exposure) o = o > 0 && !num_is_missing_or_nan(o) ? std::log(o) : system_missing;
                 ok = !num_is_missing_or_nan(o);
                 xb += o;
+            }
+            for (const PerfectRule &r : rules) {
+                if (!ok) break;
+                // r.dropped holds the rule's variable here.
+                const double v = dsa_get_num(dsa_current, r.dropped, i);
+                if (v == r.value) continue;
+                if (!use_rules || num_is_missing_or_nan(v)) {
+                    ok = false;
+                    break;
+                }
+                const bool up = r.type == PERFECT_RULE_AWAY ? r.outcome == 1
+                                : r.type == PERFECT_RULE_ABOVE ? v > r.value
+                                                               : v < r.value;
+                xb = up ? RULE_DECIDED_XB : -RULE_DECIDED_XB;
+                break;
             }
             auto quad = [&](const std::vector<double> &M) {
                 double q = 0;
@@ -231,7 +310,7 @@ int predict_cmd(int) {
     }
     if (int rc = cond_eval_take()) return error(rc);
     int truncated = 0;
-    var_label_set(nv, label, &truncated);
+    if (with_label) var_label_set(nv, label, &truncated);
     predict_note_missing(nmiss);
     return 0;
 }

@@ -1,14 +1,22 @@
 // _predict: predictions after regress, logit and probit.
 //
 //   _predict [type] newvar [if] [in] [, xb pr stdp residuals hat
-//            cooksd rstandard rstudent nooffset]
+//            cooksd rstandard rstudent stdr stdf nooffset nolabel
+//            constant(varname) rules asif]
 //
 // xb and stdp are defined wherever the regressors are; pr (the default
 // after logit and probit) is the predicted probability; residuals (after
 // regress) y - xb. The leverage (hat), Cook's distance and the standardized
 // and studentized residuals are computed in the estimation sample from the
 // unscaled (X'WX)^-1 with the mean squared error where their formulas
-// put it, so a robust variance does not change them.
+// put it, so a robust variance does not change them; they are refused
+// after a weighted regression (stdp and hat excepted, 135) and after
+// absorb(), whose group means they would leave out (198).
+//
+// After logit and probit, an observation whose value of a perfect
+// predictor that the fit dropped (e(rules)) differs from the rule's gets
+// no prediction; with rules it gets the outcome the rule decides, with
+// asif the model's prediction.
 //
 // The new-variable set-up, estimation-matrix reading and missing-count note
 // below are shared with the predictions after the ancillary-parameter models.

@@ -139,12 +139,12 @@ int regress_anova_table(const char *ivtitle) {
     return out_break;
 }
 
-int regress_short_header(const char *title) {
+int regress_short_header(const char *title, bool absorbed) {
     const double N = e_num("N"), dfm = e_num("df_m"), dfr = e_num("df_r"), F = e_num("F");
     const double r2 = e_num("r2"), rmse = e_num("rmse");
     out_class = OUT_TEXT;
     out_newline();
-    padded(title, SHORT_INDENT);
+    padded((std::string(title) + (absorbed ? ", absorbing indicators" : "")).c_str(), SHORT_INDENT);
     text("Number of obs     = ");
     nobs(N);
     out_newline();
@@ -171,6 +171,13 @@ int regress_short_header(const char *title) {
     text("  = ");
     num("%10.4f", r2);
     out_newline();
+    if (absorbed) {
+        out_spaces(SHORT_INDENT);
+        padded("Adj R-squared", PANEL_LABEL);
+        text("  = ");
+        num("%10.4f", e_num("r2_a"));
+        out_newline();
+    }
     out_spaces(SHORT_INDENT);
     text("Root MSE          =    ");
     num("%7.0g", rmse);

@@ -65,12 +65,15 @@ void robust_variance(const EstSample &s, const std::vector<double> &scores, cons
         }
         t = s.n_eff;
     }
-    const double o = clustered ? 1 : spec->n_params;
+    // Absorbed group means are parameters too, unless the clusters hold them.
+    const int32_t absorbed = spec->n_groups > 0 ? spec->n_groups - 1 : 0;
+    const double o = clustered ? 1 : spec->n_params + absorbed;
     double q = t > o ? t / (t - o) : 0;
     spec->df_r = t > o ? std::trunc(t - o) : 0;
     if (clustered && spec->cluster_dof_adj) {
         const double n0 = s.n_eff;
-        q = n0 > spec->n_params ? q * (n0 - 1) / (n0 - spec->n_params) : 0;
+        const double p = spec->n_params + (spec->groups_nested ? 0 : absorbed);
+        q = n0 > p ? q * (n0 - 1) / (n0 - p) : 0;
     }
     if (!std::isfinite(q)) q = 0;
     if (spec->factor_zero) q = 0;

@@ -23,6 +23,8 @@ struct RobustSpec {
     bool cluster_dof_adj = false;   // clusters: also (N-1)/(N-p)
     bool factor_one = false;        // no correction (HC2, HC3)
     bool factor_zero = false;       // the variance is 0 (an undefined HC score)
+    int32_t n_groups = 0;           // absorbed groups whose means were swept out
+    bool groups_nested = false;     // the absorbed groups lie within the clusters
     double df_r = 0;                // out: residual degrees of freedom
     double q = 0;                   // out: the factor used
 };

@@ -10,8 +10,10 @@
 #include "engine/expr/num_gamma_dist.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/matrix/constraint_build.h"
 #include "engine/matrix/inversion.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
@@ -28,6 +30,7 @@ constexpr int LINE_SIZE = 512;
 struct Results {
     std::vector<double> b, V;
     std::vector<std::string> names;
+    std::vector<std::string> eqs;    // equation of each column ("" for none)
     int k = 0;
 };
 
@@ -49,8 +52,29 @@ int load_results(Results *r) {
     r->V.resize(static_cast<size_t>(r->k) * static_cast<size_t>(r->k));
     matrix_view_to_dense(&bv, r->b.data());
     matrix_view_to_dense(&vv, r->V.data());
-    for (const StripeElem &e : s) r->names.push_back(e.name);
+    for (const StripeElem &e : s) {
+        r->names.push_back(e.name);
+        r->eqs.push_back(e.eq);
+    }
     return 0;
+}
+
+bool has_equations(const Results &r) {
+    for (const std::string &e : r.eqs)
+        if (!e.empty() && e != "_") return true;
+    return false;
+}
+
+// Whether equation text (a name or "#n", counting from 1) names the
+// equation of column j.
+bool in_equation(const Results &r, int j, const std::string &eq) {
+    if (eq.size() > 1 && eq[0] == '#' && eq.find_first_not_of("0123456789", 1) == std::string::npos) {
+        int n = 0;
+        for (int c = 0; c <= j; ++c)
+            if (c == 0 || r.eqs[static_cast<size_t>(c)] != r.eqs[static_cast<size_t>(c - 1)]) ++n;
+        return std::to_string(n) == eq.substr(1);
+    }
+    return r.eqs[static_cast<size_t>(j)] == eq;
 }
 
 // End of a factor-variable name that starts with a level ("2.grp",
@@ -129,17 +153,19 @@ struct Lexer {
     }
 };
 
-int name_column(const Results &r, const std::string &name) {
+// The column of name, within equation eq when eq is not null.
+int name_column(const Results &r, const std::string &name, const std::string *eq = nullptr) {
+    auto take = [&](int j) { return eq == nullptr || in_equation(r, j, *eq); };
     for (int j = 0; j < r.k; ++j)
-        if (r.names[static_cast<size_t>(j)] == name) return j;
+        if (take(j) && r.names[static_cast<size_t>(j)] == name) return j;
     if (name.find('.') != std::string::npos) {
         const std::string plain = without_marks(name);
         for (int j = 0; j < r.k; ++j)
-            if (without_marks(r.names[static_cast<size_t>(j)]) == plain) return j;
+            if (take(j) && without_marks(r.names[static_cast<size_t>(j)]) == plain) return j;
     }
     int hit = -1;
     for (int j = 0; j < r.k; ++j)
-        if (r.names[static_cast<size_t>(j)].compare(0, name.size(), name) == 0) {
+        if (take(j) && r.names[static_cast<size_t>(j)].compare(0, name.size(), name) == 0) {
             if (hit >= 0) return -1;
             hit = j;
         }
@@ -179,9 +205,26 @@ int linear_form(Lexer *lx, const Results &r, double sign, std::vector<double> *r
             if (!lx->next()) return error(198);
         }
         std::string name = lx->tok;
+        std::string eq;
+        bool with_eq = false;
+        if (name == "[") {
+            // [eq]name, [eq]_b[name]
+            with_eq = true;
+            while (lx->next() && lx->tok != "]") eq += lx->tok;
+            if (lx->tok != "]" || eq.empty() || !lx->next()) return error(198);
+            name = lx->tok;
+        }
         if (name == "_b" || name == "_coef") {
             if (!lx->next() || lx->tok != "[" || !lx->next()) return error(198);
             name = lx->tok;
+            if (!with_eq && *lx->peek_char() == ':') {
+                // _b[eq:name]
+                lx->next();
+                eq = name;
+                with_eq = true;
+                if (!lx->next()) return error(198);
+                name = lx->tok;
+            }
             if (!lx->next() || lx->tok != "]") return error(198);
         } else if (lx->number || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
             return error(198);
@@ -191,8 +234,13 @@ int linear_form(Lexer *lx, const Results &r, double sign, std::vector<double> *r
             if (!lx->next() || !lx->number) return error(198);
             mult *= lx->value;
         }
-        const int j = name_column(r, name);
-        if (j < 0) return not_found(name);
+        if (with_eq) {
+            bool known = false;
+            for (int j = 0; j < r.k && !known; ++j) known = in_equation(r, j, eq);
+            if (!known) return err_equation_not_found(eq.c_str());
+        }
+        const int j = name_column(r, name, with_eq ? &eq : nullptr);
+        if (j < 0) return not_found(with_eq ? "[" + eq + "]" + name : name);
         (*row)[static_cast<size_t>(j)] += s * mult;
     }
 }
@@ -247,6 +295,7 @@ std::string trimmed(const char *fmt, double x) {
 
 void list_rows(const std::vector<double> &rows, int q, const Results &r) {
     const size_t w = static_cast<size_t>(r.k) + 1;
+    const bool eqnames = has_equations(r);
     out_class = OUT_TEXT;
     out_newline();
     for (int i = 0; i < q; ++i) {
@@ -265,7 +314,8 @@ void list_rows(const std::vector<double> &rows, int q, const Results &r) {
             const bool unit = std::fabs(c) == 1;
             if (!unit) line += " " + trimmed("%9.0g", std::fabs(c)) + "*";
             else line += " ";
-            line += r.names[static_cast<size_t>(j)] + " ";
+            const std::string &eq = r.eqs[static_cast<size_t>(j)];
+            line += (eqnames && !eq.empty() ? "[" + eq + "]" : std::string()) + r.names[static_cast<size_t>(j)] + " ";
             first = false;
         }
         line += "= " + trimmed("%9.0g", rows[static_cast<size_t>(i) * w + static_cast<size_t>(r.k)]);
@@ -332,27 +382,112 @@ void wald_test_model(const double *b, const double *V, int k, bool has_cons, dou
     if (wald_quadratic(R, r, q, b, V, k, W, rank, &dropped) != 0) *W = system_missing;
 }
 
+namespace {
+
+struct TestOpts {
+    bool accumulate = false, notest = false, constant = false, common = false, minimum = false;
+    std::string matvlc;
+};
+
+bool word_is(const std::string &w, const char *full, size_t min) {
+    return w.size() >= min && w.size() <= std::strlen(full) && std::string(full).compare(0, w.size(), w) == 0;
+}
+
+int read_options(const char *text, TestOpts *o) {
+    Lexer lx(text);
+    while (lx.next()) {
+        if (word_is(lx.tok, "accumulate", 1)) o->accumulate = true;
+        else if (word_is(lx.tok, "notest", 3)) o->notest = true;
+        else if (word_is(lx.tok, "constant", 4)) o->constant = true;
+        else if (word_is(lx.tok, "common", 3)) o->common = true;
+        else if (word_is(lx.tok, "minimum", 3)) o->minimum = true;
+        else if (word_is(lx.tok, "matvlc", 6)) {
+            std::string name;
+            if (!lx.next() || lx.tok != "(" || !lx.next()) return err_line("option matvlc() incorrectly specified", 198);
+            name = lx.tok;
+            if (!lx.next() || lx.tok != ")") return err_line("option matvlc() incorrectly specified", 198);
+            if (int rc = name_check(name.c_str(), true)) return rc;
+            o->matvlc = name;
+        } else {
+            char line[LINE_SIZE];
+            std::snprintf(line, sizeof line, "option %s not allowed", lx.tok.c_str());
+            return err_line(line, 198);
+        }
+    }
+    return 0;
+}
+
+// Whether text is one of the bracket forms ([eq], [eq]: list, [eq1=eq2]
+// ...) or a list with [eq] prefixes: no "=" outside the leading brackets.
+bool bracket_form(const std::string &text) {
+    const size_t s = text.find_first_not_of(" \t");
+    if (s == std::string::npos || text.find('[') == std::string::npos) return false;
+    size_t from = s;
+    if (text[s] == '[') {
+        const size_t close = text.find(']', s);
+        if (close == std::string::npos) return true;
+        from = close;
+    }
+    return text.find('=', from) == std::string::npos;
+}
+
+// minimum: the coefficients that take part in the test, those whose
+// variance is not a combination of the variance of the coefficients the
+// hypothesis leaves out (these are swept first).
+int participating(const Results &res, const std::vector<double> &R, int q, std::vector<uint8_t> *take) {
+    const size_t K = static_cast<size_t>(res.k);
+    std::vector<int> order;
+    for (size_t j = 0; j < K; ++j) {
+        bool zero = true;
+        for (size_t i = 0; i < static_cast<size_t>(q) && zero; ++i) zero = R[i * K + j] == 0;
+        if (zero) order.push_back(static_cast<int>(j));
+    }
+    order.push_back(-1);
+    std::vector<double> A = res.V;
+    const int saved = sweep_order_mode;
+    sweep_order_mode = 1;
+    const int rc = sweep_invert_ld(A.data(), res.k, 0, res.k - 1, order.data(), -1);
+    sweep_order_mode = saved;
+    if (rc) return rc;
+    take->assign(K, 0);
+    for (size_t j = 0; j < K; ++j) (*take)[j] = A[j * K + j] != 0;
+    return 0;
+}
+
+// R V R' (q x q).
+std::vector<double> rvr(const std::vector<double> &R, int q, const std::vector<double> &V, int k) {
+    const size_t K = static_cast<size_t>(k), Q = static_cast<size_t>(q);
+    std::vector<double> RV(Q * K, 0.0), A(Q * Q, 0.0);
+    for (size_t i = 0; i < Q; ++i)
+        for (size_t m = 0; m < K; ++m) {
+            const double c = R[i * K + m];
+            if (c == 0) continue;
+            for (size_t j = 0; j < K; ++j) RV[i * K + j] += c * V[m * K + j];
+        }
+    for (size_t i = 0; i < Q; ++i)
+        for (size_t l = 0; l <= i; ++l) {
+            double t = 0;
+            for (size_t j = 0; j < K; ++j) t += RV[i * K + j] * R[l * K + j];
+            A[i * Q + l] = A[l * Q + i] = t;
+        }
+    return A;
+}
+
+}  // namespace
+
 int test_cmd(int anova) {
     if (int rc = 0; anova_test_route(anova, &rc)) return rc;
     rresult_reset();
     Results res;
     if (int rc = load_results(&res)) return rc;
     std::string text = cmd_tok.c_ptr ? cmd_tok.c_ptr : "";
-    bool accumulate = false, notest = false;
+    TestOpts opts;
     const size_t comma = text.find(',');
     if (comma != std::string::npos) {
-        Lexer lx(text.c_str() + comma + 1);
-        while (lx.next()) {
-            if (lx.tok.size() >= 1 && std::string("accumulate").compare(0, lx.tok.size(), lx.tok) == 0) accumulate = true;
-            else if (lx.tok.size() >= 3 && std::string("notest").compare(0, lx.tok.size(), lx.tok) == 0) notest = true;
-            else {
-                char line[LINE_SIZE];
-                std::snprintf(line, sizeof line, "option %s not allowed", lx.tok.c_str());
-                return err_line(line, 198);
-            }
-        }
+        if (int rc = read_options(text.c_str() + comma + 1, &opts)) return rc;
         text.resize(comma);
     }
+    const bool accumulate = opts.accumulate, notest = opts.notest;
     std::vector<double> rows;
     const size_t w = static_cast<size_t>(res.k) + 1;
     if (accumulate) {
@@ -365,7 +500,16 @@ int test_cmd(int anova) {
         }
         matrix_namespace = saved;
     }
-    if (int rc = build_rows(text.c_str(), res, &rows)) return rc;
+    if (bracket_form(text) || (has_equations(res) && is_coef_list(text.c_str()))) {
+        std::vector<std::vector<double>> built;
+        const int saved = matrix_namespace;
+        const int rc = cns_list_rows(text.c_str(), opts.constant, opts.common, &built);
+        matrix_namespace = saved;
+        if (rc) return rc;
+        for (const std::vector<double> &row : built) rows.insert(rows.end(), row.begin(), row.end());
+    } else if (int rc = build_rows(text.c_str(), res, &rows)) {
+        return rc;
+    }
     const int q = static_cast<int>(rows.size() / w);
     {
         const int saved = matrix_namespace;
@@ -383,10 +527,27 @@ int test_cmd(int anova) {
                 rows[static_cast<size_t>(i) * w + static_cast<size_t>(j)];
         r[static_cast<size_t>(i)] = rows[static_cast<size_t>(i) * w + static_cast<size_t>(res.k)];
     }
+    std::vector<double> V = res.V;
+    if (opts.minimum) {
+        std::vector<uint8_t> take;
+        if (int rc = participating(res, R, q, &take)) return rc;
+        const size_t K = static_cast<size_t>(res.k);
+        for (size_t a = 0; a < K; ++a)
+            for (size_t c = 0; c < K; ++c)
+                if (!take[a] || !take[c]) V[a * K + c] = 0;
+    }
+    if (!opts.matvlc.empty()) {
+        const std::vector<double> A = rvr(R, q, V, res.k);
+        const int saved = matrix_namespace;
+        matrix_namespace = MATNS_PLAIN;
+        const bool ok = matrix_put_dense(opts.matvlc.c_str(), A.data(), q, q) != nullptr;
+        matrix_namespace = saved;
+        if (!ok) return error(950);
+    }
     double W = 0;
     int rank = 0;
     std::vector<uint8_t> dropped;
-    if (int rc = wald_quadratic(R, r, q, res.b.data(), res.V.data(), res.k, &W, &rank, &dropped)) return rc;
+    if (int rc = wald_quadratic(R, r, q, res.b.data(), V.data(), res.k, &W, &rank, &dropped)) return rc;
     int ndrop = 0;
     for (int i = 0; i < q; ++i) {
         if (!dropped[static_cast<size_t>(i)]) continue;
