@@ -226,7 +226,8 @@ int linear_form(Lexer *lx, const Results &r, double sign, std::vector<double> *r
                 name = lx->tok;
             }
             if (!lx->next() || lx->tok != "]") return error(198);
-        } else if (lx->number || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
+        } else if (lx->number || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_' ||
+                                   name.find('.') != std::string::npos)) {  // 6.cyl is a name
             return error(198);
         }
         if (*lx->peek_char() == '*') {

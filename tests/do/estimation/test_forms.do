@@ -49,3 +49,13 @@ matrix list N
 test a b, minimum matvlc(N)
 matrix list N
 capture noisily test [eq3]
+* factor levels are coefficient names in equations too
+clear
+set obs 30
+gen cyl = 4 + 2*mod(_n,3)
+gen am = mod(_n,2)
+gen y = cyl + am + mod(_n*7,5)
+quietly regress y i.cyl am
+test 6.cyl = 0
+test 6.cyl = 8.cyl
+test 6.cyl + 8.cyl = 1
