@@ -187,7 +187,7 @@ int fvlab_interaction(FvRowLabel *label, const FvDisplayOpts *o, FvLabelLayout *
     if (s.freq[static_cast<size_t>(index)] == 0) {
         label->empty = 1;
     } else if (ms_spec_omitted(sp)) {
-        bool any_base = false, all_base = nf > 0, marked_o = sp.omitted != 0;
+        bool any_base = false, all_base = nf > 0, marked_o = false;
         for (const SpecFactor &f : sp.factors) {
             any_base = any_base || f.base == 1;
             all_base = all_base && f.base == 1;

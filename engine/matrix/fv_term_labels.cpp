@@ -169,9 +169,12 @@ int factor_label(FvRowLabel *label, const FvDisplayOpts *o, FvLabelLayout *l, co
     std::vector<std::string> &lv = label->level_lines;
     if (compare) {
         const int ref = f.subid >= 0 ? f.subid : f.level;
+        // Compared levels are numbers whatever the coding.
+        FvFactorInfo plain = fi;
+        plain.coding = 0;
         auto side = [&](int x, bool right) {
             const std::string t = fvlab_level_text(vl, x);
-            return t.empty() ? pad_left(std::to_string(x), fvlab_level_width(fi, right)) : t;
+            return t.empty() ? pad_left(std::to_string(x), fvlab_level_width(plain, right)) : t;
         };
         const std::string a = side(f.level, false), b = side(ref, true);
         const std::string text = a + " vs " + b;
