@@ -247,8 +247,9 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s) {
     s->hi = num_is_missing(hi) ? m : safe_exp(hi);
 }
 
-int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta) {
-    CoefTableOpts o;
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta, const CoefTableOpts *display) {
+    CoefTableOpts o = display ? *display : CoefTableOpts{};
+    fvlabel = fvlabel && (display == nullptr || display->fvlabel);
     o.eform = eform;
     o.fvlabel = fvlabel;
     o.title = title;

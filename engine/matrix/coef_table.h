@@ -41,7 +41,10 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s);
 // and leaves out _cons; fvlabel shows factor levels by their value labels;
 // beta, one per coefficient, takes the place of the interval). 0, 301
 // without results, 1 on Break.
-int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta = nullptr);
+struct CoefTableOpts;
+// display: the display options read by coeftab_parse_display (NULL: none).
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta = nullptr,
+                 const CoefTableOpts *display = nullptr);
 struct CoefTableOpts {
     bool eform = false;
     bool fvlabel = true;

@@ -153,14 +153,14 @@ void determined_note(double nf, double ns) {
     out_newline();
 }
 
-int display(bool logit, bool odds, bool coef) {
+int display(bool logit, bool odds, bool coef, const CoefTableOpts *disp) {
     if (est_kind != (logit ? EST_KIND_LOGIT : EST_KIND_PROBIT)) return error(301);
     if (!coef) return 0;
     esthdr_show_posted(logit ? "Logistic regression" : "Probit regression");
     vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.");
+    const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.", nullptr, disp);
     matrix_namespace = saved;
     if (rc) return rc;
     determined_note(eresult_get_scalar("N_cdf"), eresult_get_scalar("N_cds"));
@@ -254,9 +254,11 @@ int logit_cmd(int mode) {
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     const bool odds = logit && opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return display(logit, odds, coef);
+        return display(logit, odds, coef, &disp);
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
@@ -341,5 +343,5 @@ int logit_cmd(int mode) {
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
     if (int rc = post(s, o, m, b, V, rec, robust, clname, o.offset_var, mean_off == 0, layout)) return rc;
-    return display(logit, odds, coef);
+    return display(logit, odds, coef, &disp);
 }

@@ -256,7 +256,7 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, bool robust, const 
 
 }  // namespace
 
-int regress_display(bool header, bool table, bool beta) {
+int regress_display(bool header, bool table, bool beta, const CoefTableOpts *display) {
     if (est_kind != EST_KIND_REGRESS && est_kind != EST_KIND_REGRESS_ROBUST && est_kind != EST_KIND_IVREGRESS)
         return error(301);
     char title[TITLE_SIZE] = {};
@@ -282,7 +282,7 @@ int regress_display(bool header, bool table, bool beta) {
             matrix_view_to_dense(&sv, betas.data());
         }
     }
-    const int rc = ok ? coeftab_show(false, true, "Coef.", beta ? betas.data() : nullptr) : error(301);
+    const int rc = ok ? coeftab_show(false, true, "Coef.", beta ? betas.data() : nullptr, display) : error(301);
     matrix_namespace = saved;
     return rc;
 }
@@ -315,9 +315,11 @@ int regress_cmd(int) {
     const bool table = opt_switch(&cmd_tok, rec, "table", 3, 1) == 1;
     const bool beta = opt_switch(&cmd_tok, rec, "beta", 1, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return regress_display(header, table, beta);
+        return regress_display(header, table, beta, &disp);
     }
     const bool cons = opt_switch(&cmd_tok, rec, "constant", 1, 1) == 1;
     bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
@@ -381,5 +383,5 @@ int regress_cmd(int) {
     char clname[NAME_TEXT_SIZE] = {};
     if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
     if (int rc = post(s, f, rec, robust, clname, hc, ivg.present)) return rc;
-    return regress_display(header, table, beta);
+    return regress_display(header, table, beta, &disp);
 }

@@ -16,4 +16,6 @@
 
 int regress_cmd(int mode);
 // The display of the current regression results (also the replay): 0, 301.
-int regress_display(bool header, bool table, bool beta);
+struct CoefTableOpts;
+// display: the table's display options (NULL: none given).
+int regress_display(bool header, bool table, bool beta, const CoefTableOpts *display = nullptr);

@@ -30,6 +30,17 @@ _coef_table, nofvlabel fvwrap(3)
 * number formats
 _coef_table, cformat(%9.3f) sformat(%8.3f) pformat(%5.2f)
 ereturn display, cformat(%7.2f)
+* the estimators take the same options, when fitting and when replaying
+clear
+set obs 9
+gen g = mod(_n,3)+1
+gen x = _n*_n - 3*_n
+gen y = x + g + mod(_n,2)
+gen b = mod(_n*7,3) > 0
+regress y i.g x, nobaselevels
+regress, cformat(%6.2f) pformat(%4.2f) baselevels
+logit b x, nolog cformat(%8.3f)
+logit, nobaselevels coeflegend selegend
 * errors
 _coef_table, cformat(%9s)
 _coef_table, fvwrapon(w)
