@@ -60,7 +60,7 @@ void wrap(const std::string &text, int w, int n, bool at_width, std::vector<std:
         t.pop_back();
     }
     if (t.empty()) return;
-    w = std::min(w, FVLAB_ROW_SCRATCH_MAX);
+    w = std::clamp(w, 1, FVLAB_ROW_SCRATCH_MAX);
     const int last_w = end == ')' ? w - 1 : w;
     if ((at_width || t.find(' ') != std::string::npos) && n > 0 && static_cast<int>(t.size()) > w) {
         int made = 0;
@@ -79,6 +79,7 @@ void wrap(const std::string &text, int w, int n, bool at_width, std::vector<std:
                     }
                 }
             }
+            if (next == 0) break;   // nothing fits: the fitting below cuts it
             std::string line = t.substr(0, cut);
             std::string rest = t.substr(std::min(next, t.size()));
             if (made == n && width(rest) > last_w) {

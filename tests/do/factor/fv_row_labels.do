@@ -38,6 +38,23 @@ showrows, width(5)
 * extra columns need both nextra() and wextra()
 showrows, nextra(2) wextra(4)
 showrows, nextra(2)
+* the compact form needs a label width of at least 12
+showrows, width(11) nofvlabel
+* a base level that never occurs in the sample is empty, not base, and its
+* neighbour is not shown compact
+preserve
+clear
+input sex
+1
+1
+end
+matrix b = (0, 1)
+matrix colnames b = 0b.sex 1.sex
+ereturn post b
+_ms_build_info e(b)
+showrows
+showrows, noemptycells
+restore
 * coding operators: contrasts against a reference, polynomial degrees
 matrix b = (1, 2, 3, 4, 5, 6)
 matrix colnames b = r2vs1.grp r3vs1.grp p1.sex p2.sex 1.grp#1.sex 2.grp#0b.sex
