@@ -171,9 +171,8 @@ void fvlab_split_at_separators(const std::string &name, char sep, int w, std::ve
     if (!rest.empty()) lines->push_back(rest);
 }
 
-int fvlab_interaction(FvRowLabel *label, const FvDisplayOpts *o, FvLabelLayout *l, const FvLabelStripe &s, int first,
+int fvlab_interaction(FvRowLabel *label, const FvDisplayOpts *, FvLabelLayout *l, const FvLabelStripe &s, int first,
                       int index) {
-    (void)o;
     const MatStripeSpec &sp = s.specs[static_cast<size_t>(index)];
     const int w = l->width;
     const char ordinary = sp.kind == SPEC_PRODUCT ? '*' : '#';

@@ -304,7 +304,7 @@ int latent_label(FvRowLabel *label, const FvLabelLayout &l, const FvLabelStripe 
 }
 
 // The posted coefficient and standard error of element index.
-void read_numbers(const FvLabelStripe &s, int index, FvRowLabel *label) {
+void read_numbers(int index, FvRowLabel *label) {
     const int saved = matrix_namespace;
     auto restore = on_scope_exit([&] { matrix_namespace = saved; });
     matrix_namespace = MATNS_ESTIMATION;
@@ -314,7 +314,6 @@ void read_numbers(const FvLabelStripe &s, int index, FvRowLabel *label) {
         const double var = matrix_elem(&v, index, index);
         if (!num_is_missing_or_nan(var) && var >= 0) label->std_err = std::sqrt(var);
     }
-    (void)s;
 }
 
 }  // namespace
@@ -395,8 +394,6 @@ int fvlab_level_width(const FvFactorInfo &f, bool right) {
     return top > 9 ? digits(top) : 1;
 }
 
-bool fvlab_has_reference_coding(int code) { return code != 0; }
-
 std::string fvlab_contrast_text(const FvFactorInfo &f, int level, int ref, const ValueLabel *vl, bool joint,
                                 std::string *left_out, std::string *right_out) {
     const int code = f.coding;
@@ -471,7 +468,7 @@ int fvlab_build(FvRowLabel *label, const FvDisplayOpts *o, FvLabelLayout *l, con
     default: return 0;
     }
     if (rc) return rc;
-    if (s.coef) read_numbers(s, index, label);
+    if (s.coef) read_numbers(index, label);
     if (!ms_spec_omitted(sp) && label->b == 0 && label->std_err == 0) label->omitted = 1;
     return 0;
 }

@@ -68,4 +68,3 @@ int fvlab_level_width(const FvFactorInfo &f, bool right);
 // *left and *right get its two parts ("" when there is no right part).
 std::string fvlab_contrast_text(const FvFactorInfo &f, int level, int ref, const ValueLabel *vl, bool joint,
                                 std::string *left = nullptr, std::string *right = nullptr);
-bool fvlab_has_reference_coding(int code);

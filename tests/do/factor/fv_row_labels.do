@@ -62,6 +62,14 @@ ereturn post b
 showrows
 showrows, nofvlabel
 showrows, compare
+* versus keeps the contrast form only for r. with a reference level
+showrows, versus nofvlabel
+* plain levels as contrasts against the base, and the joint form
+matrix b = (1, 2, 3)
+matrix colnames b = 2.grp 3.grp 2.grp#1.sex
+ereturn post b
+showrows, coding nofvlabel
+showrows, joint nofvlabel v1space novbar
 * interactions: long names split after a separator, a nesting bar kept,
 * levels above 999 never compact, base cells of all-base terms
 clear
