@@ -17,9 +17,13 @@
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
+#include "engine/matrix/fv_interaction_labels.h"
+#include "engine/matrix/fv_row_label.h"
+#include "engine/matrix/fv_term_labels.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
@@ -45,11 +49,13 @@ std::string right(const std::string &s, int w) {
 
 std::string short_name(const std::string &s) { return abbrev_varname(s.c_str(), COEFTAB_LABEL_WIDTH); }
 
-std::string level_label(const std::string &op, const std::string &var);
+std::string level_label(const std::string &op, const std::string &var, bool whole = false);
+
 
 // Label of a row: "name |" for a plain name; an operator row "op. |" under a
 // name row for names with operators.
-void label_rows(const std::string &op, const std::string &name, bool group_start, bool fvlabel) {
+void label_rows(const std::string &op, const std::string &name, bool group_start, const CoefTableOpts &opts) {
+    const bool fvlabel = opts.fvlabel;
     if (op.empty()) {
         put(OUT_TEXT, right(short_name(name), COEFTAB_LABEL_WIDTH) + " ");
         out_tagl("{c |}");
@@ -61,6 +67,24 @@ void label_rows(const std::string &op, const std::string &name, bool group_start
         out_newline();
     }
     const std::string text = fvlabel ? level_label(op, name) : "";
+    if (!text.empty() && opts.wrap_lines > 0) {
+        std::string full = level_label(op, name, true);
+        if (fvlab_width(full) > COEFTAB_LABEL_WIDTH) {
+            FvLabelLayout l;
+            l.wrap_lines = opts.wrap_lines;
+            l.wrap_on_width = opts.wrap_on_width;
+            std::vector<std::string> lines;
+            fvlab_wrap(full, COEFTAB_LABEL_WIDTH, l, &lines);
+            for (size_t i = 0; i + 1 < lines.size(); ++i) {
+                put(OUT_TEXT, right(lines[i], COEFTAB_LABEL_WIDTH) + " ");
+                out_tagl("{c |}");
+                out_newline();
+            }
+            put(OUT_TEXT, right(lines.back(), COEFTAB_LABEL_WIDTH) + " ");
+            out_tagl("{c |}");
+            return;
+        }
+    }
     if (!text.empty()) {
         put(OUT_TEXT, right(text, COEFTAB_LABEL_WIDTH) + " ");
         out_tagl("{c |}");
@@ -128,14 +152,15 @@ void split_name(const std::string &full, std::string *op, std::string *var) {
 
 // The value-label text of level op of variable var, "" when the variable has
 // no label for it (or op is no single level).
-std::string level_label(const std::string &op, const std::string &var) {
+std::string level_label(const std::string &op, const std::string &var, bool whole) {
     if (op.empty() || op.find_first_not_of("0123456789") != std::string::npos) return "";
     const int v = var_find(var.c_str());
     if (v <= 0) return "";
     const ValueLabel *vl = vlab_find(dsa_var_vlabel(dsa_current, v));
     if (!vl) return "";
-    char text[COEFTAB_LABEL_WIDTH * 4 + 1];
-    if (!vlab_value_text_cols(vl, std::atof(op.c_str()), text, COEFTAB_LABEL_WIDTH, sizeof text)) return "";
+    char text[FVLAB_TEXT_SIZE];
+    if (!vlab_value_text_cols(vl, std::atof(op.c_str()), text, whole ? 0 : COEFTAB_LABEL_WIDTH, sizeof text))
+        return "";
     return text;
 }
 
@@ -222,8 +247,9 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s) {
     s->hi = num_is_missing(hi) ? m : safe_exp(hi);
 }
 
-int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta) {
-    CoefTableOpts o;
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta, const CoefTableOpts *display) {
+    CoefTableOpts o = display ? *display : CoefTableOpts{};
+    fvlabel = fvlabel && (display == nullptr || display->fvlabel);
     o.eform = eform;
     o.fvlabel = fvlabel;
     o.title = title;
@@ -275,27 +301,35 @@ int coeftab_show_opts(const CoefTableOpts &o) {
             }
             prev_var = "\x01";
         }
-        const bool group_start = var != prev_var || e.eq != prev_eq;
-        prev_eq = e.eq;
-        prev_var = var;
-        const std::string shown_op = est_names_have_ops ? clean_op(op) : "";
-        label_rows(shown_op, est_names_have_ops ? var : e.name, group_start, o.fvlabel);
-        put(OUT_TEXT, "  ");
         const double var_j = have_v && j < v.rows ? matrix_elem(&v, j, j) : system_missing;
         CoefStats st{};
         st.crit = crit;
         st.df = df;
         coeftab_coef_stats(o.eform, matrix_elem(&b, 0, j), var_j, &st);
         const double c = st.coef, se = st.se;
+        if (o.show_v && c == 0 && num_is_missing(se) && (is_base(op) ? o.hide_base : o.hide_omitted)) {
+            // A hidden row leaves its term's name row to the next row shown.
+            prev_eq = e.eq;
+            continue;
+        }
+        const bool group_start = var != prev_var || e.eq != prev_eq;
+        prev_eq = e.eq;
+        prev_var = var;
+        const std::string shown_op = est_names_have_ops ? clean_op(op) : "";
+        label_rows(shown_op, est_names_have_ops ? var : e.name, group_start, o);
+        put(OUT_TEXT, "  ");
         if (!o.show_v) {
             put(OUT_RESULT, num("%9.0g", c));
         } else if (c == 0 && num_is_missing(se)) {
             put(OUT_TEXT, is_base(op) ? "(base)" : "(dropped)");
         } else {
-            std::string row = num("%9.0g", c) + "  " + num("%9.0g", se) + " " + num("%8.2f", st.stat) +
-                              "   " + num("%5.3f", st.p);
+            const std::string cf = o.cformat.empty() ? "%9.0g" : o.cformat;
+            const std::string sf = o.sformat.empty() ? "%8.2f" : o.sformat;
+            const std::string pf = o.pformat.empty() ? "%5.3f" : o.pformat;
+            std::string row = right(num(cf.c_str(), c), 9) + "  " + right(num(cf.c_str(), se), 9) + " " +
+                              right(num(sf.c_str(), st.stat), 8) + "   " + right(num(pf.c_str(), st.p), 5);
             if (!o.beta)
-                row += "    " + num("%9.0g", st.lo) + "   " + num("%9.0g", st.hi);
+                row += "    " + right(num(cf.c_str(), st.lo), 9) + "   " + right(num(cf.c_str(), st.hi), 9);
             else if (!(var == "_cons" && op.empty()))
                 row += std::string(16, ' ') + num("%9.0g", o.beta[j]);
             put(OUT_RESULT, row);
@@ -314,9 +348,31 @@ int coef_table_cmd(int) {
     rec->options_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     opt_clear_marks(rec);
-    const bool eform = opt_switch(&cmd_tok, rec, "eform", 2, 0);
-    const bool fvlabel = opt_switch(&cmd_tok, rec, "fvlabel", 5, 1);
+    CoefTableOpts o;
+    o.eform = opt_switch(&cmd_tok, rec, "eform", 2, 0);
+    if (int rc = coeftab_parse_display(rec, &o)) return rc;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (est_kind == 0) return error(301);
-    return coeftab_show(eform, fvlabel, eform ? "exp(b)" : "Coef.");
+    o.title = o.eform ? "exp(b)" : "Coef.";
+    return coeftab_show_opts(o);
+}
+
+int coeftab_parse_display(ParseRecord *rec, CoefTableOpts *o) {
+    FvDisplayOpts d;
+    if (int rc = fvdisp_parse_opts(rec, &d, false, true)) return rc;
+    FvLabelLayout l;
+    if (int rc = fvdisp_parse_layout(rec, &l, true, true)) return rc;
+    for (const std::string *f : {&d.cformat, &d.sformat, &d.pformat})
+        if (!f->empty() && fmt_parse(f->c_str(), FMT_MODE_NUMERIC, nullptr) != 0) return error(120);
+    // The table has always shown base levels and omitted terms; only their
+    // "no" forms change it.
+    o->hide_base = d.baselevels == 0;
+    o->hide_omitted = d.omitted == 0;
+    o->fvlabel = l.fvlabel != 0;
+    o->wrap_lines = l.wrap_lines;
+    o->wrap_on_width = l.wrap_on_width != 0;
+    o->cformat = d.cformat;
+    o->sformat = d.sformat;
+    o->pformat = d.pformat;
+    return 0;
 }

@@ -8,6 +8,9 @@
 // e(vcetype), the t and normal distributions, number formats.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "engine/syntax/parse_record.h"
 
 constexpr int COEFTAB_LABEL_WIDTH = 12;
 constexpr double COEFTAB_STAT_MAX = 9999;   // larger statistics show "."
@@ -38,7 +41,10 @@ void coeftab_coef_stats(bool eform, double b, double v, CoefStats *s);
 // and leaves out _cons; fvlabel shows factor levels by their value labels;
 // beta, one per coefficient, takes the place of the interval). 0, 301
 // without results, 1 on Break.
-int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta = nullptr);
+struct CoefTableOpts;
+// display: the display options read by coeftab_parse_display (NULL: none).
+int coeftab_show(bool eform, bool fvlabel, const char *title, const double *beta = nullptr,
+                 const CoefTableOpts *display = nullptr);
 struct CoefTableOpts {
     bool eform = false;
     bool fvlabel = true;
@@ -48,7 +54,18 @@ struct CoefTableOpts {
     int max_eq = 0;       // at most this many equations; 0: all
     bool plus = false;    // end on a separator so the caller can add rows
     const double *beta = nullptr;  // one per coefficient, shown in place of the interval
+    // Display options; the defaults keep the table as it always was.
+    bool hide_base = false;        // nobaselevels
+    bool hide_omitted = false;     // noomitted
+    int wrap_lines = 0;            // extra lines of a wrapped value label (fvwrap() - 1)
+    bool wrap_on_width = false;    // fvwrapon(width)
+    std::string cformat, sformat, pformat;
 };
 int coeftab_show_opts(const CoefTableOpts &opts);
-// _coef_table [, eform nofvlabel]: the table alone.
+// Reads the display options a coefficient table accepts (baselevels,
+// allbaselevels, omitted, emptycells, vsquish, fvlabel, fvwrap(),
+// fvwrapon(), cformat(), sformat(), pformat() and their "no" forms) into o.
+// 0, 120 for a format that is not numeric, or 198.
+int coeftab_parse_display(ParseRecord *rec, CoefTableOpts *o);
+// _coef_table [, eform display options]: the table alone.
 int coef_table_cmd(int mode);

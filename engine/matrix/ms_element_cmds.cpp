@@ -16,6 +16,8 @@
 #include "engine/interp/tokenizer.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/coef_labels.h"
+#include "engine/matrix/fv_row_label.h"
+#include "engine/matrix/fv_term_labels.h"
 #include "engine/matrix/matrix_store.h"
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/ms_queries.h"
@@ -48,8 +50,8 @@ int width_of(const std::string &s) { return utf8_display_width(s.c_str(), static
 
 std::string spaces(int n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string(); }
 
-// The layout and display options of a coefficient-table row, as far as the
-// label column needs them; the rest are accepted for the callers' sake.
+// The layout options of an equation title, as far as the label column needs
+// them; the rest are accepted for the callers' sake.
 struct RowOptions {
     int indent = 0;
     int width = MS_LABEL_WIDTH;
@@ -60,10 +62,6 @@ struct RowOptions {
     bool v0bar = false;
     bool v1bar = false;
     bool nolevel = false;
-    bool baselevels = false;
-    bool allbaselevels = false;
-    bool emptycells = false;
-    bool omitted = false;
 };
 
 int read_layout_options(ParseRecord *rec, RowOptions *o) {
@@ -94,24 +92,6 @@ int read_layout_options(ParseRecord *rec, RowOptions *o) {
     if (compare && versus) return err_line("only one of compare or versus is allowed", 198);
     if (coding && versus) return err_line("only one of coding or versus is allowed", 198);
     if (o->width < 1) o->width = MS_LABEL_WIDTH;
-    return 0;
-}
-
-// table_defaults: the rows a coefficient table shows unless told otherwise.
-int read_display_options(ParseRecord *rec, RowOptions *o, bool table_defaults) {
-    opt_switch(&cmd_tok, rec, "vsquish", 4, 0);
-    o->allbaselevels = opt_switch(&cmd_tok, rec, "allbaselevels", 13, 0) != 0;
-    o->baselevels = opt_switch(&cmd_tok, rec, "baselevels", 10, 0) != 0 || o->allbaselevels;
-    o->emptycells = opt_switch(&cmd_tok, rec, "emptycells", 10, table_defaults ? 1 : 0) != 0;
-    o->omitted = opt_switch(&cmd_tok, rec, "omitted", 7, table_defaults ? 1 : 0) != 0;
-    opt_switch(&cmd_tok, rec, "lstretch", 8, table_defaults ? 1 : 0);
-    const bool coeflegend = opt_switch(&cmd_tok, rec, "coeflegend", 10, 0) != 0;
-    const bool selegend = opt_switch(&cmd_tok, rec, "selegend", 8, 0) != 0;
-    opt_switch(&cmd_tok, rec, "ci", 2, 1);
-    opt_switch(&cmd_tok, rec, "pvalues", 7, 1);
-    char fmt[MS_FORMAT_SIZE];
-    for (const char *w : {"cformat", "sformat", "pformat"}) opt_words(&cmd_tok, rec, w, 7, fmt, sizeof fmt, 1);
-    if (coeflegend && selegend) return err_line("only one of coeflegend or selegend is allowed", 198);
     return 0;
 }
 
@@ -266,49 +246,15 @@ void post_element_info(const ElementInfo &e) {
     if (e.beta < MissingValue::DOUBLE_DOT) post_num("beta", e.beta);
 }
 
-// Writes the label of one row: the term's name line first when the element
-// opens a factor or interaction term, then the level line.
-void write_row_label(const MatStripeSpec &sp, const ElementInfo &e, const RowOptions &o) {
-    const int w = o.width;
-    auto line = [&](const std::string &text, bool last) {
-        if (o.indent > 0) out_tagl(("{space " + std::to_string(o.indent) + "}").c_str());
-        if (o.v0bar) out_tagl("{c |} ");
-        out_class = OUT_TEXT;
-        const std::string t = width_of(text) > w ? std::string(abbrev_varname(text.c_str(), w)) : text;
-        out_text((spaces(w - width_of(t)) + t + " ").c_str());
-        if (o.vbar) out_tagl("{c |}");
-        if (!last) {
-            for (int k = 0; k < o.nextra; ++k)
-                out_tagl(("{space " + std::to_string(o.wextra) + "}{c |}").c_str());
-            out_newline();
-        }
-    };
-    const bool grouped = sp.kind == SPEC_FACTOR || sp.kind == SPEC_INTERACTION || sp.kind == SPEC_PRODUCT;
-    if (!grouped || o.nolevel) {
-        std::string text;
-        matstripe_spec_text(sp, SPEC_PART_TERM, SPEC_STYLE_PLAIN, &text, SPEC_EQ_SOURCE_SIZE);
-        line(text, true);
-        return;
-    }
-    const char sep = sp.kind == SPEC_PRODUCT ? '*' : '#';
-    std::string head, levels;
-    for (size_t i = 0; i < e.names.size(); ++i) {
-        const std::string op = i < e.ops.size() && !e.ops[i].empty() ? e.ops[i] + "." : "";
-        head += (i ? std::string(1, sep) : "") + op + e.names[i];
-        levels += (i ? std::string(1, sep) : "") + (i < e.levels.size() ? e.levels[i] : "");
-    }
-    if (e.first) line(head, false);
-    line(levels, true);
-}
-
 int element_command(bool display) {
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->options_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    RowOptions o;
-    if (int rc = read_layout_options(rec, &o)) return rc;
-    if (int rc = read_display_options(rec, &o, display)) return rc;
+    FvLabelLayout layout;
+    if (int rc = fvdisp_parse_layout(rec, &layout, display, false)) return rc;
+    FvDisplayOpts dopts;
+    if (int rc = fvdisp_parse_opts(rec, &dopts, display, true)) return rc;
     const int element = opt_int(&cmd_tok, rec, "element", 2, 0);
     char eq[MS_EQ_WORD_SIZE] = "";
     opt_words(&cmd_tok, rec, "equation", 2, eq, sizeof eq, 1);
@@ -343,11 +289,17 @@ int element_command(bool display) {
     post_element_info(info);
     if (!display) return 0;
 
+    FvLabelStripe ls;
+    fvlab_stripe_prepare(s, &w, coef, &ls);
+    layout.not_first_row = element != 1;
+    FvRowLabel label;
+    fvlab_state_init(&label);
+    auto free_label = on_scope_exit([&] { fvlab_state_free(&label); });
     bool shown = false;
-    if (o.constant || info.names.empty() || info.names[0] != "_cons") {
-        shown = !(info.base && !o.baselevels) && !(info.empty && !o.emptycells) &&
-                !(info.omitted && !info.base && !o.omitted);
-        if (shown) write_row_label(stripe_specs(Stripe{s[static_cast<size_t>(index)]})[0], info, o);
+    if (layout.constant || info.names.empty() || info.names[0] != "_cons") {
+        if (int rc = fvlab_build(&label, &dopts, &layout, ls, first, index)) return error(rc);
+        shown = fvlab_row_shown(label, &dopts) != 0;
+        if (shown) fvlab_print(label, &dopts, &layout);
     }
     post_num("output", shown ? 1 : 0);
     return 0;

@@ -208,13 +208,13 @@ std::string limit_text(const char *dep, const char *op, double v) {
     return std::string(" at ") + abbrev_varname(dep, SUMMARY_NAME_WIDTH) + op + num;
 }
 
-int display(bool tobit, bool coef) {
+int display(bool tobit, bool coef, const CoefTableOpts *disp) {
     if (est_kind != (tobit ? EST_KIND_TOBIT : EST_KIND_CNREG)) return error(301);
     if (!coef) return 0;
     char dep[NAME_TEXT_SIZE] = {};
     eresult_get_macro("depvar", dep, sizeof dep);
     esthdr_show_posted(tobit ? "Tobit estimates" : "Censored normal regression");
-    if (int rc = coeftab_show(false, true, "Coef.")) return rc;
+    if (int rc = coeftab_show(false, true, "Coef.", nullptr, disp)) return rc;
     out_newline();
     bool first = true;
     char llopt[64] = {}, ulopt[64] = {};
@@ -246,9 +246,11 @@ int tobit_cmd(int mode) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return display(tobit, coef);
+        return display(tobit, coef, &disp);
     }
     const bool cons = opt_switch(&cmd_tok, rec, "constant", 5, 1) == 1;
     if (rec->nvars < 2 && !cons) return error(102);
@@ -416,7 +418,7 @@ int tobit_cmd(int mode) {
                                {"properties", "b V"}};
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
-    if (int rc = display(tobit, coef)) return rc;
+    if (int rc = display(tobit, coef, &disp)) return rc;
     if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
     return 0;
 }

@@ -59,10 +59,10 @@ bool varies_within(const EstSample &s, const ClogitData &d, int j) {
     return false;
 }
 
-int display(bool odds) {
+int display(bool odds, const CoefTableOpts *disp) {
     if (est_kind != EST_KIND_CLOGIT) return error(301);
     esthdr_show_posted("Conditional (fixed-effects) logistic regression");
-    return coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.");
+    return coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.", nullptr, disp);
 }
 
 }  // namespace
@@ -85,10 +85,12 @@ int clogit_cmd(int) {
     const bool odds = opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     const bool show = opt_switch(&cmd_tok, rec, "display", 7, 1) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
         if (est_kind != EST_KIND_CLOGIT) return error(301);
-        return show ? display(odds) : 0;
+        return show ? display(odds, &disp) : 0;
     }
     int32_t gvar = 0;
     opt_varlist(&cmd_tok, rec, "group", 2, &gvar, 1);
@@ -201,7 +203,7 @@ int clogit_cmd(int) {
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
     if (show)
-        if (int rc = display(odds)) return rc;
+        if (int rc = display(odds, &disp)) return rc;
     if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
     return 0;
 }

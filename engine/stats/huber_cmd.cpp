@@ -32,7 +32,7 @@ constexpr int EFORM_TEXT_MAX = 9;
 
 bool missing(double v) { return num_is_missing_or_nan(v); }
 
-int show(const char *eform, const char *group) {
+int show(const char *eform, const char *group, const CoefTableOpts *disp) {
     if (out_quiet_level >= QUIET_QUIETLY) return 0;
     if (group[0]) {
         out_class = OUT_TEXT;
@@ -41,7 +41,7 @@ int show(const char *eform, const char *group) {
     }
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    const int rc = coeftab_show(eform[0] != '\0', true, eform[0] ? eform : "Coef.");
+    const int rc = coeftab_show(eform[0] != '\0', true, eform[0] ? eform : "Coef.", nullptr, disp);
     matrix_namespace = saved;
     return rc ? 1 : out_break;
 }
@@ -88,6 +88,8 @@ int huber_cmd(int) {
     char depname[NAME_SIZE] = {};
     if (rec->has_varlist) opt_text(&cmd_tok, rec, "depname", 3, depname, sizeof depname);
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
     if (est_names_have_ops || (est_kind != EST_KIND_REGRESS && est_kind != EST_KIND_HUBER)) return error(301);
@@ -95,7 +97,7 @@ int huber_cmd(int) {
     if (group_var > 0) std::snprintf(group_name, sizeof group_name, "%s", dsa_var_name(dsa_current, group_var));
     if (!rec->has_varlist) {
         if (est_kind != EST_KIND_HUBER) return 950;
-        return show(eform, group_name);
+        return show(eform, group_name, &disp);
     }
     if (rec->nvars < 2) return error(102);
     if (rec->nvars > 2) return error(103);
@@ -176,5 +178,5 @@ int huber_cmd(int) {
     if (int rc = est_put_macro("vcetype", "Robust")) return rc;
     est_kind = EST_KIND_HUBER;
     est_names_have_ops = 0;
-    return show(eform, group_name);
+    return show(eform, group_name, &disp);
 }

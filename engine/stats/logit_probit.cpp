@@ -156,7 +156,7 @@ void determined_note(double nf, double ns) {
 
 // replay: the notes of the perfect-prediction rules come first, as in the
 // fit.
-int display(bool logit, bool odds, bool coef, bool replay = false) {
+int display(bool logit, bool odds, bool coef, const CoefTableOpts *disp, bool replay = false) {
     if (est_kind != (logit ? EST_KIND_LOGIT : EST_KIND_PROBIT)) return error(301);
     if (replay) {
         std::vector<PerfectRule> rules;
@@ -169,7 +169,7 @@ int display(bool logit, bool odds, bool coef, bool replay = false) {
     vce_cluster_note();
     const int saved = matrix_namespace;
     matrix_namespace = MATNS_ESTIMATION;
-    const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.");
+    const int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.", nullptr, disp);
     matrix_namespace = saved;
     if (rc) return rc;
     determined_note(eresult_get_scalar("N_cdf"), eresult_get_scalar("N_cds"));
@@ -263,9 +263,11 @@ int logit_cmd(int mode) {
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     const bool odds = logit && opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return display(logit, odds, coef, true);
+        return display(logit, odds, coef, &disp, true);
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
@@ -363,5 +365,5 @@ int logit_cmd(int mode) {
     if (int rc = perfect_rules_post(rules)) return rc;
     if (!score_name.empty())
         if (int rc = score_var_store(score_name, s, u, true)) return rc;
-    return display(logit, odds, coef);
+    return display(logit, odds, coef, &disp);
 }

@@ -373,7 +373,7 @@ int put_e_row(const char *name, const std::vector<double> &v) {
     return error(950);
 }
 
-int display(bool rrr) {
+int display(bool rrr, const CoefTableOpts *disp) {
     if (est_kind != EST_KIND_MLOGIT) return error(301);
     char dep[NAME_TEXT_SIZE] = {};
     eresult_get_macro("depvar", dep, sizeof dep);
@@ -381,7 +381,7 @@ int display(bool rrr) {
     if (estim_matrix_exists('C'))
         if (int rc = cns_show(false)) return rc;
     vce_cluster_note();
-    if (int rc = coeftab_show(rrr, true, rrr ? "RRR" : "Coef.")) return rc;
+    if (int rc = coeftab_show(rrr, true, rrr ? "RRR" : "Coef.", nullptr, disp)) return rc;
     MatrixView bv;
     if (matrix_find("_bv", &bv) == nullptr || bv.cols < 1) return 0;
     char base[BVEC_LABEL_SIZE];
@@ -413,10 +413,12 @@ int mlogit_cmd(int) {
     const bool table = opt_switch(&cmd_tok, rec, "table", 5, 1) == 1;
     const bool rrr = opt_switch(&cmd_tok, rec, "rrr", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
         if (est_kind != EST_KIND_MLOGIT) return error(301);
-        return table ? display(rrr) : 0;
+        return table ? display(rrr, &disp) : 0;
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
@@ -664,7 +666,7 @@ int mlogit_cmd(int) {
     if (old)
         if (int rc = put_e_row("cat", m.out)) return rc;
     if (table)
-        if (int rc = display(rrr)) return rc;
+        if (int rc = display(rrr, &disp)) return rc;
     if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
     return 0;
 }

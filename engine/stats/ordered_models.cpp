@@ -263,14 +263,14 @@ void cat_table(const char *dep) {
     }
 }
 
-int display(bool logit, bool odds, bool coef, bool table) {
+int display(bool logit, bool odds, bool coef, bool table, const CoefTableOpts *disp) {
     if (est_kind != (logit ? EST_KIND_OLOGIT : EST_KIND_OPROBIT)) return error(301);
     char dep[NAME_TEXT_SIZE] = {};
     eresult_get_macro("depvar", dep, sizeof dep);
     if (coef) {
         esthdr_show_posted(logit ? "Ordered logit estimates" : "Ordered probit estimates");
         vce_cluster_note();
-        if (int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.")) return rc;
+        if (int rc = coeftab_show(odds, true, odds ? "Odds Ratio" : "Coef.", nullptr, disp)) return rc;
         determined_note(eresult_get_scalar("N_cd"));
     }
     if (table) cat_table(dep);
@@ -316,9 +316,11 @@ int ologit_cmd(int mode) {
     const bool table = opt_switch(&cmd_tok, rec, "table", 1, 0) == 1;
     const bool odds = logit && opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return display(logit, odds, coef, table);
+        return display(logit, odds, coef, table, &disp);
     }
     int32_t clvar = 0;
     opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
@@ -457,7 +459,7 @@ int ologit_cmd(int mode) {
     if (int rc = put_row("ocats", m.cats)) return rc;
     if (int rc = put_row("oprops", share)) return rc;
     if (int rc = put_row("cat", m.cats, MATNS_E)) return rc;
-    if (int rc = display(logit, odds, coef, table)) return rc;
+    if (int rc = display(logit, odds, coef, table, &disp)) return rc;
     if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
     return 0;
 }

@@ -465,7 +465,8 @@ int post(const EstSample &s, const Fit &f, ParseRecord *rec, const PostInfo &pi)
 
 }  // namespace
 
-int regress_display(bool header, bool table, bool beta, const char *eform, bool plus) {
+int regress_display(bool header, bool table, bool beta, const char *eform, bool plus,
+                    const CoefTableOpts *display) {
     if (est_kind != EST_KIND_REGRESS && est_kind != EST_KIND_REGRESS_ROBUST && est_kind != EST_KIND_IVREGRESS)
         return error(301);
     char title[TITLE_SIZE] = {};
@@ -494,6 +495,7 @@ int regress_display(bool header, bool table, bool beta, const char *eform, bool 
         }
     }
     CoefTableOpts o;
+    if (display) o = *display;
     o.eform = eform && eform[0];
     o.title = o.eform ? eform : "Coef.";
     o.beta = beta ? betas.data() : nullptr;
@@ -569,9 +571,11 @@ int regress_cmd(int) {
     char eform[EFORM_SIZE] = {};
     opt_words(&cmd_tok, rec, "eform", 2, eform, sizeof eform, EFORM_SIZE);
     const bool plus = opt_switch(&cmd_tok, rec, "plus", 4, 0) == 1;
+    CoefTableOpts disp;
+    if (int rc = coeftab_parse_display(rec, &disp)) return rc;
     if (!rec->has_varlist) {
         if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-        return regress_display(header, table, beta, eform, plus);
+        return regress_display(header, table, beta, eform, plus, &disp);
     }
     FitOpts fo;
     double dof = 0;
@@ -708,5 +712,5 @@ int regress_cmd(int) {
         out_text("(note: hascons false)");
         out_newline();
     }
-    return regress_display(header, table, beta, eform, plus);
+    return regress_display(header, table, beta, eform, plus, &disp);
 }

@@ -20,6 +20,9 @@
 
 int regress_cmd(int mode);
 // The display of the current regression results (also the replay): 0, 301.
+struct CoefTableOpts;
 // eform: the title of exponentiated coefficients, null or empty for none;
-// plus leaves the table open for rows the caller adds.
-int regress_display(bool header, bool table, bool beta, const char *eform = nullptr, bool plus = false);
+// plus leaves the table open for rows the caller adds; display: the
+// table's display options (null: none given).
+int regress_display(bool header, bool table, bool beta, const char *eform = nullptr, bool plus = false,
+                    const CoefTableOpts *display = nullptr);

@@ -1,13 +1,13 @@
 *! _ereturn_display: shows posted estimation results
 program _ereturn_display
 	version 14
-	syntax [, EForm noFVLabel]
+	syntax [, EForm *]
 	if "`e(N)'" != "" {
 		display as text "Number of obs = " as result e(N)
 	}
 	capture local names : colnames e(V)
 	if _rc == 0 {
-		_coef_table, `eform' `fvlabel'
+		_coef_table, `eform' `options'
 	}
 	else {
 		if "`e(depvar)'" != "" {
