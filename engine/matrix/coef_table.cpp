@@ -305,9 +305,11 @@ int coeftab_show_opts(const CoefTableOpts &o) {
         CoefStats st{};
         st.crit = crit;
         st.df = df;
-        coeftab_coef_stats(o.eform, matrix_elem(&b, 0, j), var_j, &st);
+        const double raw = matrix_elem(&b, 0, j);
+        coeftab_coef_stats(o.eform, raw, var_j, &st);
         const double c = st.coef, se = st.se;
-        if (o.show_v && c == 0 && num_is_missing(se) && (is_base(op) ? o.hide_base : o.hide_omitted)) {
+        // Judged on the coefficient itself: under eform a base level shows 1.
+        if (o.show_v && raw == 0 && num_is_missing(se) && (is_base(op) ? o.hide_base : o.hide_omitted)) {
             // A hidden row leaves its term's name row to the next row shown.
             prev_eq = e.eq;
             continue;

@@ -46,3 +46,10 @@ _coef_table, cformat(%9s)
 _coef_table, fvwrapon(w)
 _coef_table, coeflegend selegend
 _coef_table, nosuchoption
+* under eform a base level shows 1, and nobaselevels still hides it
+clear
+set obs 30
+gen cyl = 4 + 2*mod(_n,3)
+gen am = mod(_n,2)
+gen y = cyl + am + mod(_n*7,5)
+regress y i.cyl am, eform(expb) nobaselevels
