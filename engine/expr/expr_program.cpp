@@ -6,6 +6,7 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/data/strl.h"
+#include "engine/expr/expr_cache.h"
 #include "engine/expr/expr_compile.h"
 #include "engine/expr/expr_query.h"
 #include "engine/expr/str_value.h"
@@ -55,11 +56,20 @@ int compile_common(Tokenizer *tok, ExprProgram *out, int mode, bool stop_at_brac
         out->text_begin = begin;
         out->text_end = end;
         if (!scan_only) {
-            out->names = names ? names : cur_tables.nam;
-            out->nnames = names ? nnames : cur_K;
-            rc = expr_codegen(buf, out, mode, join);
-            out->names = nullptr;
-            out->nnames = 0;
+            // Only compiles against the dataset's names that collect no
+            // variable list go through the cache.
+            const bool cached = names == nullptr && collect == nullptr;
+            const bool deferred = expr_flags.deferred != 0;
+            if (cached && exprcache_fetch(buf, mode, join, deferred, out)) {
+                rc = 0;
+            } else {
+                out->names = names ? names : cur_tables.nam;
+                out->nnames = names ? nnames : cur_K;
+                rc = expr_codegen(buf, out, mode, join);
+                out->names = nullptr;
+                out->nnames = 0;
+                if (rc == 0 && cached) exprcache_keep(buf, mode, join, deferred, out);
+            }
         }
     }
     scratch_release(buf);
