@@ -103,41 +103,44 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
     key->push_back(static_cast<char>('0' + mode));
     key->push_back(join ? 'j' : '-');
     key->push_back(deferred ? 'd' : '-');
-    key->append(std::to_string(version_in_force));
-    key->push_back(':');
-    for (const char *p = buf; *p;) {
+    const auto version = static_cast<uint16_t>(version_in_force);
+    key->push_back(static_cast<char>('0' + (version >> 8)));
+    key->push_back(static_cast<char>('0' + (version & 0xFF)));
+    // Text between slotted numbers is copied into the key a span at a time.
+    const char *span = buf;
+    const char *p = buf;
+    while (*p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '`' || c == '\'' || c == '$' ||
-            c == SLOT_MARK)
-            return false;
         if (is_word_char(c) && !is_digit(c)) {
-            const char *q = p;
-            while (*q && is_word_char(static_cast<unsigned char>(*q))) ++q;
+            const char *q = p + 1;
+            while (is_word_char(static_cast<unsigned char>(*q))) ++q;
             if (names) names->emplace_back(p, q);
-            key->append(p, q);
             p = q;
             continue;
         }
         if (is_digit(c) || c == '.') {
-            const char *q = p;
-            while (*q && (is_word_char(static_cast<unsigned char>(*q)) || *q == '.')) ++q;
+            const char *q = p + 1;
+            while (is_word_char(static_cast<unsigned char>(*q)) || *q == '.') ++q;
             const bool after_word =
                 p > buf && (is_word_char(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
             double v = 0;
             if (!after_word && slot_number(p, q) && number_value(p, q, &v)) {
                 if (values->size() >= static_cast<size_t>(EXPR_NUM_LITERALS)) return false;
                 values->push_back(v);
+                key->append(span, p);
                 key->push_back(SLOT_MARK);
-            } else if (fixed_number(p, q)) {
-                key->append(p, q);
-            } else {
+                span = q;
+            } else if (!fixed_number(p, q)) {
                 return false;
             }
             p = q;
             continue;
         }
-        key->push_back(*p++);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '`' || c == '\'' || c == '$')
+            return false;
+        ++p;
     }
+    key->append(span, p);
     return true;
 }
 
@@ -171,8 +174,8 @@ bool cacheable_mode(int mode) { return mode == EXPR_NUMERIC || mode == EXPR_NUM_
 
 bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog) {
     if (reference_paths_on() || !cacheable_mode(mode)) return false;
-    thread_local std::string key;
-    thread_local std::vector<double> values;
+    static std::string key;
+    static std::vector<double> values;
     if (!shape_of(buf, mode, join, deferred, &key, &values, nullptr)) return false;
     auto &t = table();
     auto it = t.find(key);

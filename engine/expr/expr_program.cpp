@@ -23,7 +23,28 @@ namespace {
 constexpr const char *kOperators = "|&=><+-*/^:!~#";
 constexpr const char *kJoinOperators = "|&=><+-*/^:!~#\\,";
 
-bool is_operator(const char *ops, char c) { return c != 0 && std::strchr(ops, c) != nullptr; }
+// The operator sets as a bit per byte value: the lexical pass tests every
+// character of an expression.
+struct OperatorSet {
+    uint64_t bits[4] = {};
+    explicit OperatorSet(const char *ops) {
+        for (const char *p = ops; *p; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            bits[c >> 6] |= uint64_t{1} << (c & 63);
+        }
+    }
+    bool has(char ch) const {
+        const auto c = static_cast<unsigned char>(ch);
+        return (bits[c >> 6] >> (c & 63)) & 1;
+    }
+};
+
+const OperatorSet plain_operators(kOperators);
+const OperatorSet join_operators(kJoinOperators);
+
+bool is_operator(const char *ops, char c) {
+    return (ops == kJoinOperators ? join_operators : plain_operators).has(c);
+}
 
 // Appends one character unless the buffer is full.
 struct Copy {

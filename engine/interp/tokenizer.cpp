@@ -46,16 +46,23 @@ struct DelimSet {
     }
 };
 
-// The shared sets are built once; any other set is built for its call.
+// The shared sets are built once, at start-up (their texts are constant
+// data); any other set is built for its call.
+const DelimSet plain_set(tok_delims);
+const DelimSet nopm_set(tok_delims_nopm);
+const DelimSet wild_set(tok_delims_wild);
+const DelimSet file_set(tok_delims_file);
+
 const DelimSet &shared_set(const char *delims, DelimSet &local)
 {
-    static const DelimSet plain(tok_delims), nopm(tok_delims_nopm), file(tok_delims_file);
     if (delims == tok_delims)
-        return plain;
+        return plain_set;
     if (delims == tok_delims_nopm)
-        return nopm;
+        return nopm_set;
+    if (delims == tok_delims_wild)
+        return wild_set;
     if (delims == tok_delims_file)
-        return file;
+        return file_set;
     local = DelimSet(delims);
     return local;
 }
