@@ -38,39 +38,51 @@ std::unordered_map<std::string, Entry> &table() {
     return t;
 }
 
-bool is_word_char(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Character classes of the key scan, one table look-up per character.
+constexpr uint8_t CH_WORD = 1;   // letters, digits, underscore
+constexpr uint8_t CH_DIGIT = 2;
+constexpr uint8_t CH_DOT = 4;
+constexpr uint8_t CH_BAD = 8;    // text the cache does not take
 
-// A run of digits with at most one decimal point, short enough to be exact.
-bool slot_number(const char *b, const char *e) {
+struct CharClasses {
+    uint8_t of[256] = {};
+    constexpr CharClasses() {
+        for (int c = 1; c < 256; ++c) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') of[c] = CH_WORD;
+            if (c >= '0' && c <= '9') of[c] = CH_WORD | CH_DIGIT;
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '`' || c == '\'' || c == '$') of[c] = CH_BAD;
+        }
+        of[static_cast<unsigned char>('.')] = CH_DOT;
+    }
+};
+constexpr CharClasses kClasses;
+
+inline uint8_t class_of(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+bool is_digit(unsigned char c) { return kClasses.of[c] & CH_DIGIT; }
+
+// A run of digits with at most one decimal point, short enough to be exact,
+// and its value as the compiler reads it: whole numbers of at most 15
+// digits are exact, so their digits give it directly.
+bool slot_value(const char *b, const char *e, double *v) {
     int digits = 0, points = 0;
+    uint64_t m = 0;
     for (const char *p = b; p < e; ++p) {
         if (*p == '.') {
             if (++points > 1) return false;
         } else if (is_digit(static_cast<unsigned char>(*p))) {
+            m = m * 10 + static_cast<uint64_t>(*p - '0');
             ++digits;
         } else {
             return false;
         }
     }
-    return digits > 0 && digits <= SLOT_DIGITS_MAX;
-}
-
-// The value the compiler gives the number: whole numbers of at most 15
-// digits are exact, so their digits give it directly.
-bool number_value(const char *b, const char *e, double *v) {
-    uint64_t m = 0;
-    const char *p = b;
-    for (; p < e && is_digit(static_cast<unsigned char>(*p)); ++p) m = m * 10 + static_cast<uint64_t>(*p - '0');
-    if (p == e) {
+    if (digits == 0 || digits > SLOT_DIGITS_MAX) return false;
+    if (points == 0) {
         *v = static_cast<double>(m);
         return true;
     }
     char text[SLOT_DIGITS_MAX + 3];
     const size_t n = static_cast<size_t>(e - b);
-    if (n >= sizeof text) return false;
     std::memcpy(text, b, n);
     text[n] = 0;
     return text_to_double(text, v, true) == 0;
@@ -110,21 +122,20 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
     const char *span = buf;
     const char *p = buf;
     while (*p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (is_word_char(c) && !is_digit(c)) {
+        const uint8_t cls = class_of(*p);
+        if (cls == CH_WORD) {
             const char *q = p + 1;
-            while (is_word_char(static_cast<unsigned char>(*q))) ++q;
+            while (class_of(*q) & CH_WORD) ++q;
             if (names) names->emplace_back(p, q);
             p = q;
             continue;
         }
-        if (is_digit(c) || c == '.') {
+        if (cls & (CH_DIGIT | CH_DOT)) {
             const char *q = p + 1;
-            while (is_word_char(static_cast<unsigned char>(*q)) || *q == '.') ++q;
-            const bool after_word =
-                p > buf && (is_word_char(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
+            while (class_of(*q) & (CH_WORD | CH_DOT)) ++q;
+            const bool after_word = p > buf && (class_of(p[-1]) & (CH_WORD | CH_DOT));
             double v = 0;
-            if (!after_word && slot_number(p, q) && number_value(p, q, &v)) {
+            if (!after_word && slot_value(p, q, &v)) {
                 if (values->size() >= static_cast<size_t>(EXPR_NUM_LITERALS)) return false;
                 values->push_back(v);
                 key->append(span, p);
@@ -136,8 +147,7 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
             p = q;
             continue;
         }
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '`' || c == '\'' || c == '$')
-            return false;
+        if (cls & CH_BAD) return false;
         ++p;
     }
     key->append(span, p);

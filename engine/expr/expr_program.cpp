@@ -46,6 +46,11 @@ bool is_operator(const char *ops, char c) {
     return (ops == kJoinOperators ? join_operators : plain_operators).has(c);
 }
 
+bool is_name_or_number(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '.';
+}
+
 // Appends one character unless the buffer is full.
 struct Copy {
     char *buf;
@@ -175,6 +180,13 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
         if (c == ')') --paren;
         if (c == ']') --brack;
         prev = c;
+        // The rest of a name or number passes every test above (no blank
+        // comes before it, it is no operator, quote or bracket): copied at
+        // once.
+        while (is_name_or_number(*p)) {
+            if (!copy.put(*p)) return too_long();
+            prev = *p++;
+        }
     }
     buffer[copy.n] = 0;
     tok_init(tok, p);
