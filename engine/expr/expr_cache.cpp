@@ -19,6 +19,8 @@ namespace {
 constexpr int SLOT_DIGITS_MAX = 15;
 // Stands for a slotted number in a key; the text it replaces never has it.
 constexpr char SLOT_MARK = '\x01';
+// Mode, join and deferred flags and the version lead every key.
+constexpr size_t KEY_PREFIX = 5;
 
 struct VarCheck {
     int index;  // 1-based, as the code's operand
@@ -110,17 +112,24 @@ bool fixed_number(const char *b, const char *e) {
 // not take (quotes, macro characters, controls, bytes above ASCII).
 bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *key,
               std::vector<double> *values, std::vector<std::string> *names) {
-    key->clear();
     values->clear();
-    key->push_back(static_cast<char>('0' + mode));
-    key->push_back(join ? 'j' : '-');
-    key->push_back(deferred ? 'd' : '-');
+    // The key is written straight into the string's buffer: it is never
+    // longer than the text and its five leading bytes.
+    key->resize(std::strlen(buf) + KEY_PREFIX);
+    char *out = key->data();
+    *out++ = static_cast<char>('0' + mode);
+    *out++ = join ? 'j' : '-';
+    *out++ = deferred ? 'd' : '-';
     const auto version = static_cast<uint16_t>(version_in_force);
-    key->push_back(static_cast<char>('0' + (version >> 8)));
-    key->push_back(static_cast<char>('0' + (version & 0xFF)));
+    *out++ = static_cast<char>('0' + (version >> 8));
+    *out++ = static_cast<char>('0' + (version & 0xFF));
     // Text between slotted numbers is copied into the key a span at a time.
     const char *span = buf;
     const char *p = buf;
+    auto copy_span = [&](const char *to) {
+        std::memcpy(out, span, static_cast<size_t>(to - span));
+        out += to - span;
+    };
     while (*p) {
         const uint8_t cls = class_of(*p);
         if (cls == CH_WORD) {
@@ -138,8 +147,8 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
             if (!after_word && slot_value(p, q, &v)) {
                 if (values->size() >= static_cast<size_t>(EXPR_NUM_LITERALS)) return false;
                 values->push_back(v);
-                key->append(span, p);
-                key->push_back(SLOT_MARK);
+                copy_span(p);
+                *out++ = SLOT_MARK;
                 span = q;
             } else if (!fixed_number(p, q)) {
                 return false;
@@ -150,7 +159,8 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
         if (cls & CH_BAD) return false;
         ++p;
     }
-    key->append(span, p);
+    copy_span(p);
+    key->resize(static_cast<size_t>(out - key->data()));
     return true;
 }
 
