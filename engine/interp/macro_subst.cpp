@@ -24,6 +24,7 @@
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/memory.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
 #include "graphics/graph_queries.h"
@@ -394,7 +395,8 @@ int macro_expand_quote(char *p)
     // A plain name closed at once (the common `name'): the steps below would
     // find the same key, with nothing inside to expand, after scanning the
     // reference three times.
-    if (version_in_force >= 700 && (ascii_letter(static_cast<unsigned char>(*q)) || *q == '_')) {
+    if (version_in_force >= 700 && (ascii_letter(static_cast<unsigned char>(*q)) || *q == '_') &&
+        !reference_paths_on()) {
         char *n = q + 1;
         while (name_ascii(static_cast<unsigned char>(*n)))
             ++n;
@@ -578,7 +580,7 @@ int line_splice(char *start, char *end, const char *text)
         return 920;
     size_t tail = len - static_cast<size_t>(end - line_buf);
     // Text from outside the line goes in with one move of the tail.
-    if (text + add <= line_buf || text >= line_buf + line_buf_size) {
+    if ((text + add <= line_buf || text >= line_buf + line_buf_size) && !reference_paths_on()) {
         std::memmove(start + add, end, tail + 1);
         std::memcpy(start, text, add);
         old_percent_pass = 0;

@@ -27,6 +27,22 @@ foreach v in 0 -0 1 9 10 99 100 999 12345 999999999999999 1000000000000000 -9999
 forvalues x = 0.5(0.25)3 {
     display "`x'"
 }
+* Macro references of every plain and nested form, names up to the longest.
+local a b
+local b 12
+local ab 34
+local _u under
+local A1_ 5
+local abcdefghijklmnopqrstuvwxyz01234 thirty-one
+local n 0
+forvalues i = 1/40 {
+    local n = `n' + ``a'' + `b'`b' + `A1_' * `i'
+    local t `_u'`a'`ab'`abcdefghijklmnopqrstuvwxyz01234'`nosuch'x`i'
+    local `a'`i' `i'
+}
+display "`n' `t' `b7' `b40' `=`b'+1' `++n' `n'"
+global G 7
+display "$G ${G}1 `n'$G"
 set obs 5
 generate x = _n
 generate y = 10 * _n
