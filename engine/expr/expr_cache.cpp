@@ -275,5 +275,3 @@ void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const E
     if (t.size() >= static_cast<size_t>(EXPRCACHE_ENTRIES_MAX)) t.clear();
     t[key] = std::move(en);
 }
-
-void exprcache_clear() { table().clear(); }

@@ -28,5 +28,3 @@ constexpr int EXPRCACHE_ENTRIES_MAX = 256;
 bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog);
 // Keeps the freshly compiled prog of buf when its shape qualifies.
 void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const ExprProgram *prog);
-// Forgets every kept program.
-void exprcache_clear();
