@@ -139,6 +139,45 @@ uint32_t choose_width(const DsaStore *s, uint32_t w, uint32_t rows, uint32_t S) 
     return w;
 }
 
+// Rows [first, last) of the old layout (n_old rows a segment) into dest at
+// a bytes apart. The source is walked segment by segment instead of found
+// by division per row; short rows of a fixed size copy without a call.
+template <size_t L>
+void copy_rows_fixed(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
+                     unsigned char *dest, uint32_t a) {
+    for (uint32_t r = first; r < last;) {
+        const uint32_t in_seg = r % n_old;
+        const uint32_t run = std::min(last - r, n_old - in_seg);
+        const unsigned char *src = s->seg[r / n_old] + static_cast<size_t>(in_seg) * s->width;
+        unsigned char *to = dest + static_cast<size_t>(r - first) * a;
+        for (uint32_t m = 0; m < run; ++m, src += s->width, to += a) std::memcpy(to, src, L);
+        r += run;
+    }
+}
+
+void copy_rows(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
+               unsigned char *dest, uint32_t a) {
+    switch (s->lrec) {
+    case 8: copy_rows_fixed<8>(s, first, last, n_old, dest, a); return;
+    case 16: copy_rows_fixed<16>(s, first, last, n_old, dest, a); return;
+    case 24: copy_rows_fixed<24>(s, first, last, n_old, dest, a); return;
+    case 32: copy_rows_fixed<32>(s, first, last, n_old, dest, a); return;
+    case 40: copy_rows_fixed<40>(s, first, last, n_old, dest, a); return;
+    case 48: copy_rows_fixed<48>(s, first, last, n_old, dest, a); return;
+    case 56: copy_rows_fixed<56>(s, first, last, n_old, dest, a); return;
+    case 64: copy_rows_fixed<64>(s, first, last, n_old, dest, a); return;
+    default: break;
+    }
+    for (uint32_t r = first; r < last;) {
+        const uint32_t in_seg = r % n_old;
+        const uint32_t run = std::min(last - r, n_old - in_seg);
+        const unsigned char *src = s->seg[r / n_old] + static_cast<size_t>(in_seg) * s->width;
+        unsigned char *to = dest + static_cast<size_t>(r - first) * a;
+        for (uint32_t m = 0; m < run; ++m, src += s->width, to += a) std::memcpy(to, src, s->lrec);
+        r += run;
+    }
+}
+
 }  // namespace
 
 int dsa_resize_off(DsaStore *s, int n) {
@@ -383,11 +422,7 @@ int dsa_set_width(DsaStore *s, uint32_t a) {
             uint32_t k = narrower ? step : L - 1 - step;
             unsigned char *dest = s->spare;
             uint32_t first = k * n_new, last = std::min(s->No, first + n_new);
-            for (uint32_t r = first; r < last; r++) {
-                const unsigned char *src =
-                    s->seg[r / n_old] + static_cast<size_t>(r % n_old) * s->width;
-                std::memcpy(dest + static_cast<size_t>(r - first) * a, src, s->lrec);
-            }
+            copy_rows(s, first, last, n_old, dest, a);
             s->spare = s->seg[k];
             s->seg[k] = dest;
         }

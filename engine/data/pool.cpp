@@ -330,7 +330,14 @@ void *pool_fetch(const char *name, PoolObjectType kind, int32_t *user_out, void 
 void *pool_replace(const char *name, PoolObjectType kind, int32_t user, int16_t tag1,
                    int16_t tag2, int32_t len) {
     settle(kind);
-    PoolObject *old = lookup_entry(name, kind);
+    PoolObject *found = lookup_entry(name, kind);
+    return pool_replace_found(found ? pool_payload(found) : nullptr, name, kind, user, tag1, tag2,
+                              len);
+}
+
+void *pool_replace_found(void *old_payload, const char *name, PoolObjectType kind, int32_t user,
+                         int16_t tag1, int16_t tag2, int32_t len) {
+    PoolObject *old = old_payload ? pool_entry(old_payload) : nullptr;
     if (old) {
         int32_t slack = len < 2050 ? len / 2 : 1024;
         int32_t margin = slack > 128 ? slack : 128;

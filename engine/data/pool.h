@@ -137,6 +137,10 @@ void *pool_fetch(const char *name, PoolObjectType kind, int32_t *user_out,
 // NULL is returned.
 void *pool_replace(const char *name, PoolObjectType kind, int32_t user,
                    int16_t tag1, int16_t tag2, int32_t len);
+// pool_replace for a caller that has just looked the entry up: old is its
+// payload (pool_lookup of the same name and kind) or null when there is none.
+void *pool_replace_found(void *old, const char *name, PoolObjectType kind, int32_t user,
+                         int16_t tag1, int16_t tag2, int32_t len);
 // Copies an entry (used bytes, user word, tags) through pool_replace. A missing
 // source with drop_missing frees the destination. Returns the destination or
 // NULL.

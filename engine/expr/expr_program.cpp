@@ -6,6 +6,7 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/data/strl.h"
+#include "engine/expr/expr_cache.h"
 #include "engine/expr/expr_compile.h"
 #include "engine/expr/expr_query.h"
 #include "engine/expr/str_value.h"
@@ -22,7 +23,33 @@ namespace {
 constexpr const char *kOperators = "|&=><+-*/^:!~#";
 constexpr const char *kJoinOperators = "|&=><+-*/^:!~#\\,";
 
-bool is_operator(const char *ops, char c) { return c != 0 && std::strchr(ops, c) != nullptr; }
+// The operator sets as a bit per byte value: the lexical pass tests every
+// character of an expression.
+struct OperatorSet {
+    uint64_t bits[4] = {};
+    explicit OperatorSet(const char *ops) {
+        for (const char *p = ops; *p; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            bits[c >> 6] |= uint64_t{1} << (c & 63);
+        }
+    }
+    bool has(char ch) const {
+        const auto c = static_cast<unsigned char>(ch);
+        return (bits[c >> 6] >> (c & 63)) & 1;
+    }
+};
+
+const OperatorSet plain_operators(kOperators);
+const OperatorSet join_operators(kJoinOperators);
+
+bool is_operator(const char *ops, char c) {
+    return (ops == kJoinOperators ? join_operators : plain_operators).has(c);
+}
+
+bool is_name_or_number(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '.';
+}
 
 // Appends one character unless the buffer is full.
 struct Copy {
@@ -55,11 +82,20 @@ int compile_common(Tokenizer *tok, ExprProgram *out, int mode, bool stop_at_brac
         out->text_begin = begin;
         out->text_end = end;
         if (!scan_only) {
-            out->names = names ? names : cur_tables.nam;
-            out->nnames = names ? nnames : cur_K;
-            rc = expr_codegen(buf, out, mode, join);
-            out->names = nullptr;
-            out->nnames = 0;
+            // Only compiles against the dataset's names that collect no
+            // variable list go through the cache.
+            const bool cached = names == nullptr && collect == nullptr;
+            const bool deferred = expr_flags.deferred != 0;
+            if (cached && exprcache_fetch(buf, mode, join, deferred, out)) {
+                rc = 0;
+            } else {
+                out->names = names ? names : cur_tables.nam;
+                out->nnames = names ? nnames : cur_K;
+                rc = expr_codegen(buf, out, mode, join);
+                out->names = nullptr;
+                out->nnames = 0;
+                if (rc == 0 && cached) exprcache_keep(buf, mode, join, deferred, out);
+            }
         }
     }
     scratch_release(buf);
@@ -144,6 +180,13 @@ int expr_lex(Tokenizer *tok, char *buffer, int size, bool end_at_bracket, bool j
         if (c == ')') --paren;
         if (c == ']') --brack;
         prev = c;
+        // The rest of a name or number passes every test above (no blank
+        // comes before it, it is no operator, quote or bracket): copied at
+        // once.
+        while (is_name_or_number(*p)) {
+            if (!copy.put(*p)) return too_long();
+            prev = *p++;
+        }
     }
     buffer[copy.n] = 0;
     tok_init(tok, p);

@@ -31,9 +31,10 @@ int32_t text_size(const char *text)
 // Stores text (non-empty) under key in kind, reusing the entry when it fits.
 int store_in_kind(const char *key, int kind, const char *text)
 {
-    // The text may live in the very entry pool_replace is about to free.
+    // The text may live in the very entry the replacement is about to free.
     std::string keep;
-    if (const char *old = static_cast<const char *>(pool_find(key, kind))) {
+    char *old = static_cast<char *>(pool_lookup(key, kind, nullptr));
+    if (old) {
         const PoolObject *e = pool_entry(old);
         if (text >= old && text < old + e->capacity) {
             keep = text;
@@ -41,7 +42,7 @@ int store_in_kind(const char *key, int kind, const char *text)
         }
     }
     int32_t len = text_size(text);
-    void *p = pool_replace(key, kind, len, -1, -1, len);
+    void *p = pool_replace_found(old, key, kind, len, -1, -1, len);
     if (!p)
         return 950;
     std::memcpy(p, text, static_cast<size_t>(len));

@@ -24,6 +24,7 @@
 #include "engine/output/number_format.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/memory.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 #include "engine/system/utf8.h"
 #include "graphics/graph_queries.h"
@@ -391,6 +392,20 @@ int macro_expand_quote(char *p)
     char *q = p + 1;
     if (*q == '"')  // a compound quote, not a reference
         return 0;
+    // A plain name closed at once (the common `name'): the steps below would
+    // find the same key, with nothing inside to expand, after scanning the
+    // reference three times.
+    if (version_in_force >= 700 && (ascii_letter(static_cast<unsigned char>(*q)) || *q == '_') &&
+        !reference_paths_on()) {
+        char *n = q + 1;
+        while (name_ascii(static_cast<unsigned char>(*n)))
+            ++n;
+        if (*n == '\'' && n - q <= NAME_WINDOW - 2) {
+            *p = '_';
+            set_key(p, static_cast<size_t>(n - p));
+            return restore_on_fail(p, macro_substitute(p, n + 1, macexp_buf));
+        }
+    }
     bool special = special_start(*q);
     char *e = macro_ref_end(p, false);
     if (!e)
@@ -564,6 +579,13 @@ int line_splice(char *start, char *end, const char *text)
     if (len - cut + add >= static_cast<size_t>(line_limit()))
         return 920;
     size_t tail = len - static_cast<size_t>(end - line_buf);
+    // Text from outside the line goes in with one move of the tail.
+    if ((text + add <= line_buf || text >= line_buf + line_buf_size) && !reference_paths_on()) {
+        std::memmove(start + add, end, tail + 1);
+        std::memcpy(start, text, add);
+        old_percent_pass = 0;
+        return 1;
+    }
     char *block = static_cast<char *>(scratch_alloc(static_cast<size_t>(line_limit())));
     if (!block)
         return 920;

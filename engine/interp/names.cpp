@@ -165,8 +165,25 @@ int parse_level(double *out, const char *text, bool noisy, const char *what)
 
 }  // namespace
 
+// A plain ASCII name passes every test below; most names are such.
+bool plain_ascii_name(const char *name)
+{
+    const char c = name[0];
+    if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+        return false;
+    int n = 1;
+    for (const char *p = name + 1; *p; ++p, ++n) {
+        const char d = *p;
+        if (!(d == '_' || (d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z') || (d >= '0' && d <= '9')))
+            return false;
+    }
+    return n <= NAME_MAX_CHARS;
+}
+
 int name_check(const char *name, bool noisy)
 {
+    if (plain_ascii_name(name))
+        return 0;
     if (name[0] == '\0' || char_count(name) > NAME_MAX_CHARS || has_forbidden(name) ||
         (name[0] != '_' && utf8_first_is_letter(name, -1) != 1))
         return name_fail(name, noisy);

@@ -623,14 +623,17 @@ int forvalues_header_and_run(char *)
     bool ran = false;
     const uint8_t saved_comma = dp_comma;
     for (double x = a;; x += d) {
-        macro_drop(loop_key);
-        if (d > 0 ? x > c : x < c)
+        // Each value replaces the last in place; the loop's end drops it.
+        if (d > 0 ? x > c : x < c) {
+            macro_drop(loop_key);
             break;
+        }
         char text[64];
         dp_comma = 0;
         format_number_n(text, sizeof text, "%18.0g", x);
         dp_comma = saved_comma;
         if (int mrc = macro_set(loop_key, skip_blanks_tabs(text))) {
+            macro_drop(loop_key);
             body_rc = error(mrc);
             break;
         }

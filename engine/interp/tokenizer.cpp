@@ -1,5 +1,6 @@
 #include "engine/interp/tokenizer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/interp/break_poll.h"
@@ -26,15 +27,44 @@ namespace {
 // Expected characters read since the last Break poll.
 int poll_count = 0;
 
-// NUL is never a member, so a word always stops at the end of the text.
-inline bool is_delim(char c, const char *delims)
+// A delimiter set as a bit per byte value, so a word's characters are
+// tested in one step instead of a scan of the set each. NUL is never a
+// member, so a word always stops at the end of the text.
+struct DelimSet {
+    uint64_t bits[4] = {};
+    explicit DelimSet(const char *delims)
+    {
+        for (const char *d = delims; *d; ++d) {
+            const auto c = static_cast<unsigned char>(*d);
+            bits[c >> 6] |= uint64_t{1} << (c & 63);
+        }
+    }
+    bool has(char ch) const
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        return (bits[c >> 6] >> (c & 63)) & 1;
+    }
+};
+
+// The shared sets are built once, at start-up (their texts are constant
+// data); any other set is built for its call.
+const DelimSet plain_set(tok_delims);
+const DelimSet nopm_set(tok_delims_nopm);
+const DelimSet wild_set(tok_delims_wild);
+const DelimSet file_set(tok_delims_file);
+
+const DelimSet &shared_set(const char *delims, DelimSet &local)
 {
-    if (c == '\0')
-        return false;
-    for (const char *d = delims; *d; ++d)
-        if (*d == c)
-            return true;
-    return false;
+    if (delims == tok_delims)
+        return plain_set;
+    if (delims == tok_delims_nopm)
+        return nopm_set;
+    if (delims == tok_delims_wild)
+        return wild_set;
+    if (delims == tok_delims_file)
+        return file_set;
+    local = DelimSet(delims);
+    return local;
 }
 
 inline bool opens_compound(const char *p) { return p[0] == '`' && p[1] == '"'; }
@@ -53,9 +83,11 @@ struct Out {
 // Reads one token, for tok_get and tok_get_bound alike. Starts at p (blanks
 // already skipped, *p not NUL) and returns where the cursor goes. In bound
 // mode words keep quoted strings and bound bracket groups whole.
-char *read_token(char *p, const char *delims, Out &o, bool bound, bool bind,
+char *read_token(char *p, const char *delim_text, Out &o, bool bound, bool bind,
                  bool bindcurly)
 {
+    DelimSet local("");
+    const DelimSet &delims = shared_set(delim_text, local);
     if (opens_compound(p)) {
         o.put('"');
         p += 2;
@@ -91,7 +123,7 @@ char *read_token(char *p, const char *delims, Out &o, bool bound, bool bind,
         }
         return *p ? p + 1 : p;
     }
-    if (is_delim(*p, delims)) {
+    if (delims.has(*p)) {
         o.put(*p);
         if (p[1] == '=' && std::strchr("!<=>~", *p) != nullptr) {
             o.put('=');
@@ -100,7 +132,7 @@ char *read_token(char *p, const char *delims, Out &o, bool bound, bool bind,
         return p + 1;
     }
     // A word.
-    while (*p && !is_delim(*p, delims)) {
+    while (*p && !delims.has(*p)) {
         if (o.full())
             return p;
         const char *piece_end = nullptr;

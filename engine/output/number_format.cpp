@@ -10,6 +10,7 @@
 #include "engine/output/display_format.h"
 #include "engine/output/format_width.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/reference_paths.h"
 
 char msgbuf[MSGBUF_SIZE];
 uint8_t dp_comma = 0;
@@ -426,11 +427,49 @@ void binary_form(double x, bool single, bool big, char *out, int size) {
     }
 }
 
+// The width of a plain right-justified general format "%W.0g" whose layout
+// needs no work columns beyond the cap, else 0.
+int plain_general_width(const char *fmt) {
+    if (fmt[0] != '%' || fmt[1] < '1' || fmt[1] > '9') return 0;
+    int w = fmt[1] - '0';
+    const char *p = fmt + 2;
+    if (*p >= '0' && *p <= '9') w = w * 10 + (*p++ - '0');
+    if (p[0] != '.' || p[1] != '0' || p[2] != 'g' || p[3] != 0) return 0;
+    return w <= WORK_WIDTH_MAX ? w : 0;
+}
+
+// An integer the general form shows as its own digits: a blank (or minus)
+// before them, right-justified in w columns. It takes the digits whenever
+// they fit in w - 2 columns, and every integer below EXACT_INT_LIMIT has
+// exact digits, so the text is general_form's without the expansion.
+bool plain_integer_text(char *out, int size, int w, double x) {
+    if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return false;
+    uint64_t m = static_cast<uint64_t>(std::fabs(x));
+    char rev[20];
+    int n = 0;
+    do {
+        rev[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (n > w - 2 || w < 4) return false;
+    char text[WORK_WIDTH_MAX + 1];
+    const int lead = w - n - 1;
+    std::memset(text, ' ', static_cast<size_t>(lead));
+    text[lead] = x < 0 ? '-' : ' ';
+    for (int i = 0; i < n; ++i) text[w - 1 - i] = rev[i];
+    const int len = w < size - 1 ? w : size - 1;
+    std::memcpy(out, text, static_cast<size_t>(len));
+    out[len] = 0;
+    return true;
+}
+
 void format_into(char *out, int size, const char *fmt, double x) {
     if (size <= 0) return;
     out[0] = 0;
     if (fmt == nullptr) fmt = "%9.0g";
     if (x == 0) x = 0.0;  // -0 prints as 0
+    if (const int w = plain_general_width(fmt); w > 0 && !reference_paths_on())
+        if (plain_integer_text(out, size, w, x)) return;
 
     // The hexadecimal and binary forms come before the missing values so
     // that missing values show their bits.

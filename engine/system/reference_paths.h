@@ -1,8 +1,11 @@
 // The simple reference paths: with KELVO_REFERENCE_PATHS=1 in the
 // environment, the block evaluator and the sort's arithmetic generator jump
 // step aside for the per-observation evaluator and the one-call-per-step
-// generator, so that a check can run the same work both ways and compare
-// the output byte for byte.
+// generator, expressions are compiled afresh instead of taken from the
+// compiled-expression cache, integers in general formats go through the
+// full number layout, and macro references take the general scan and the
+// splice through a copy of the line's tail, so that a check can run the
+// same work both ways and compare the output byte for byte.
 //
 // Needs: nothing.
 #pragma once

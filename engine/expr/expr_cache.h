@@ -1,0 +1,30 @@
+// The compiled-expression cache: do-file loops compile the same expression
+// shape again and again, often with only its numbers changed by a macro.
+//
+// An entry is keyed by the blank-free text with each plain number (digits
+// with at most one decimal point, 15 digits at most, not part of a name)
+// replaced by a slot, together with the compile mode, the join and deferred
+// flags and the version in force. Only programs whose code is numeric
+// literals, plain numeric variables named in full, _n, _N and the numeric
+// operators are kept; every other name, function or literal form leaves the
+// expression out. A hit copies the code and puts the new numbers in their
+// pool slots, after checking that each variable the code reads still has
+// its name, position and numeric type, so a dataset change invalidates it.
+// A kept program computes exactly what a fresh compile of the text would.
+//
+// With KELVO_REFERENCE_PATHS=1 nothing is looked up or kept.
+//
+// Needs: the program record (expr_program.h), the dataset's name and type
+// tables, the version in force.
+#pragma once
+
+struct ExprProgram;
+
+// A limit on kept shapes: a full cache starts again empty.
+constexpr int EXPRCACHE_ENTRIES_MAX = 256;
+
+// The lexed text buf compiled for mode: true when a kept program was
+// copied into prog (its text bounds are left as they are).
+bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog);
+// Keeps the freshly compiled prog of buf when its shape qualifies.
+void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const ExprProgram *prog);
