@@ -7,6 +7,7 @@
 
 #include "engine/data/pool.h"
 #include "engine/interp/errors.h"
+#include "engine/interp/exec_levels.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
@@ -45,11 +46,18 @@ std::string row_label(const StripeElem &e) {
     return t + name;
 }
 
+// e(Cns) exists from version 11. The listing layer of those versions runs
+// this listing at version 10, so there the layer's caller decides.
+bool cns_listable() {
+    if (version_in_force >= 1100) return true;
+    return std::strcmp(cur_program, "_matrix_cmds") == 0 && caller_version >= 1100;
+}
+
 // The dense copy and the names of an estimation matrix (e(b), e(V), e(Cns)).
 bool estimation_copy(const char *name, std::vector<double> *d, int *rows, int *cols, Stripe *rn, Stripe *cn) {
     const char *internal = std::strcmp(name, "b") == 0   ? "_b"
                            : std::strcmp(name, "V") == 0 ? "VCE"
-                           : (std::strcmp(name, "Cns") == 0 && version_in_force >= 1100) ? "Cns"
+                           : (std::strcmp(name, "Cns") == 0 && cns_listable()) ? "Cns"
                                                                                          : nullptr;
     if (internal == nullptr) return false;
     matrix_namespace = MATNS_ESTIMATION;

@@ -9,8 +9,8 @@ quietly regress y i.a x
 _makecns
 return list
 display e(k_autoCns)
-matrix Z = e(Cns)
-matrix list Z
+matrix list e(Cns)
+capture noisily version 10: matrix list e(Cns)
 * a second call keeps what is there
 _makecns
 display r(k_autoCns)
