@@ -9,6 +9,11 @@ program regress, byable(recall)
 			di as err "regress may not be combined with by"
 			exit 190
 		}
+		// An in range would cut across the groups, as for the built-ins.
+		if `"`in'"' != "" {
+			di as err "'in' may not be combined with 'by'"
+			exit 190
+		}
 		marksample touse, novarlist
 		local wgt
 		if "`weight'" != "" local wgt [`weight'`exp']

@@ -42,6 +42,11 @@ by g: regress mpg wt if hp > 100
 matrix by_b = e(b)
 quietly regress mpg wt if g == 1 & hp > 100
 display "regress if: " mreldif(by_b, e(b))
+* weights, factor variables and options reach each group's fit
+quietly by g: regress mpg i.cyl [aw=hp], robust
+matrix by_b = e(b)
+quietly regress mpg i.cyl if g == 1 [aw=hp], robust
+display "regress weights: " mreldif(by_b, e(b)) " " e(N) " " "`e(vcetype)'"
 version 10: by g: anova mpg cyl
 check_last "version 10: anova mpg cyl"
 version 10: by g: manova mpg wt = cyl
@@ -51,5 +56,6 @@ by g: logit
 by g: mlogit
 by g: regress
 by g: _regress mpg wt
+by g: regress mpg wt in 1/10
 by g: anova mpg cyl
 version 10: by g: anova
