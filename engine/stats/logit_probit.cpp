@@ -290,6 +290,8 @@ int logit_cmd(int mode) {
     const bool asis = opt_switch(&cmd_tok, rec, "asis", 4, 0) == 1;
     std::string score_name;
     if (int rc = score_var_option(&cmd_tok, rec, 2, &score_name)) return rc;
+    // A score variable holds one fit: the next group would find it taken.
+    if (by_state != 0 && !score_name.empty()) return err_line("option score may not be combined with by", 190);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 

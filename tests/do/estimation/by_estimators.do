@@ -53,6 +53,7 @@ version 10: by g: manova mpg wt = cyl
 check_last "version 10: manova mpg wt = cyl"
 * replays and the commands whose fit takes no by prefix
 by g: logit
+by g: logit am mpg, score(s)
 by g: mlogit
 by g: regress
 by g: _regress mpg wt
