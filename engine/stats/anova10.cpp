@@ -397,13 +397,17 @@ int anova10_cmd(int) {
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    // A replay has one set of results to show: it stays refused under by.
+    rec->by_spec = replay ? CLAUSE_NOT_ALLOWED : CLAUSE_OPTIONAL;
+    if (replay && by_state != 0) return error(190);
     if (replay) {
         if (est_kind == EST_KIND_YANOVA)
             return err_line("_anova10 only replays an anova created under version control with version<11", 301);
         if (est_kind != EST_KIND_ANOVA10 || !anova_current()) return error(301);
     }
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
     Options o;
     if (opt_switch(&cmd_tok, rec, "partial", 1, 0) == 1) o.sstype = 1;
     else if (opt_switch(&cmd_tok, rec, "sequential", 2, 0) == 1) o.sstype = 2;
@@ -449,7 +453,7 @@ int anova10_cmd(int) {
     d.constant = opt_switch(&cmd_tok, rec, "constant", 4, 1) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     Fit f;
-    if (int rc = fit(rec, &d, &f)) return rc;
+    if (int rc = fit(rec, &d, &f)) return by_ignore_noobs_rc(rc);
     if (int rc = post(&d, f, rec, cmdline)) return rc;
     if (!spec.vars.empty())
         if (int rc = anova_repeated_setup(&d, spec, f.obs, f.w)) {

@@ -242,8 +242,11 @@ int tobit_cmd(int mode) {
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    rec->by_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
+    if (by_state != 0 && !rec->has_varlist) return error(190);
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
     CoefTableOpts disp;
@@ -275,7 +278,7 @@ int tobit_cmd(int mode) {
 
     const std::string cname = cvar > 0 ? dsa_var_name(dsa_current, cvar) : "";
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, cons, 0, &s, o.offset_var)) return rc;
+    if (int rc = est_sample_build(rec, 1, cons, 0, &s, o.offset_var)) return by_ignore_noobs_rc(rc);
     Censored c;
     c.s = &s;
     c.aweights = s.weight_kind == WEIGHT_AW && !s.w.empty();
@@ -294,7 +297,7 @@ int tobit_cmd(int mode) {
             if (!s.offset.empty()) kept.offset.push_back(s.offset[i]);
             c.cens.push_back(static_cast<int8_t>(cv < 0 ? LEFT : cv > 0 ? RIGHT : EXACT));
         }
-        if (kept.obs.empty()) return error(2000);
+        if (kept.obs.empty()) return by_ignore_noobs_rc(error(2000));
         kept.n_eff = s.weight_kind == WEIGHT_FW && !s.w.empty() ? 0 : static_cast<double>(kept.obs.size());
         if (kept.n_eff == 0)
             for (double w : kept.w) kept.n_eff += w;

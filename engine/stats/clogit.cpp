@@ -80,8 +80,11 @@ int clogit_cmd(int) {
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    rec->by_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
+    if (by_state != 0 && !rec->has_varlist) return error(190);
     const bool odds = opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     const bool show = opt_switch(&cmd_tok, rec, "display", 7, 1) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
@@ -103,16 +106,16 @@ int clogit_cmd(int) {
     weight_assume_note(rec, WEIGHT_FW);
 
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, false, 0, &s, o.offset_var)) return rc;
-    if (int rc = clogit_sample_groups(&s, gvar)) return rc;
+    if (int rc = est_sample_build(rec, 1, false, 0, &s, o.offset_var)) return by_ignore_noobs_rc(rc);
+    if (int rc = clogit_sample_groups(&s, gvar)) return by_ignore_noobs_rc(rc);
     if (s.obs.size() < 2) {
         out_class = OUT_TEXT;
         out_text("insufficient observations");
         out_newline();
-        return 2000;
+        return by_ignore_noobs_rc(2000);
     }
     ClogitData d;
-    if (int rc = clogit_prepare(s, gvar, false, warn, &d)) return rc;
+    if (int rc = clogit_prepare(s, gvar, false, warn, &d)) return by_ignore_noobs_rc(rc);
     // Regressors (and an offset) constant within every kept group carry no
     // information.
     for (int j = s.k - 1; j >= 0; --j)

@@ -258,8 +258,11 @@ int logit_cmd(int mode) {
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    rec->by_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
+    if (by_state != 0 && !rec->has_varlist) return error(190);
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     const bool odds = logit && opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
@@ -287,11 +290,14 @@ int logit_cmd(int mode) {
     const bool asis = opt_switch(&cmd_tok, rec, "asis", 4, 0) == 1;
     std::string score_name;
     if (int rc = score_var_option(&cmd_tok, rec, 2, &score_name)) return rc;
+    // A score variable holds one fit: the next group would find it taken.
+    if (by_state != 0 && !score_name.empty()) return err_line("option score may not be combined with by", 190);
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s, o.offset_var)) return rc;
+    if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s, o.offset_var))
+        return by_ignore_noobs_rc(rc);
     std::vector<std::string> layout;
     if (std::find(s.omitted.begin(), s.omitted.end(), 1) != s.omitted.end()) {
         layout = s.names;
@@ -303,10 +309,10 @@ int logit_cmd(int mode) {
         const double w = s.w.empty() ? 1.0 : s.w[i];
         (s.y[i] != 0 ? n_pos : n_neg) += w;
     }
-    if (n_pos == 0 || n_neg == 0) return outcome_does_not_vary();
+    if (n_pos == 0 || n_neg == 0) return by_ignore_noobs_rc(outcome_does_not_vary());
     std::vector<PerfectRule> rules;
     if (!asis) {
-        if (int rc = perfect_prediction_rules(&s, &rules)) return rc;
+        if (int rc = perfect_prediction_rules(&s, &rules)) return by_ignore_noobs_rc(rc);
         n_pos = n_neg = 0;
         for (size_t i = 0; i < s.y.size(); ++i) (s.y[i] != 0 ? n_pos : n_neg) += s.w.empty() ? 1.0 : s.w[i];
     }

@@ -845,7 +845,8 @@ int manova_cmd(int old) {
     const std::string lhs(static_cast<const char *>(start), end1);
     const bool has_eq = *skip_blanks(end1) == '=';
     if (!has_eq && lhs.find_first_not_of(" \t") == std::string::npos) {
-        // A replay.
+        // A replay: one set of results, so no by prefix.
+        if (by_state != 0) return error(190);
         Manova *m = current(old != 0);
         if (!m) return error(301);
         if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
@@ -872,7 +873,11 @@ int manova_cmd(int old) {
     const char *end2 = fv_varlist_end(rhs_start);
     const std::string rhs(static_cast<const char *>(rhs_start), end2);
     cmd_tok.c_ptr = const_cast<char *>(end2);
+    // Only the older generation fits per by group; a replay stays refused.
+    if (old) rec->by_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
     std::vector<Written> written;
     bool trailing = false;
     if (int rc = parse_rhs(tokens(rhs), m->d.old, &written, &trailing)) return rc;
@@ -904,7 +909,7 @@ int manova_cmd(int old) {
     d.constant = opt_switch(&cmd_tok, rec, "constant", 4, 1) == 1;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     std::vector<int> obs;
-    if (int rc = fit(m.get(), rec, &obs)) return rc;
+    if (int rc = fit(m.get(), rec, &obs)) return by_ignore_noobs_rc(rc);
     if (int rc = post(m.get(), rec, obs)) {
         est_clear_all();
         return rc;

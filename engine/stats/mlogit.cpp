@@ -408,8 +408,11 @@ int mlogit_cmd(int) {
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    rec->by_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
+    if (by_state != 0 && !rec->has_varlist) return error(190);
     const bool table = opt_switch(&cmd_tok, rec, "table", 5, 1) == 1;
     const bool rrr = opt_switch(&cmd_tok, rec, "rrr", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
@@ -441,7 +444,7 @@ int mlogit_cmd(int) {
     weight_assume_note(rec, WEIGHT_FW);
 
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return rc;
+    if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return by_ignore_noobs_rc(rc);
     if (o.log) {
         est_sample_collinear(&s, true);
         out_newline();
@@ -463,7 +466,7 @@ int mlogit_cmd(int) {
     }
     if (s.obs.size() < 2) {
         error(2001);
-        return 2000;
+        return by_ignore_noobs_rc(2000);
     }
     const int k_out = static_cast<int>(m.out.size());
     if (k_out < 2) return error(148);

@@ -310,8 +310,11 @@ int ologit_cmd(int mode) {
     rec->options_spec = CLAUSE_OPTIONAL;
     rec->using_spec = CLAUSE_NOT_ALLOWED;
     rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_NOT_ALLOWED;
+    rec->by_spec = CLAUSE_OPTIONAL;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    // Each by group reads the same options afresh.
+    opt_clear_marks(rec);
+    if (by_state != 0 && !rec->has_varlist) return error(190);
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     const bool table = opt_switch(&cmd_tok, rec, "table", 1, 0) == 1;
     const bool odds = logit && opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
@@ -335,7 +338,8 @@ int ologit_cmd(int mode) {
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, false, clustered ? clvar : 0, &s, o.offset_var)) return rc;
+    if (int rc = est_sample_build(rec, 1, false, clustered ? clvar : 0, &s, o.offset_var))
+        return by_ignore_noobs_rc(rc);
     if (o.log) {
         est_sample_collinear(&s, true);
         out_newline();
@@ -362,7 +366,7 @@ int ologit_cmd(int mode) {
     }
     for (double &p : share) p /= total;
     const int k = static_cast<int>(m.cats.size());
-    if (k < 2) return outcome_does_not_vary();
+    if (k < 2) return by_ignore_noobs_rc(outcome_does_not_vary());
     m.cat_of.resize(s.y.size());
     for (size_t i = 0; i < s.y.size(); ++i)
         m.cat_of[i] = static_cast<int>(std::lower_bound(m.cats.begin(), m.cats.end(), s.y[i]) - m.cats.begin());

@@ -1,9 +1,18 @@
 *! anova: analysis of variance and covariance
-program anova
+program anova, byable(onecall)
 	version 14
 	if _caller() < 11 {
+		if _by() {
+			by `byvars'`byrc0': _anova10 `0'
+			exit
+		}
 		_anova10 `0'
 		exit
+	}
+	// Only the fit below version 11 runs per by group.
+	if _by() {
+		di as err "anova may not be combined with by"
+		exit 190
 	}
 	// The model runs up to if, in, a weight or the options.
 	local model

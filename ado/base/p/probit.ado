@@ -1,5 +1,10 @@
 *! probit: probit regression
-program probit
+program probit, byable(onecall)
 	version 14
+	// The internal command fits each by group itself.
+	if _by() {
+		by `byvars'`byrc0': _probit `0'
+		exit
+	}
 	_probit `0'
 end
