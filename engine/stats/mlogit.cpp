@@ -322,39 +322,6 @@ void mlogit_scores(const Mlogit &m, const double *b, std::vector<double> *u) {
     }
 }
 
-// D (sum over clusters of the outer products of the score sums) D, with
-// the factor G/(G-1), G the clusters (the observations without clusters).
-void sandwich(const EstSample &s, const std::vector<double> &u, size_t K, const std::vector<double> &D,
-              std::vector<double> *V) {
-    const size_t n = s.obs.size();
-    const size_t G = s.group.empty() ? n : static_cast<size_t>(s.n_groups);
-    std::vector<double> sums(G * K, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t gi = s.group.empty() ? i : static_cast<size_t>(s.group[i]);
-        for (size_t j = 0; j < K; ++j) sums[gi * K + j] += u[i * K + j];
-    }
-    std::vector<double> M(K * K, 0.0);
-    for (size_t gi = 0; gi < G; ++gi)
-        for (size_t a = 0; a < K; ++a)
-            for (size_t c = 0; c < K; ++c) M[a * K + c] += sums[gi * K + a] * sums[gi * K + c];
-    const double nn = s.group.empty() && s.weight_kind == WEIGHT_FW && !s.w.empty() ? s.n_eff
-                                                                                     : static_cast<double>(G);
-    const double q = nn > 1 ? nn / (nn - 1) : 0;
-    std::vector<double> T(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t j = 0; j < K; ++j) t += D[a * K + j] * M[j * K + c];
-            T[a * K + c] = t;
-        }
-    V->assign(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t j = 0; j < K; ++j) t += T[a * K + j] * D[j * K + c];
-            (*V)[a * K + c] = q * t;
-        }
-}
 
 int put_e_row(const char *name, const std::vector<double> &v) {
     const int saved = matrix_namespace;
@@ -569,7 +536,7 @@ int mlogit_cmd(int) {
         std::vector<double> u;
         mlogit_scores(m, b.data(), &u);
         const std::vector<double> D = V;
-        sandwich(s, u, static_cast<size_t>(K), D, &V);
+        robust_variance_scores(s, u, static_cast<size_t>(K), D, 0, &V);
     }
 
     EstSample post = s;

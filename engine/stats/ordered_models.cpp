@@ -174,39 +174,6 @@ void ordered_scores(const Ordered &m, const double *b, size_t K, std::vector<dou
     }
 }
 
-// The sandwich D (sum of outer products of score sums) D, scores summed
-// within clusters, with the factor G/(G-1) (N/(N-1) without clusters).
-void ordered_robust(const EstSample &s, const std::vector<double> &u, size_t K, const std::vector<double> &D,
-                    std::vector<double> *V) {
-    const size_t n = s.obs.size();
-    const size_t G = s.group.empty() ? n : static_cast<size_t>(s.n_groups);
-    std::vector<double> sums(G * K, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t gi = s.group.empty() ? i : static_cast<size_t>(s.group[i]);
-        for (size_t j = 0; j < K; ++j) sums[gi * K + j] += u[i * K + j];
-    }
-    std::vector<double> M(K * K, 0.0);
-    for (size_t gi = 0; gi < G; ++gi)
-        for (size_t a = 0; a < K; ++a)
-            for (size_t c = 0; c < K; ++c) M[a * K + c] += sums[gi * K + a] * sums[gi * K + c];
-    const double nn = s.group.empty() && s.weight_kind == WEIGHT_FW && !s.w.empty() ? s.n_eff
-                                                                                     : static_cast<double>(G);
-    const double q = nn > 1 ? nn / (nn - 1) : 1;
-    std::vector<double> T(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t l = 0; l < K; ++l) t += D[a * K + l] * M[l * K + c];
-            T[a * K + c] = t;
-        }
-    V->assign(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t l = 0; l < K; ++l) t += T[a * K + l] * D[l * K + c];
-            (*V)[a * K + c] = q * t;
-        }
-}
 
 void determined_note(double n) {
     if (!(n > 0) || n >= system_missing) return;
@@ -395,7 +362,7 @@ int ologit_cmd(int mode) {
     if (robust) {
         std::vector<double> u;
         ordered_scores(m, b.data(), K, &u);
-        ordered_robust(s, u, K, H, &V);
+        robust_variance_scores(s, u, K, H, 1, &V);
     }
 
     EstSample post = s;

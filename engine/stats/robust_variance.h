@@ -31,6 +31,14 @@ struct RobustSpec {
 void robust_variance(const EstSample &s, const std::vector<double> &scores, const std::vector<double> &D,
                      RobustSpec *spec, std::vector<double> *V);
 
+// The sandwich q D M D of the estimators with several scores per row: u holds
+// K weighted scores for each sample row, M sums the outer products of their
+// totals within clusters (of each row without clusters), and q is G/(G-1)
+// with G the clusters, else the rows (N with frequency weights); q_few where
+// G is not above 1.
+void robust_variance_scores(const EstSample &s, const std::vector<double> &u, size_t K,
+                            const std::vector<double> &D, double q_few, std::vector<double> *V);
+
 // vce(robust), vce(cluster varname), vce(hc2), vce(hc3) (hc2 and hc3 only
 // where allow_hc) as the equivalent separate options: 0, 198 or the
 // variable lookup's code. hc is 0, 2 or 3.
