@@ -25,6 +25,7 @@
 #include "engine/expr/math_kernels.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/ml_post.h"
 #include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
 #include "engine/stats/wald_test.h"
@@ -595,17 +596,11 @@ int mlogit_cmd(int) {
                          {"k_cat", static_cast<double>(k_out), old},
                          {"basecat", m.out[static_cast<size_t>(m.base)], old},
                          {"ibasecat", static_cast<double>(m.base + 1), old},
-                         {"k_eq", static_cast<double>(E), true},
-                         {"ic", static_cast<double>(o.iterations), true},
-                         {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0, true},
-                         {"rank", static_cast<double>(P), true}};
+                         {"k_eq", static_cast<double>(E), true}};
     for (const auto &t : scalars)
         if (t.when)
             if (int rc = est_put_scalar(t.name, t.v)) return rc;
-    if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
-        est_clear_all();
-        return error(950);
-    }
+    if (int rc = ml_post_fit(o, static_cast<double>(P))) return rc;
     if (robust) {
         char clname[NAME_TEXT_SIZE] = {};
         if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
@@ -632,6 +627,5 @@ int mlogit_cmd(int) {
         if (int rc = put_e_row("cat", m.out)) return rc;
     if (table)
         if (int rc = display(rrr)) return rc;
-    if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
-    return 0;
+    return ml_fit_rc(o);
 }

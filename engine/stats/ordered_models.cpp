@@ -22,6 +22,7 @@
 #include "engine/output/int_text.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/ml_post.h"
 #include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
 #include "engine/stats/wald_test.h"
@@ -395,18 +396,12 @@ int ologit_cmd(int mode) {
                          {"chi2", chi2},
                          {"r2_p", o.ll_0 < system_missing && o.ll_0 != 0 ? 1 - o.maximum / o.ll_0 : system_missing},
                          {"k_cat", static_cast<double>(k)},
-                         {"N_cd", static_cast<double>(m.n_cd)},
-                         {"ic", static_cast<double>(o.iterations)},
-                         {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0},
-                         {"rank", static_cast<double>(K)}};
+                         {"N_cd", static_cast<double>(m.n_cd)}};
     for (const auto &t : scalars) {
         if (t.v >= system_missing && (std::string(t.name) == "ll_0" || std::string(t.name) == "r2_p")) continue;
         if (int rc = est_put_scalar(t.name, t.v)) return rc;
     }
-    if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
-        est_clear_all();
-        return error(950);
-    }
+    if (int rc = ml_post_fit(o, static_cast<double>(K))) return rc;
     if (robust) {
         char clname[NAME_TEXT_SIZE] = {};
         if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
@@ -425,6 +420,5 @@ int ologit_cmd(int mode) {
     if (int rc = put_row("oprops", share)) return rc;
     if (int rc = put_row("cat", m.cats, MATNS_E)) return rc;
     if (int rc = display(logit, odds, coef, table)) return rc;
-    if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
-    return 0;
+    return ml_fit_rc(o);
 }
