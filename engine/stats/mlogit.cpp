@@ -601,11 +601,8 @@ int mlogit_cmd(int) {
         if (t.when)
             if (int rc = est_put_scalar(t.name, t.v)) return rc;
     if (int rc = ml_post_fit(o, static_cast<double>(P))) return rc;
-    if (robust) {
-        char clname[NAME_TEXT_SIZE] = {};
-        if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-        if (int rc = robust_post(s, clname, "Robust")) return rc;
-    }
+    if (robust)
+        if (int rc = robust_post_var(s, clustered ? clvar : 0, "Robust")) return rc;
     std::string eqnames;
     {
         char lab[BVEC_LABEL_SIZE];

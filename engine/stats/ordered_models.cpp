@@ -402,11 +402,8 @@ int ologit_cmd(int mode) {
         if (int rc = est_put_scalar(t.name, t.v)) return rc;
     }
     if (int rc = ml_post_fit(o, static_cast<double>(K))) return rc;
-    if (robust) {
-        char clname[NAME_TEXT_SIZE] = {};
-        if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-        if (int rc = robust_post(s, clname, "Robust")) return rc;
-    }
+    if (robust)
+        if (int rc = robust_post_var(s, clustered ? clvar : 0, "Robust")) return rc;
     if (o.offset_var > 0)
         if (int rc = est_put_macro("offset", tsop_var_name(nullptr, o.offset_var))) return rc;
     const char *macros[][2] = {{"chi2type", lr ? "LR" : "Wald"},

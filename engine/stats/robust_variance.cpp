@@ -11,6 +11,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -158,6 +159,12 @@ int robust_post(const EstSample &s, const char *cluster_name, const char *vcetyp
         return rc;
     }
     return est_put_macro("vcetype", vcetype);
+}
+
+int robust_post_var(const EstSample &s, int32_t cluster_var, const char *vcetype) {
+    char clname[NAME_TEXT_SIZE] = {};
+    if (cluster_var > 0) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, cluster_var));
+    return robust_post(s, clname, vcetype);
 }
 
 void vce_cluster_note() {

@@ -48,5 +48,8 @@ int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robus
 // e(clustvar), e(N_clust), e(vce), e(vcetype). 0 or 950.
 int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype);
 
+// The same with the cluster variable by number (0 for none).
+int robust_post_var(const EstSample &s, int32_t cluster_var, const char *vcetype);
+
 // "(Std. Err. adjusted for # clusters in var)" when e(clustvar) is set.
 void vce_cluster_note();
