@@ -915,60 +915,6 @@ int manova_cmd(int old) {
 
 namespace {
 
-int find_indep(const YanovaDesign &d, const std::string &name, int *slot) {
-    int hit = -1, prefixes = 0;
-    for (size_t s = 0; s < d.names.size(); ++s) {
-        if (d.names[s] == name) {
-            *slot = static_cast<int>(s);
-            return 0;
-        }
-        if (d.names[s].compare(0, name.size(), name) == 0) {
-            hit = static_cast<int>(s);
-            ++prefixes;
-        }
-    }
-    if (prefixes > 1) return name_error(4, name.c_str());
-    if (prefixes == 0) {
-        out_class = OUT_ERROR;
-        out_text("manova variable ");
-        return err_not_found(name.c_str());
-    }
-    *slot = hit;
-    return 0;
-}
-
-int parse_test_terms(const YanovaDesign &d, const std::vector<std::string> &w, size_t *i, TermSelection *s) {
-    while (*i < w.size() && w[*i] != "/") {
-        AnovaTerm t;
-        for (;;) {
-            if (*i >= w.size() || w[*i] == "/" || w[*i] == "#" || w[*i] == "*" || w[*i] == "|") return error(198);
-            std::string nm = w[*i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!d.old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!d.old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
-            int slot = 0;
-            if (int rc = find_indep(d, nm, &slot)) return rc;
-            if (d.old && d.use[static_cast<size_t>(slot)] == 1) kind = ANOVA_KIND_CONT;
-            t.slots.push_back(slot);
-            t.kinds.push_back(kind);
-            ++*i;
-            if (*i < w.size() && (w[*i] == "|" || w[*i] == (d.old ? "*" : "#"))) {
-                t.ops.push_back(w[*i] == "|" ? ANOVA_OP_NEST : ANOVA_OP_CROSS);
-                ++*i;
-                continue;
-            }
-            t.ops.push_back(ANOVA_OP_END);
-            break;
-        }
-        s->terms.push_back(std::move(t));
-    }
-    return 0;
-}
-
 // A matrix of the user's, checked for missing values.
 int user_matrix(const char *name, std::vector<double> *out, int *rows, int *cols) {
     DenseMatrix m;
@@ -1058,11 +1004,11 @@ int manovatest_cmd(int old) {
     } else {
         if (words.empty() || words[0] == "/") return error(198);
         size_t i = 0;
-        if (int rc = parse_test_terms(d, words, &i, &tested)) return rc;
+        if (int rc = yanova_parse_term_words(d, words, &i, "manova", false, &tested)) return rc;
         if (int rc = termsel_match_design(d, &tested)) return rc;
         if (i < words.size()) {
             ++i;
-            if (int rc = parse_test_terms(d, words, &i, &err)) return rc;
+            if (int rc = yanova_parse_term_words(d, words, &i, "manova", false, &err)) return rc;
             if (int rc = termsel_match_design(d, &err)) return rc;
         }
         if (int rc = anova_partial_hypothesis(d, tested, &L)) return rc;
