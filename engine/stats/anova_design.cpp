@@ -134,6 +134,30 @@ int termsel_match_design(const YanovaDesign &d, TermSelection *s) {
     return 0;
 }
 
+std::vector<std::string> anova_term_words(const std::string &text, const char *ops, bool double_hash) {
+    const std::string stops = std::string(" \t") + ops;
+    std::vector<std::string> w;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (double_hash && c == '#' && i + 1 < text.size() && text[i + 1] == '#') {
+            w.emplace_back("##");
+            i += 2;
+        } else if (stops.find(c) != std::string::npos) {
+            w.emplace_back(1, c);
+            ++i;
+        } else {
+            size_t e = i;
+            while (e < text.size() && stops.find(text[e]) == std::string::npos) ++e;
+            w.push_back(text.substr(i, e - i));
+            i = e;
+        }
+    }
+    return w;
+}
+
 int yanova_find_name(const YanovaDesign &d, const std::string &name, const char *who, int *slot) {
     int hit = -1, prefixes = 0;
     for (size_t s = 0; s < d.names.size(); ++s) {

@@ -105,6 +105,10 @@ std::string anova_term_name(const YanovaDesign &d, const AnovaTerm &t);
 int anova_term_relation(const YanovaDesign &d, const AnovaTerm &t, const TermSelection &s);
 // The selection's terms replaced by the design's equal ones: 0 or 147.
 int termsel_match_design(const YanovaDesign &d, TermSelection *s);
+// The words of a model or term text: names, and each character of ops as a
+// word of its own (with double_hash, "##" is one word); blanks and tabs only
+// separate.
+std::vector<std::string> anova_term_words(const std::string &text, const char *ops, bool double_hash);
 // The slot of the design variable that name is, or abbreviates uniquely: 0,
 // the not-found error after the words "<who> variable ", or the ambiguity
 // error for an abbreviation of several.

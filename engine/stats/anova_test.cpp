@@ -21,27 +21,6 @@
 
 namespace {
 
-// Words of a term text: names, and the single characters # | /.
-std::vector<std::string> words_of(const std::string &text) {
-    std::vector<std::string> w;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-        } else if (c == '#' || c == '*' || c == '|' || c == '/') {
-            w.emplace_back(1, c);
-            ++i;
-        } else {
-            size_t e = i;
-            while (e < text.size() && std::string(" \t#*|/").find(text[e]) == std::string::npos)
-                ++e;
-            w.push_back(text.substr(i, e - i));
-            i = e;
-        }
-    }
-    return w;
-}
 
 bool looks_like_terms(const std::vector<std::string> &w) {
     for (const std::string &s : w) {
@@ -236,7 +215,7 @@ bool anova_test_route(int anova, int *rc) {
         opts = text.substr(comma + 1);
         text.resize(comma);
     }
-    const std::vector<std::string> w = words_of(text);
+    const std::vector<std::string> w = anova_term_words(text, "#*|/", false);
     if (!w.empty() && !anova && !looks_like_terms(w)) return false;
     const size_t o0 = opts.find_first_not_of(" \t");
     const size_t o1 = opts.find_last_not_of(" \t");

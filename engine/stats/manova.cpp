@@ -77,29 +77,6 @@ size_t ix(int i, int j, int n) { return static_cast<size_t>(i) * static_cast<siz
 
 // ---- parsing ----
 
-std::vector<std::string> tokens(const std::string &text) {
-    std::vector<std::string> w;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-        } else if (c == '#' && i + 1 < text.size() && text[i + 1] == '#') {
-            w.emplace_back("##");
-            i += 2;
-        } else if (std::strchr("#*|/", c)) {
-            w.emplace_back(1, c);
-            ++i;
-        } else {
-            size_t e = i;
-            while (e < text.size() && !std::strchr(" \t#*|/", text[e])) ++e;
-            w.push_back(text.substr(i, e - i));
-            i = e;
-        }
-    }
-    return w;
-}
-
 struct Written {
     std::vector<int32_t> vars;
     std::vector<uint8_t> kinds, ops;
@@ -859,7 +836,7 @@ int manova_cmd(int old) {
     }
     auto m = std::make_unique<Manova>();
     m->d.old = old != 0;
-    for (const std::string &nm : tokens(lhs)) {
+    for (const std::string &nm : anova_term_words(lhs, "#*|/", true)) {
         const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
         if (v < 0) return -v;
         if (static_cast<int>(m->deps.size()) >= matsize) return error(146);
@@ -875,7 +852,7 @@ int manova_cmd(int old) {
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     std::vector<Written> written;
     bool trailing = false;
-    if (int rc = parse_rhs(tokens(rhs), m->d.old, &written, &trailing)) return rc;
+    if (int rc = parse_rhs(anova_term_words(rhs, "#*|/", true), m->d.old, &written, &trailing)) return rc;
     YanovaDesign &d = m->d;
     std::map<int32_t, uint8_t> kind;
     if (d.old) {
@@ -990,7 +967,7 @@ int manovatest_cmd(int old) {
         dimnames.clear();
         for (int i = 0; i < a; ++i) dimnames.push_back("r" + std::to_string(i + 1));
     }
-    const std::vector<std::string> words = tokens(spec);
+    const std::vector<std::string> words = anova_term_words(spec, "#*|/", true);
     AnovaHypothesis L;
     TermSelection tested, err;
     if (testn[0]) {
