@@ -28,6 +28,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/sym_eigen.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/output/text_ops.h"
 #include "engine/stats/anova10.h"
 #include "engine/stats/anova_coding.h"
@@ -401,12 +402,6 @@ void text(const char *t) {
     out_text(t);
 }
 
-void result_fmt(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
-}
-
 void label_line(const std::string &s) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%24s {c |} ", s.c_str());
@@ -446,19 +441,19 @@ void stat_rows(const Label &l, double df, const Stats *st) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%c ", "WPLR"[i]);
             text(buf);
-            result_fmt("%8.4f", st->row[i][0]);
+            out_result_number("%8.4f", st->row[i][0]);
             if (i == 0) {
                 std::snprintf(buf, sizeof buf, " %6d ", static_cast<int>(df));
                 out_text(buf);
             } else {
                 out_spaces(8);
             }
-            result_fmt("%7.1f", st->row[i][2]);
+            out_result_number("%7.1f", st->row[i][2]);
             out_space();
-            result_fmt("%7.1f", st->row[i][3]);
+            out_result_number("%7.1f", st->row[i][3]);
             out_space();
-            result_fmt("%8.2f", st->row[i][1]);
-            result_fmt("%7.4f", st->row[i][4]);
+            out_result_number("%8.2f", st->row[i][1]);
+            out_result_number("%7.4f", st->row[i][4]);
             std::snprintf(buf, sizeof buf, " %c", letter);
             out_text(buf);
         }
