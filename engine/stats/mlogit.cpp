@@ -387,12 +387,9 @@ int mlogit_cmd(int) {
         return table ? display(rrr) : 0;
     }
     int32_t clvar = 0;
-    opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 2, 0) == 1;
-    int hc = 0;
-    if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
+    bool robust = false;
+    if (int rc = robust_options_read(&cmd_tok, rec, 2, &robust, &clvar)) return rc;
     const bool clustered = clvar > 0;
-    robust = robust || clustered || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     double base_value = system_missing;
     if (version_in_force < VERSION_BASEOUTCOME) opt_numbers(&cmd_tok, rec, "basecategory", 1, &base_value, 1, true);
     opt_numbers(&cmd_tok, rec, "baseoutcome", 1, &base_value, 1, true);
@@ -408,12 +405,9 @@ int mlogit_cmd(int) {
 
     EstSample s;
     if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return rc;
-    if (o.log) {
-        est_sample_collinear(&s, true);
-        out_newline();
-    } else {
-        est_sample_collinear(&s, true);
-    }
+    // The collinearity notes stand apart from the iteration log.
+    est_sample_collinear(&s, true);
+    if (o.log) out_newline();
     Mlogit m;
     m.s = &s;
     for (size_t i = 0; i < s.y.size(); ++i) {

@@ -289,12 +289,9 @@ int ologit_cmd(int mode) {
         return display(logit, odds, coef, table);
     }
     int32_t clvar = 0;
-    opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
-    int hc = 0;
-    if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
+    bool robust = false;
+    if (int rc = robust_options_read(&cmd_tok, rec, 1, &robust, &clvar)) return rc;
     const bool clustered = clvar > 0;
-    robust = robust || clustered || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     MaximizeOpts o;
     if (int rc = maximize_opts_parse(&cmd_tok, rec, &o, 3)) return rc;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
@@ -302,12 +299,9 @@ int ologit_cmd(int mode) {
 
     EstSample s;
     if (int rc = est_sample_build(rec, 1, false, clustered ? clvar : 0, &s, o.offset_var)) return rc;
-    if (o.log) {
-        est_sample_collinear(&s, true);
-        out_newline();
-    } else {
-        est_sample_collinear(&s, true);
-    }
+    // The collinearity notes stand apart from the iteration log.
+    est_sample_collinear(&s, true);
+    if (o.log) out_newline();
     Ordered m;
     m.s = &s;
     m.logit = logit;

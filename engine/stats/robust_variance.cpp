@@ -150,6 +150,17 @@ int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robus
     return 0;
 }
 
+int robust_options_read(Tokenizer *t, ParseRecord *rec, int robust_min, bool *robust, int32_t *cluster_var) {
+    *cluster_var = 0;
+    opt_varlist(t, rec, "cluster", 2, cluster_var, 1);
+    *robust = opt_switch(t, rec, "robust", robust_min, 0) == 1;
+    int hc = 0;
+    if (int rc = robust_vce_option(t, rec, false, robust, cluster_var, &hc)) return rc;
+    // Sampling weights have no model-based variance.
+    *robust = *robust || *cluster_var > 0 || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
+    return 0;
+}
+
 int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype) {
     if (cluster_name && cluster_name[0]) {
         if (int rc = est_put_macro("clustvar", cluster_name)) return rc;

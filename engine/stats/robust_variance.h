@@ -45,6 +45,12 @@ void robust_variance_scores(const EstSample &s, const std::vector<double> &u, si
 int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robust, int32_t *cluster_var,
                       int *hc);
 
+// cluster(varname), robust (abbreviated to robust_min letters) and
+// vce(robust|cluster varname) of the likelihood estimators: *robust is set by
+// any of them and by pweights, *cluster_var to the cluster variable or 0.
+// 0 or robust_vce_option's code.
+int robust_options_read(Tokenizer *t, ParseRecord *rec, int robust_min, bool *robust, int32_t *cluster_var);
+
 // e(clustvar), e(N_clust), e(vce), e(vcetype). 0 or 950.
 int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype);
 
