@@ -37,6 +37,8 @@ struct MsStripeRef {
 };
 // word "" is the coefficient names. 0 or 198 (message written).
 int ms_stripe_ref(const std::string &word, bool row, MsStripeRef *ref);
+// The reference and its elements: 0, 198, or 111 after "matrix not found".
+int ms_stripe_get(const std::string &word, bool row, MsStripeRef *ref, Stripe *s);
 
 // The element is omitted: marked "o" on itself or a member, or a base level.
 bool ms_spec_omitted(const MatStripeSpec &spec);
