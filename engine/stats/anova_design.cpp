@@ -134,6 +134,15 @@ int termsel_match_design(const YanovaDesign &d, TermSelection *s) {
     return 0;
 }
 
+uint8_t anova_name_kind(std::string *name, bool prefixes) {
+    if (prefixes && name->compare(0, 2, "c.") == 0) {
+        name->erase(0, 2);
+        return ANOVA_KIND_CONT;
+    }
+    if (prefixes && name->compare(0, 2, "i.") == 0) name->erase(0, 2);
+    return ANOVA_KIND_FACTOR;
+}
+
 std::vector<std::string> anova_term_words(const std::string &text, const char *ops, bool double_hash) {
     const std::string stops = std::string(" \t") + ops;
     std::vector<std::string> w;
@@ -188,13 +197,7 @@ int yanova_parse_term_words(const YanovaDesign &d, const std::vector<std::string
         for (;;) {
             if (*i >= w.size() || w[*i] == "#" || w[*i] == "*" || w[*i] == "|" || w[*i] == "/") return error(198);
             std::string nm = w[*i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!d.old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!d.old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
+            uint8_t kind = anova_name_kind(&nm, !d.old);
             int slot = 0;
             if (int rc = yanova_find_name(d, nm, who, &slot)) return rc;
             if (d.old && d.use[static_cast<size_t>(slot)] == 1) kind = ANOVA_KIND_CONT;

@@ -105,6 +105,9 @@ std::string anova_term_name(const YanovaDesign &d, const AnovaTerm &t);
 int anova_term_relation(const YanovaDesign &d, const AnovaTerm &t, const TermSelection &s);
 // The selection's terms replaced by the design's equal ones: 0 or 147.
 int termsel_match_design(const YanovaDesign &d, TermSelection *s);
+// The kind a variable's name states: with prefixes, a leading "c." (taken
+// off, continuous) or "i." (taken off, factor); else, or without one, factor.
+uint8_t anova_name_kind(std::string *name, bool prefixes);
 // The words of a model or term text: names, and each character of ops as a
 // word of its own (with double_hash, "##" is one word); blanks and tabs only
 // separate.

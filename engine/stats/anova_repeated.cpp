@@ -157,13 +157,7 @@ int anova_repeated_options(Tokenizer *tok, ParseRecord *rec, const YanovaDesign 
             if (name_slot == is_op || (!name_slot && i + 1 == w.size())) return err_line(invalid, 198);
             if (!name_slot) continue;
             std::string nm = w[i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!d.old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!d.old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
+            uint8_t kind = anova_name_kind(&nm, !d.old);
             const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
             if (v < 0) return -v;
             if (slot_of(d, v) < 0) return error(147);

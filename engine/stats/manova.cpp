@@ -104,13 +104,7 @@ int parse_rhs(const std::vector<std::string> &w, bool old, std::vector<Written> 
                 return error(198);
             if (t.vars.size() == ANOVA_TERM_VARS_MAX) return error(145);
             std::string nm = w[i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
+            uint8_t kind = anova_name_kind(&nm, !old);
             const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
             if (v < 0) return -v;
             t.vars.push_back(v);
