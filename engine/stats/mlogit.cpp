@@ -324,23 +324,6 @@ void mlogit_scores(const Mlogit &m, const double *b, std::vector<double> *u) {
 }
 
 
-int put_e_row(const char *name, const std::vector<double> &v) {
-    const int saved = matrix_namespace;
-    matrix_namespace = MATNS_E;
-    bool ok = matrix_put_dense(name, v.data(), 1, static_cast<int>(v.size())) != nullptr;
-    if (ok) {
-        Stripe rows(1), cols(v.size());
-        rows[0].name = "r1";
-        for (size_t i = 0; i < v.size(); ++i) cols[i].name = "c" + std::to_string(i + 1);
-        ok = stripe_put(name, matrix_rowstripe_type(MATNS_E), rows) == 0 &&
-             stripe_put(name, matrix_colstripe_type(MATNS_E), cols) == 0;
-    }
-    matrix_namespace = saved;
-    if (ok) return 0;
-    est_clear_all();
-    return error(950);
-}
-
 int display(bool rrr) {
     if (est_kind != EST_KIND_MLOGIT) return error(301);
     char dep[NAME_TEXT_SIZE] = {};
@@ -613,9 +596,9 @@ int mlogit_cmd(int) {
                                {"properties", "b V"}};
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
-    if (int rc = put_e_row("out", m.out)) return rc;
+    if (int rc = ml_post_row("out", m.out, MATNS_E)) return rc;
     if (old)
-        if (int rc = put_e_row("cat", m.out)) return rc;
+        if (int rc = ml_post_row("cat", m.out, MATNS_E)) return rc;
     if (table)
         if (int rc = display(rrr)) return rc;
     return ml_fit_rc(o);

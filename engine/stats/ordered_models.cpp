@@ -245,23 +245,6 @@ int display(bool logit, bool odds, bool coef, bool table) {
     return 0;
 }
 
-int put_row(const char *name, const std::vector<double> &v, int ns = MATNS_ESTIMATION) {
-    const int saved = matrix_namespace;
-    matrix_namespace = ns;
-    bool ok = matrix_put_dense(name, v.data(), 1, static_cast<int>(v.size())) != nullptr;
-    if (ok && ns == MATNS_E) {
-        Stripe rows(1), cols(v.size());
-        rows[0].name = "r1";
-        for (size_t i = 0; i < v.size(); ++i) cols[i].name = "c" + std::to_string(i + 1);
-        ok = stripe_put(name, matrix_rowstripe_type(MATNS_E), rows) == 0 &&
-             stripe_put(name, matrix_colstripe_type(MATNS_E), cols) == 0;
-    }
-    matrix_namespace = saved;
-    if (ok) return 0;
-    est_clear_all();
-    return error(950);
-}
-
 }  // namespace
 
 int ologit_cmd(int mode) {
@@ -407,9 +390,9 @@ int ologit_cmd(int mode) {
                                {"properties", "b V"}};
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
-    if (int rc = put_row("ocats", m.cats)) return rc;
-    if (int rc = put_row("oprops", share)) return rc;
-    if (int rc = put_row("cat", m.cats, MATNS_E)) return rc;
+    if (int rc = ml_post_row("ocats", m.cats, MATNS_ESTIMATION)) return rc;
+    if (int rc = ml_post_row("oprops", share, MATNS_ESTIMATION)) return rc;
+    if (int rc = ml_post_row("cat", m.cats, MATNS_E)) return rc;
     if (int rc = display(logit, odds, coef, table)) return rc;
     return ml_fit_rc(o);
 }
