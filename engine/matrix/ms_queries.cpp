@@ -97,6 +97,18 @@ int ms_stripe_get(const std::string &word, bool row, MsStripeRef *ref, Stripe *s
     return 0;
 }
 
+int ms_read_name_row(MsStripeRef *ref, Stripe *s) {
+    std::string word;
+    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    return ms_stripe_get(word, row, ref, s);
+}
+
 bool ms_spec_omitted(const MatStripeSpec &sp) {
     if (stripe_spec_omitted(sp)) return true;
     for (const SpecFactor &f : sp.factors)
@@ -183,17 +195,9 @@ int ms_findomitted_cmd(int) {
 }
 
 int ms_omit_unset_cmd(int) {
-    std::string word;
-    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     MsStripeRef ref;
     Stripe s;
-    if (int rc = ms_stripe_get(word, row, &ref, &s)) return rc;
+    if (int rc = ms_read_name_row(&ref, &s)) return rc;
     for (StripeElem &e : s) {
         MatStripeSpec sp;
         if (matstripe_parse_spec(e.name.c_str(), &sp, SPEC_VERSION_CURRENT, true, SPEC_MODE_TERM, true) != 0) continue;

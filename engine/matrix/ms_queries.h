@@ -39,6 +39,9 @@ struct MsStripeRef {
 int ms_stripe_ref(const std::string &word, bool row, MsStripeRef *ref);
 // The reference and its elements: 0, 198, or 111 after "matrix not found".
 int ms_stripe_get(const std::string &word, bool row, MsStripeRef *ref, Stripe *s);
+// The command line "name [, row]" read and looked up: 0, the name word's or
+// the option parser's code, or ms_stripe_get's.
+int ms_read_name_row(MsStripeRef *ref, Stripe *s);
 
 // The element is omitted: marked "o" on itself or a member, or a base level.
 bool ms_spec_omitted(const MatStripeSpec &spec);

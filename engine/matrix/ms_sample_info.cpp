@@ -173,17 +173,9 @@ int ms_build_info_cmd(int) {
 }
 
 int ms_empty_info_cmd(int) {
-    std::string word;
-    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     MsStripeRef ref;
     Stripe s;
-    if (int rc = ms_stripe_get(word, row, &ref, &s)) return rc;
+    if (int rc = ms_read_name_row(&ref, &s)) return rc;
     const SampleInfo *info = find_info(ref.name, ref.kind, s);
     const std::vector<MatStripeSpec> specs = stripe_specs(s);
     std::vector<double> empty(s.size(), 0.0);
