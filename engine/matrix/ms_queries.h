@@ -24,6 +24,7 @@
 #pragma once
 #include <string>
 
+#include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stripe_spec.h"
 
 // Where the names of a matrix word live: the stripe's pool name and kind,
