@@ -41,15 +41,6 @@ void post_text(const std::string &name, const std::string &text) {
     rresult_set_macro(name.c_str(), text.c_str(), static_cast<int>(text.size()));
 }
 
-// The first word of the line as a matrix name: 100 when absent, 198 when
-// longer than the limit.
-int read_name_word(const char *delims, std::string *out) {
-    *out = tok_get(&cmd_tok, delims);
-    if (out->empty() || *out == ",") return err_required("matrix name");
-    if (out->size() > static_cast<size_t>(MS_NAME_WORD_MAX)) return err_invalid("matrix name");
-    return 0;
-}
-
 std::string var_name(int v) { return dsa_var_name(dsa_current, v); }
 
 // Per element its equation and term with omitted and base marks left out,
@@ -102,6 +93,24 @@ int ms_stripe_ref(const std::string &word, bool row, MsStripeRef *ref) {
     return 0;
 }
 
+int ms_stripe_get(const std::string &word, bool row, MsStripeRef *ref, Stripe *s) {
+    if (int rc = ms_stripe_ref(word, row, ref)) return rc;
+    if (stripe_get(ref->name.c_str(), ref->kind, s) != 0) return not_found();
+    return 0;
+}
+
+int ms_read_name_row(MsStripeRef *ref, Stripe *s) {
+    std::string word;
+    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
+    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
+    return ms_stripe_get(word, row, ref, s);
+}
+
 bool ms_spec_omitted(const MatStripeSpec &sp) {
     if (stripe_spec_omitted(sp)) return true;
     for (const SpecFactor &f : sp.factors)
@@ -120,9 +129,8 @@ int ms_op_info_cmd(int) {
     if (word.empty() || word[0] == ',') return err_required("matrix name");
     if (word.size() > static_cast<size_t>(MS_NAME_WORD_MAX)) return err_invalid("matrix name");
     MsStripeRef ref;
-    if (int rc = ms_stripe_ref(word, false, &ref)) return rc;
     Stripe s;
-    if (stripe_get(ref.name.c_str(), ref.kind, &s) != 0) return not_found();
+    if (int rc = ms_stripe_get(word, false, &ref, &s)) return rc;
     bool fv = false, ts = false;
     for (const MatStripeSpec &sp : stripe_specs(s)) {
         fv = fv || !sp.factors.empty() || sp.kind == SPEC_INTERACTION || sp.kind == SPEC_PRODUCT;
@@ -138,8 +146,8 @@ int ms_op_info_cmd(int) {
 
 int ms_findomitted_cmd(int) {
     std::string bword, vword;
-    if (int rc = read_name_word(MS_NAME_DELIMS, &bword)) return rc;
-    if (int rc = read_name_word(MS_NAME_DELIMS, &vword)) return rc;
+    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &bword)) return rc;
+    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &vword)) return rc;
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->options_spec = CLAUSE_OPTIONAL;
@@ -189,18 +197,9 @@ int ms_findomitted_cmd(int) {
 }
 
 int ms_omit_unset_cmd(int) {
-    std::string word;
-    if (int rc = read_name_word(MS_NAME_DELIMS, &word)) return rc;
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     MsStripeRef ref;
-    if (int rc = ms_stripe_ref(word, row, &ref)) return rc;
     Stripe s;
-    if (stripe_get(ref.name.c_str(), ref.kind, &s) != 0) return not_found();
+    if (int rc = ms_read_name_row(&ref, &s)) return rc;
     for (StripeElem &e : s) {
         MatStripeSpec sp;
         if (matstripe_parse_spec(e.name.c_str(), &sp, SPEC_VERSION_CURRENT, true, SPEC_MODE_TERM, true) != 0) continue;

@@ -24,6 +24,7 @@
 #pragma once
 #include <string>
 
+#include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stripe_spec.h"
 
 // Where the names of a matrix word live: the stripe's pool name and kind,
@@ -37,6 +38,11 @@ struct MsStripeRef {
 };
 // word "" is the coefficient names. 0 or 198 (message written).
 int ms_stripe_ref(const std::string &word, bool row, MsStripeRef *ref);
+// The reference and its elements: 0, 198, or 111 after "matrix not found".
+int ms_stripe_get(const std::string &word, bool row, MsStripeRef *ref, Stripe *s);
+// The command line "name [, row]" read and looked up: 0, the name word's or
+// the option parser's code, or ms_stripe_get's.
+int ms_read_name_row(MsStripeRef *ref, Stripe *s);
 
 // The element is omitted: marked "o" on itself or a member, or a base level.
 bool ms_spec_omitted(const MatStripeSpec &spec);

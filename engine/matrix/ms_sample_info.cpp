@@ -51,13 +51,6 @@ const SampleInfo *find_info(const std::string &name, int kind, const Stripe &s) 
     return &it->second;
 }
 
-int read_name(const char *delims, size_t max, std::string *word) {
-    *word = tok_get(&cmd_tok, delims);
-    if (word->empty() || *word == ",") return err_required("matrix name");
-    if (word->size() > max) return err_invalid("matrix name");
-    return 0;
-}
-
 // The term of an element without its omitted marks and without its
 // continuous members (an interaction's cell indicator), or the whole
 // element for plain variables; "" for the constant and for terms without
@@ -145,13 +138,6 @@ int build_info(const std::string &name, int kind, const Stripe &s, ParseRecord *
     return 0;
 }
 
-// Parses "name [, row]" style commands: the stripe reference and elements.
-int resolve(const std::string &word, bool row, MsStripeRef *ref, Stripe *s) {
-    if (int rc = ms_stripe_ref(word, row, ref)) return rc;
-    if (stripe_get(ref->name.c_str(), ref->kind, s) != 0) return err_line("matrix not found", 111);
-    return 0;
-}
-
 }  // namespace
 
 void ms_sample_weights(const char *name, int kind, const Stripe &s, MsSampleWeights *w) {
@@ -166,7 +152,7 @@ void ms_sample_weights(const char *name, int kind, const Stripe &s, MsSampleWeig
 
 int ms_build_info_cmd(int) {
     std::string word;
-    if (int rc = read_name(MS_NAME_DELIMS, static_cast<size_t>(MS_NAME_WORD_MAX), &word)) return rc;
+    if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->if_spec = CLAUSE_OPTIONAL;
@@ -180,7 +166,7 @@ int ms_build_info_cmd(int) {
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     MsStripeRef ref;
     Stripe s;
-    if (int rc = resolve(word, row, &ref, &s)) return rc;
+    if (int rc = ms_stripe_get(word, row, &ref, &s)) return rc;
     int rc = build_info(ref.name, ref.kind, s, rec);
     if (int crc = cond_eval_take()) return error(crc);
     if (rc == 0 && elabels) rc = matstripe_keep_fv_labels(s);
@@ -188,17 +174,9 @@ int ms_build_info_cmd(int) {
 }
 
 int ms_empty_info_cmd(int) {
-    std::string word;
-    if (int rc = read_name(MS_NAME_DELIMS, static_cast<size_t>(MS_NAME_WORD_MAX), &word)) return rc;
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     MsStripeRef ref;
     Stripe s;
-    if (int rc = resolve(word, row, &ref, &s)) return rc;
+    if (int rc = ms_read_name_row(&ref, &s)) return rc;
     const SampleInfo *info = find_info(ref.name, ref.kind, s);
     const std::vector<MatStripeSpec> specs = stripe_specs(s);
     std::vector<double> empty(s.size(), 0.0);
@@ -222,7 +200,7 @@ int ms_empty_info_cmd(int) {
 
 int ms_setvalues_cmd(int) {
     std::string word;
-    if (int rc = read_name(tok_delims, static_cast<size_t>(MS_SETVALUES_NAME_MAX), &word)) return rc;
+    if (int rc = ms_read_name_word(tok_delims, MS_SETVALUES_NAME_MAX, &word)) return rc;
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->options_spec = CLAUSE_OPTIONAL;

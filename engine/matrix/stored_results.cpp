@@ -249,6 +249,11 @@ int rresult_set_macro_stamped(const char *name, const char *text, int stamp) {
     return 0;
 }
 
+void rresult_set_scalar_slot(const char *name, double value, int slot) {
+    rresult_set_scalar(name, value, STAMP_VISIBLE);
+    if (slot >= 0 && slot < LEGACY_RESULT_SLOTS) legacy_result_slots[slot] = value;
+}
+
 int rresult_set_macro(const char *name, const char *text, int len) {
     if (name == nullptr || text == nullptr || len <= 0) return 0;
     retval_flag |= 2;

@@ -72,6 +72,8 @@ void rresult_reset();
 void rresult_free_all();
 // Stamp 0 is taken as visible, as the engine's own posters pass it.
 int rresult_set_scalar(const char *name, double value, int stamp);
+// A visible r() scalar that older programs also read by its legacy slot number.
+void rresult_set_scalar_slot(const char *name, double value, int slot);
 int rresult_set_macro(const char *name, const char *text, int len);
 int rresult_set_macro_stamped(const char *name, const char *text, int stamp);
 void rresult_replace_scalar(const char *name, double value, int stamp);

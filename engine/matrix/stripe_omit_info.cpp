@@ -47,6 +47,13 @@ int ms_resolve_stripe(const std::string &word, bool row, Stripe *out) {
     return 0;
 }
 
+int ms_read_name_word(const char *delims, size_t max, std::string *out) {
+    *out = tok_get(&cmd_tok, delims);
+    if (out->empty() || *out == ",") return err_required("matrix name");
+    if (out->size() > max) return err_invalid("matrix name");
+    return 0;
+}
+
 namespace {
 
 bool factor_is_base(const SpecFactor &f) { return f.base == 1; }
@@ -76,9 +83,8 @@ bool element_is_base(const MatStripeSpec &spec) {
 }  // namespace
 
 int ms_omit_info_cmd(int) {
-    const std::string word = tok_get(&cmd_tok, MS_WORD_DELIMS);
-    if (word.empty() || word == ",") return err_required("matrix name");
-    if (word.size() > MS_NAME_WORD_MAX) return err_invalid("matrix name");
+    std::string word;
+    if (int rc = ms_read_name_word(MS_WORD_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->options_spec = CLAUSE_OPTIONAL;

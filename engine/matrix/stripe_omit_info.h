@@ -22,6 +22,7 @@
 
 constexpr int MS_NAME_WORD_MAX = 132;   // matrix-name word, bytes
 
+#include <cstddef>
 #include <string>
 #include "engine/matrix/matrix_stripes.h"
 
@@ -29,6 +30,10 @@ constexpr int MS_NAME_WORD_MAX = 132;   // matrix-name word, bytes
 // e(V) and e(VCE) the coefficient names, which have no row form): 0, 198,
 // or 111 after "matrix not found".
 int ms_resolve_stripe(const std::string &word, bool row, Stripe *out);
+
+// The command line's next word, up to one of delims, as a matrix name: 0,
+// 100 when absent (or only a comma), 198 when longer than max bytes.
+int ms_read_name_word(const char *delims, size_t max, std::string *out);
 
 int ms_omit_info_cmd(int mode);
 int ms_eq_info_cmd(int mode);

@@ -12,6 +12,12 @@ int out_number(const char *fmt, double x) {
     return out_msgbuf();
 }
 
+int out_result_number(const char *fmt, double x) {
+    char buf[FMT_RESULT_MAX + 1];
+    out_class = OUT_RESULT;
+    return out_text(format_number_to(buf, fmt, x));
+}
+
 int out_value_labeled(const char *fmt, double x, const ValueLabel *vlabel) {
     format_value_labeled(fmt, x, vlabel);
     return out_msgbuf();

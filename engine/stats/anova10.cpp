@@ -47,26 +47,6 @@ struct Options {
     int sstype = 1;
 };
 
-// The model's text as tokens: names and the characters * | /.
-std::vector<std::string> model_tokens(const std::string &text) {
-    std::vector<std::string> w;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-        } else if (c == '*' || c == '|' || c == '/') {
-            w.emplace_back(1, c);
-            ++i;
-        } else {
-            size_t e = i;
-            while (e < text.size() && std::string(" \t*|/").find(text[e]) == std::string::npos) ++e;
-            w.push_back(text.substr(i, e - i));
-            i = e;
-        }
-    }
-    return w;
-}
 
 int lookup(const std::string &name) {
     const int v = var_lookup(name.c_str(), VL_EXISTING, 0);
@@ -132,7 +112,7 @@ int parse_terms(const std::vector<std::string> &w, YanovaDesign *d, std::vector<
 }
 
 int names_to_vars(const char *text, std::vector<int32_t> *out) {
-    for (const std::string &w : model_tokens(text)) {
+    for (const std::string &w : anova_term_words(text, "*|/", false)) {
         const int v = lookup(w);
         if (v < 0) return -v;
         out->push_back(v);
@@ -427,7 +407,7 @@ int anova10_cmd(int) {
     d.sstype = o.sstype;
     std::vector<Written> written;
     bool trailing = false;
-    if (int rc = parse_terms(model_tokens(model), &d, &written, &trailing)) return rc;
+    if (int rc = parse_terms(anova_term_words(model, "*|/", false), &d, &written, &trailing)) return rc;
     std::vector<int32_t> model_vars;
     for (const Written &t : written)
         for (int32_t v : t.vars)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/interp/errors.h"
+#include "engine/interp/output_prims.h"
 #include "engine/matrix/stored_results.h"
 
 namespace {
@@ -129,6 +130,89 @@ int termsel_match_design(const YanovaDesign &d, TermSelection *s) {
         u.slots = hit->slots;
         u.kinds = hit->kinds;
         u.ops = hit->ops;
+    }
+    return 0;
+}
+
+uint8_t anova_name_kind(std::string *name, bool prefixes) {
+    if (prefixes && name->compare(0, 2, "c.") == 0) {
+        name->erase(0, 2);
+        return ANOVA_KIND_CONT;
+    }
+    if (prefixes && name->compare(0, 2, "i.") == 0) name->erase(0, 2);
+    return ANOVA_KIND_FACTOR;
+}
+
+std::vector<std::string> anova_term_words(const std::string &text, const char *ops, bool double_hash) {
+    const std::string stops = std::string(" \t") + ops;
+    std::vector<std::string> w;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (double_hash && c == '#' && i + 1 < text.size() && text[i + 1] == '#') {
+            w.emplace_back("##");
+            i += 2;
+        } else if (stops.find(c) != std::string::npos) {
+            w.emplace_back(1, c);
+            ++i;
+        } else {
+            size_t e = i;
+            while (e < text.size() && stops.find(text[e]) == std::string::npos) ++e;
+            w.push_back(text.substr(i, e - i));
+            i = e;
+        }
+    }
+    return w;
+}
+
+int yanova_find_name(const YanovaDesign &d, const std::string &name, const char *who, int *slot) {
+    int hit = -1, prefixes = 0;
+    for (size_t s = 0; s < d.names.size(); ++s) {
+        if (d.names[s] == name) {
+            *slot = static_cast<int>(s);
+            return 0;
+        }
+        if (d.names[s].compare(0, name.size(), name) == 0) {
+            hit = static_cast<int>(s);
+            ++prefixes;
+        }
+    }
+    if (prefixes > 1) return name_error(4, name.c_str());
+    if (prefixes == 0) {
+        out_class = OUT_ERROR;
+        out_text((std::string(who) + " variable ").c_str());
+        return err_not_found(name.c_str());
+    }
+    *slot = hit;
+    return 0;
+}
+
+int yanova_parse_term_words(const YanovaDesign &d, const std::vector<std::string> &w, size_t *i, const char *who,
+                            bool any_cross, TermSelection *s) {
+    auto is_cross = [&](const std::string &x) { return any_cross ? x == "#" || x == "*" : x == (d.old ? "*" : "#"); };
+    while (*i < w.size() && w[*i] != "/") {
+        AnovaTerm t;
+        for (;;) {
+            if (*i >= w.size() || w[*i] == "#" || w[*i] == "*" || w[*i] == "|" || w[*i] == "/") return error(198);
+            std::string nm = w[*i];
+            uint8_t kind = anova_name_kind(&nm, !d.old);
+            int slot = 0;
+            if (int rc = yanova_find_name(d, nm, who, &slot)) return rc;
+            if (d.old && d.use[static_cast<size_t>(slot)] == 1) kind = ANOVA_KIND_CONT;
+            t.slots.push_back(slot);
+            t.kinds.push_back(kind);
+            ++*i;
+            if (*i < w.size() && (w[*i] == "|" || is_cross(w[*i]))) {
+                t.ops.push_back(w[*i] == "|" ? ANOVA_OP_NEST : ANOVA_OP_CROSS);
+                ++*i;
+                continue;
+            }
+            t.ops.push_back(ANOVA_OP_END);
+            break;
+        }
+        s->terms.push_back(std::move(t));
     }
     return 0;
 }

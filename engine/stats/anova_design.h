@@ -105,3 +105,20 @@ std::string anova_term_name(const YanovaDesign &d, const AnovaTerm &t);
 int anova_term_relation(const YanovaDesign &d, const AnovaTerm &t, const TermSelection &s);
 // The selection's terms replaced by the design's equal ones: 0 or 147.
 int termsel_match_design(const YanovaDesign &d, TermSelection *s);
+// The kind a variable's name states: with prefixes, a leading "c." (taken
+// off, continuous) or "i." (taken off, factor); else, or without one, factor.
+uint8_t anova_name_kind(std::string *name, bool prefixes);
+// The words of a model or term text: names, and each character of ops as a
+// word of its own (with double_hash, "##" is one word); blanks and tabs only
+// separate.
+std::vector<std::string> anova_term_words(const std::string &text, const char *ops, bool double_hash);
+// The slot of the design variable that name is, or abbreviates uniquely: 0,
+// the not-found error after the words "<who> variable ", or the ambiguity
+// error for an abbreviation of several.
+int yanova_find_name(const YanovaDesign &d, const std::string &name, const char *who, int *slot);
+// The terms of a test from words w[*i] up to "/" or the end: names ("c." and
+// "i." prefixes from version 11 on) joined by "|" and a cross operator, with
+// any_cross both "#" and "*", else only the design's own ("*" before version
+// 11, "#" after). 0, 198 for a misplaced operator, or yanova_find_name's code.
+int yanova_parse_term_words(const YanovaDesign &d, const std::vector<std::string> &w, size_t *i, const char *who,
+                            bool any_cross, TermSelection *s);

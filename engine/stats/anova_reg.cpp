@@ -130,13 +130,7 @@ int parse_terms_text(const std::string &text, std::vector<TextTerm> *out, bool *
                 size_t r = w.find_first_of("#|", q);
                 if (r == std::string::npos) r = w.size();
                 std::string nm = w.substr(q, r - q);
-                uint8_t kind = ANOVA_KIND_FACTOR;
-                if (nm.compare(0, 2, "c.") == 0) {
-                    kind = ANOVA_KIND_CONT;
-                    nm.erase(0, 2);
-                } else if (nm.compare(0, 2, "i.") == 0) {
-                    nm.erase(0, 2);
-                }
+                uint8_t kind = anova_name_kind(&nm, true);
                 const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
                 if (v < 0) return -v;
                 t.vars.push_back(v);

@@ -20,6 +20,7 @@
 #include "engine/matrix/matrix_stripes.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -156,13 +157,7 @@ int anova_repeated_options(Tokenizer *tok, ParseRecord *rec, const YanovaDesign 
             if (name_slot == is_op || (!name_slot && i + 1 == w.size())) return err_line(invalid, 198);
             if (!name_slot) continue;
             std::string nm = w[i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!d.old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!d.old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
+            uint8_t kind = anova_name_kind(&nm, !d.old);
             const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
             if (v < 0) return -v;
             if (slot_of(d, v) < 0) return error(147);
@@ -442,16 +437,10 @@ void text(const char *t) {
     out_text(t);
 }
 
-void num(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
-}
-
 void pvalue(double p, bool last) {
     if (p < system_missing) {
         out_spaces(2);
-        num("%7.4f", p);
+        out_result_number("%7.4f", p);
     } else {
         out_class = OUT_RESULT;
         out_spaces(5);
@@ -484,7 +473,7 @@ void rm_row(const Label &l, double F, double df1, double df2, double hf, double 
     out_text(buf);
     if (df1 != 0 && F < system_missing && F < F_SHOWN_LIMIT) {
         out_space();
-        num("%8.2f", F);
+        out_result_number("%8.2f", F);
         pvalue(tail(F, df1, df2, 1), false);
         pvalue(tail(F, df1, df2, hf), false);
         pvalue(tail(F, df1, df2, gg), false);
@@ -507,7 +496,7 @@ void eps_line(const char *label, double x) {
     out_spaces(42);
     text(label);
     if (x < system_missing) {
-        num("%7.4f", x);
+        out_result_number("%7.4f", x);
     } else {
         out_class = OUT_RESULT;
         out_spaces(3);
@@ -581,7 +570,7 @@ int anova_repeated_report(const YanovaDesign &d, int w, const std::vector<AnovaT
             out_class = OUT_TEXT;
             out_spaces(42);
             text("*Huynh-Feldt epsilon reset to ");
-            num("%6.4f", 1.0);
+            out_result_number("%6.4f", 1.0);
             out_newline();
         }
         eps_line("Greenhouse-Geisser epsilon = ", gg);

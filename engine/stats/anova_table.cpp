@@ -11,6 +11,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/stats/anova_repeated.h"
 #include "engine/stats/anova_ss.h"
 #include "engine/system/numeric_limits.h"
@@ -30,12 +31,6 @@ using Label = std::vector<std::string>;
 void text(const char *t) {
     out_class = OUT_TEXT;
     out_text(t);
-}
-
-void num(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
 }
 
 // One term's name over lines of at most 23 characters.
@@ -106,23 +101,23 @@ void label_lines(const Label &l) {
 
 // Below version 11 the numbers are one column wider and df has no commas.
 void figures(bool old, double ss, double df, double F, double df_den) {
-    num(old ? "%11.0g" : "%10.0g", df == 0 ? 0 : ss);
+    out_result_number(old ? "%11.0g" : "%10.0g", df == 0 ? 0 : ss);
     if (old) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%6.0f", df);
         out_text(buf);
     } else {
         out_space();
-        num("%10.0fc", df);
+        out_result_number("%10.0fc", df);
     }
     if (df != 0) {
         out_spaces(old ? 1 : 2);
-        num(old ? "%11.0g" : "%10.0g", ss < system_missing ? ss / df : system_missing);
+        out_result_number(old ? "%11.0g" : "%10.0g", ss < system_missing ? ss / df : system_missing);
         out_spaces(old ? 3 : 2);
         if (F < system_missing && F < F_SHOWN_LIMIT) {
-            num("%8.2f", F);
+            out_result_number("%8.2f", F);
             out_spaces(old ? 4 : 1);
-            num("%7.4f", f_tail(F, df, df_den));
+            out_result_number("%7.4f", f_tail(F, df, df_den));
         }
     }
     out_newline();
@@ -179,14 +174,14 @@ int header(const YanovaDesign &d, int sstype, int w) {
         out_spaces(5);
     } else {
         out_space();
-        num("%10.0fc", s.N);
+        out_result_number("%10.0fc", s.N);
         out_class = OUT_TEXT;
         out_spaces(4);
     }
     text("R-squared");
     out_spaces(5);
     text("=");
-    if (s.r2 < system_missing) num("%8.4f", s.r2);
+    if (s.r2 < system_missing) out_result_number("%8.4f", s.r2);
     if (out_newline()) return 1;
     out_class = OUT_TEXT;
     out_spaces(indent);
@@ -194,13 +189,13 @@ int header(const YanovaDesign &d, int sstype, int w) {
     out_spaces(6);
     text("=");
     if (!d.old) out_spaces(3);
-    num("%8.0g", s.rmse);
+    out_result_number("%8.0g", s.rmse);
     out_class = OUT_TEXT;
     out_spaces(d.old ? 5 : 4);
     text("Adj R-squared");
     out_space();
     text("=");
-    if (s.r2_a < system_missing) num("%8.4f", s.r2_a);
+    if (s.r2_a < system_missing) out_result_number("%8.4f", s.r2_a);
     out_newline();
     out_newline();
     column_heads(d.old, sstype);

@@ -26,6 +26,7 @@
 #include "engine/output/number_format.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/ml_post.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
@@ -390,17 +391,11 @@ int tobit_cmd(int mode) {
                          {"r2_p", cons && ll_0 != 0 ? 1 - o.maximum / ll_0 : system_missing, cons},
                          {"N_lc", n_lc, true},
                          {"N_unc", n_unc, true},
-                         {"N_rc", n_rc, true},
-                         {"ic", static_cast<double>(o.iterations), true},
-                         {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0, true},
-                         {"rank", static_cast<double>(K), true}};
+                         {"N_rc", n_rc, true}};
     for (const auto &t : scalars)
         if (t.keep)
             if (int rc = est_put_scalar(t.name, t.v)) return rc;
-    if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
-        est_clear_all();
-        return error(950);
-    }
+    if (int rc = ml_post_fit(o, static_cast<double>(K))) return rc;
     char num[64];
     if (tobit && ll_given) {
         std::snprintf(num, sizeof num, "%.17g", ll);
@@ -422,6 +417,5 @@ int tobit_cmd(int mode) {
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
     if (int rc = display(tobit, coef, &disp)) return rc;
-    if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
-    return 0;
+    return ml_fit_rc(o);
 }

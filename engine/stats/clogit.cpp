@@ -20,6 +20,7 @@
 #include "engine/stats/clogit_lik.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/ml_post.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
@@ -185,16 +186,10 @@ int clogit_cmd(int) {
                          {"df_m", static_cast<double>(K)},
                          {"chi2", chi2},
                          {"r2_p", o.ll_0 != 0 && o.maximum < system_missing ? 1 - o.maximum / o.ll_0 : system_missing},
-                         {"N_group", d.groups},
-                         {"ic", static_cast<double>(o.iterations)},
-                         {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0},
-                         {"rank", static_cast<double>(K)}};
+                         {"N_group", d.groups}};
     for (const auto &t : scalars)
         if (int rc = est_put_scalar(t.name, t.v)) return rc;
-    if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
-        est_clear_all();
-        return error(950);
-    }
+    if (int rc = ml_post_fit(o, static_cast<double>(K))) return rc;
     if (o.offset_var > 0)
         if (int rc = est_put_macro("offset", tsop_var_name(nullptr, o.offset_var))) return rc;
     const char *macros[][2] = {{"group", tsop_var_name(nullptr, gvar)},
@@ -207,6 +202,5 @@ int clogit_cmd(int) {
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
     if (show)
         if (int rc = display(odds, &disp)) return rc;
-    if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
-    return 0;
+    return ml_fit_rc(o);
 }

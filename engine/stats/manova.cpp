@@ -28,6 +28,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/sym_eigen.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/output/text_ops.h"
 #include "engine/stats/anova10.h"
 #include "engine/stats/anova_coding.h"
@@ -77,29 +78,6 @@ size_t ix(int i, int j, int n) { return static_cast<size_t>(i) * static_cast<siz
 
 // ---- parsing ----
 
-std::vector<std::string> tokens(const std::string &text) {
-    std::vector<std::string> w;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-        } else if (c == '#' && i + 1 < text.size() && text[i + 1] == '#') {
-            w.emplace_back("##");
-            i += 2;
-        } else if (std::strchr("#*|/", c)) {
-            w.emplace_back(1, c);
-            ++i;
-        } else {
-            size_t e = i;
-            while (e < text.size() && !std::strchr(" \t#*|/", text[e])) ++e;
-            w.push_back(text.substr(i, e - i));
-            i = e;
-        }
-    }
-    return w;
-}
-
 struct Written {
     std::vector<int32_t> vars;
     std::vector<uint8_t> kinds, ops;
@@ -126,13 +104,7 @@ int parse_rhs(const std::vector<std::string> &w, bool old, std::vector<Written> 
                 return error(198);
             if (t.vars.size() == ANOVA_TERM_VARS_MAX) return error(145);
             std::string nm = w[i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
+            uint8_t kind = anova_name_kind(&nm, !old);
             const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
             if (v < 0) return -v;
             t.vars.push_back(v);
@@ -424,12 +396,6 @@ void text(const char *t) {
     out_text(t);
 }
 
-void result_fmt(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
-}
-
 void label_line(const std::string &s) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%24s {c |} ", s.c_str());
@@ -469,19 +435,19 @@ void stat_rows(const Label &l, double df, const Stats *st) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%c ", "WPLR"[i]);
             text(buf);
-            result_fmt("%8.4f", st->row[i][0]);
+            out_result_number("%8.4f", st->row[i][0]);
             if (i == 0) {
                 std::snprintf(buf, sizeof buf, " %6d ", static_cast<int>(df));
                 out_text(buf);
             } else {
                 out_spaces(8);
             }
-            result_fmt("%7.1f", st->row[i][2]);
+            out_result_number("%7.1f", st->row[i][2]);
             out_space();
-            result_fmt("%7.1f", st->row[i][3]);
+            out_result_number("%7.1f", st->row[i][3]);
             out_space();
-            result_fmt("%8.2f", st->row[i][1]);
-            result_fmt("%7.4f", st->row[i][4]);
+            out_result_number("%8.2f", st->row[i][1]);
+            out_result_number("%7.4f", st->row[i][4]);
             std::snprintf(buf, sizeof buf, " %c", letter);
             out_text(buf);
         }
@@ -860,7 +826,7 @@ int manova_cmd(int old) {
     }
     auto m = std::make_unique<Manova>();
     m->d.old = old != 0;
-    for (const std::string &nm : tokens(lhs)) {
+    for (const std::string &nm : anova_term_words(lhs, "#*|/", true)) {
         const int v = var_lookup(nm.c_str(), VL_EXISTING, 0);
         if (v < 0) return -v;
         if (static_cast<int>(m->deps.size()) >= matsize) return error(146);
@@ -880,7 +846,7 @@ int manova_cmd(int old) {
     opt_clear_marks(rec);
     std::vector<Written> written;
     bool trailing = false;
-    if (int rc = parse_rhs(tokens(rhs), m->d.old, &written, &trailing)) return rc;
+    if (int rc = parse_rhs(anova_term_words(rhs, "#*|/", true), m->d.old, &written, &trailing)) return rc;
     YanovaDesign &d = m->d;
     std::map<int32_t, uint8_t> kind;
     if (d.old) {
@@ -919,60 +885,6 @@ int manova_cmd(int old) {
 }
 
 namespace {
-
-int find_indep(const YanovaDesign &d, const std::string &name, int *slot) {
-    int hit = -1, prefixes = 0;
-    for (size_t s = 0; s < d.names.size(); ++s) {
-        if (d.names[s] == name) {
-            *slot = static_cast<int>(s);
-            return 0;
-        }
-        if (d.names[s].compare(0, name.size(), name) == 0) {
-            hit = static_cast<int>(s);
-            ++prefixes;
-        }
-    }
-    if (prefixes > 1) return name_error(4, name.c_str());
-    if (prefixes == 0) {
-        out_class = OUT_ERROR;
-        out_text("manova variable ");
-        return err_not_found(name.c_str());
-    }
-    *slot = hit;
-    return 0;
-}
-
-int parse_test_terms(const YanovaDesign &d, const std::vector<std::string> &w, size_t *i, TermSelection *s) {
-    while (*i < w.size() && w[*i] != "/") {
-        AnovaTerm t;
-        for (;;) {
-            if (*i >= w.size() || w[*i] == "/" || w[*i] == "#" || w[*i] == "*" || w[*i] == "|") return error(198);
-            std::string nm = w[*i];
-            uint8_t kind = ANOVA_KIND_FACTOR;
-            if (!d.old && nm.compare(0, 2, "c.") == 0) {
-                kind = ANOVA_KIND_CONT;
-                nm.erase(0, 2);
-            } else if (!d.old && nm.compare(0, 2, "i.") == 0) {
-                nm.erase(0, 2);
-            }
-            int slot = 0;
-            if (int rc = find_indep(d, nm, &slot)) return rc;
-            if (d.old && d.use[static_cast<size_t>(slot)] == 1) kind = ANOVA_KIND_CONT;
-            t.slots.push_back(slot);
-            t.kinds.push_back(kind);
-            ++*i;
-            if (*i < w.size() && (w[*i] == "|" || w[*i] == (d.old ? "*" : "#"))) {
-                t.ops.push_back(w[*i] == "|" ? ANOVA_OP_NEST : ANOVA_OP_CROSS);
-                ++*i;
-                continue;
-            }
-            t.ops.push_back(ANOVA_OP_END);
-            break;
-        }
-        s->terms.push_back(std::move(t));
-    }
-    return 0;
-}
 
 // A matrix of the user's, checked for missing values.
 int user_matrix(const char *name, std::vector<double> *out, int *rows, int *cols) {
@@ -1049,7 +961,7 @@ int manovatest_cmd(int old) {
         dimnames.clear();
         for (int i = 0; i < a; ++i) dimnames.push_back("r" + std::to_string(i + 1));
     }
-    const std::vector<std::string> words = tokens(spec);
+    const std::vector<std::string> words = anova_term_words(spec, "#*|/", true);
     AnovaHypothesis L;
     TermSelection tested, err;
     if (testn[0]) {
@@ -1063,11 +975,11 @@ int manovatest_cmd(int old) {
     } else {
         if (words.empty() || words[0] == "/") return error(198);
         size_t i = 0;
-        if (int rc = parse_test_terms(d, words, &i, &tested)) return rc;
+        if (int rc = yanova_parse_term_words(d, words, &i, "manova", false, &tested)) return rc;
         if (int rc = termsel_match_design(d, &tested)) return rc;
         if (i < words.size()) {
             ++i;
-            if (int rc = parse_test_terms(d, words, &i, &err)) return rc;
+            if (int rc = yanova_parse_term_words(d, words, &i, "manova", false, &err)) return rc;
             if (int rc = termsel_match_design(d, &err)) return rc;
         }
         if (int rc = anova_partial_hypothesis(d, tested, &L)) return rc;

@@ -25,6 +25,7 @@
 #include "engine/expr/math_kernels.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/ml_post.h"
 #include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
 #include "engine/stats/wald_test.h"
@@ -322,56 +323,6 @@ void mlogit_scores(const Mlogit &m, const double *b, std::vector<double> *u) {
     }
 }
 
-// D (sum over clusters of the outer products of the score sums) D, with
-// the factor G/(G-1), G the clusters (the observations without clusters).
-void sandwich(const EstSample &s, const std::vector<double> &u, size_t K, const std::vector<double> &D,
-              std::vector<double> *V) {
-    const size_t n = s.obs.size();
-    const size_t G = s.group.empty() ? n : static_cast<size_t>(s.n_groups);
-    std::vector<double> sums(G * K, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t gi = s.group.empty() ? i : static_cast<size_t>(s.group[i]);
-        for (size_t j = 0; j < K; ++j) sums[gi * K + j] += u[i * K + j];
-    }
-    std::vector<double> M(K * K, 0.0);
-    for (size_t gi = 0; gi < G; ++gi)
-        for (size_t a = 0; a < K; ++a)
-            for (size_t c = 0; c < K; ++c) M[a * K + c] += sums[gi * K + a] * sums[gi * K + c];
-    const double nn = s.group.empty() && s.weight_kind == WEIGHT_FW && !s.w.empty() ? s.n_eff
-                                                                                     : static_cast<double>(G);
-    const double q = nn > 1 ? nn / (nn - 1) : 0;
-    std::vector<double> T(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t j = 0; j < K; ++j) t += D[a * K + j] * M[j * K + c];
-            T[a * K + c] = t;
-        }
-    V->assign(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t j = 0; j < K; ++j) t += T[a * K + j] * D[j * K + c];
-            (*V)[a * K + c] = q * t;
-        }
-}
-
-int put_e_row(const char *name, const std::vector<double> &v) {
-    const int saved = matrix_namespace;
-    matrix_namespace = MATNS_E;
-    bool ok = matrix_put_dense(name, v.data(), 1, static_cast<int>(v.size())) != nullptr;
-    if (ok) {
-        Stripe rows(1), cols(v.size());
-        rows[0].name = "r1";
-        for (size_t i = 0; i < v.size(); ++i) cols[i].name = "c" + std::to_string(i + 1);
-        ok = stripe_put(name, matrix_rowstripe_type(MATNS_E), rows) == 0 &&
-             stripe_put(name, matrix_colstripe_type(MATNS_E), cols) == 0;
-    }
-    matrix_namespace = saved;
-    if (ok) return 0;
-    est_clear_all();
-    return error(950);
-}
 
 int display(bool rrr, const CoefTableOpts *disp) {
     if (est_kind != EST_KIND_MLOGIT) return error(301);
@@ -424,12 +375,9 @@ int mlogit_cmd(int) {
         return table ? display(rrr, &disp) : 0;
     }
     int32_t clvar = 0;
-    opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 2, 0) == 1;
-    int hc = 0;
-    if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
+    bool robust = false;
+    if (int rc = robust_options_read(&cmd_tok, rec, 2, &robust, &clvar)) return rc;
     const bool clustered = clvar > 0;
-    robust = robust || clustered || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     double base_value = system_missing;
     if (version_in_force < VERSION_BASEOUTCOME) opt_numbers(&cmd_tok, rec, "basecategory", 1, &base_value, 1, true);
     opt_numbers(&cmd_tok, rec, "baseoutcome", 1, &base_value, 1, true);
@@ -445,12 +393,9 @@ int mlogit_cmd(int) {
 
     EstSample s;
     if (int rc = est_sample_build(rec, 1, cons, clustered ? clvar : 0, &s)) return by_ignore_noobs_rc(rc);
-    if (o.log) {
-        est_sample_collinear(&s, true);
-        out_newline();
-    } else {
-        est_sample_collinear(&s, true);
-    }
+    // The collinearity notes stand apart from the iteration log.
+    est_sample_collinear(&s, true);
+    if (o.log) out_newline();
     Mlogit m;
     m.s = &s;
     for (size_t i = 0; i < s.y.size(); ++i) {
@@ -574,7 +519,7 @@ int mlogit_cmd(int) {
         std::vector<double> u;
         mlogit_scores(m, b.data(), &u);
         const std::vector<double> D = V;
-        sandwich(s, u, static_cast<size_t>(K), D, &V);
+        robust_variance_scores(s, u, static_cast<size_t>(K), D, 0, &V);
     }
 
     EstSample post = s;
@@ -633,22 +578,13 @@ int mlogit_cmd(int) {
                          {"k_cat", static_cast<double>(k_out), old},
                          {"basecat", m.out[static_cast<size_t>(m.base)], old},
                          {"ibasecat", static_cast<double>(m.base + 1), old},
-                         {"k_eq", static_cast<double>(E), true},
-                         {"ic", static_cast<double>(o.iterations), true},
-                         {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0, true},
-                         {"rank", static_cast<double>(P), true}};
+                         {"k_eq", static_cast<double>(E), true}};
     for (const auto &t : scalars)
         if (t.when)
             if (int rc = est_put_scalar(t.name, t.v)) return rc;
-    if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
-        est_clear_all();
-        return error(950);
-    }
-    if (robust) {
-        char clname[NAME_TEXT_SIZE] = {};
-        if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-        if (int rc = robust_post(s, clname, "Robust")) return rc;
-    }
+    if (int rc = ml_post_fit(o, static_cast<double>(P))) return rc;
+    if (robust)
+        if (int rc = robust_post_var(s, clustered ? clvar : 0, "Robust")) return rc;
     std::string eqnames;
     {
         char lab[BVEC_LABEL_SIZE];
@@ -665,11 +601,10 @@ int mlogit_cmd(int) {
                                {"properties", "b V"}};
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
-    if (int rc = put_e_row("out", m.out)) return rc;
+    if (int rc = ml_post_row("out", m.out, MATNS_E)) return rc;
     if (old)
-        if (int rc = put_e_row("cat", m.out)) return rc;
+        if (int rc = ml_post_row("cat", m.out, MATNS_E)) return rc;
     if (table)
         if (int rc = display(rrr, &disp)) return rc;
-    if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
-    return 0;
+    return ml_fit_rc(o);
 }

@@ -22,6 +22,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/stats/tab_blocks.h"
 #include "engine/stats/tabsum.h"
 #include "engine/syntax/parse_record.h"
@@ -34,12 +35,6 @@ constexpr int UNSET = -1;
 constexpr int COMPARE_WIDTH = 78;
 constexpr int COMPARE_COLS = 6;
 enum Method { BONFERRONI = 1, SCHEFFE = 2, SIDAK = 3 };
-
-void num(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
-}
 
 void text(const char *t) {
     out_class = OUT_TEXT;
@@ -135,7 +130,7 @@ int compare(int method, const TabSumTable &t, const TabSumOptions &o, double msw
             const TabSumCell &ci = t.cells[static_cast<size_t>(i)];
             for (int j = c0; j <= jend; ++j) {
                 out_spaces(3);
-                num(dfmt, ci.mean - t.cells[static_cast<size_t>(j)].mean);
+                out_result_number(dfmt, ci.mean - t.cells[static_cast<size_t>(j)].mean);
             }
             out_newline();
             out_class = OUT_TEXT;
@@ -158,7 +153,7 @@ int compare(int method, const TabSumTable &t, const TabSumOptions &o, double msw
                 if (p < system_missing && p > 1) p = 1;
                 if (p < system_missing) {
                     out_spaces(2);
-                    num("%9.3f", p);
+                    out_result_number("%9.3f", p);
                 } else {
                     out_spaces(8);
                     out_class = OUT_RESULT;
@@ -244,32 +239,32 @@ int anova(const TabSumTable &t, const TabSumOptions &o, const TabSumStats &tot, 
         out_tagl("{hline 72}\n");
         text("Between groups");
         out_spaces(5);
-        num("%11.0g", mss);
+        out_result_number("%11.0g", mss);
         int_col(df_m);
         out_spaces(2);
-        num("%11.0g", msb);
+        out_result_number("%11.0g", msb);
         if (F < miss) {
             out_spaces(2);
-            num("%8.2f", F);
+            out_result_number("%8.2f", F);
             out_spaces(4);
-            num("%7.4f", pF);
+            out_result_number("%7.4f", pF);
         }
         out_newline();
         text(" Within groups");
         out_spaces(5);
-        num("%11.0g", rss);
+        out_result_number("%11.0g", rss);
         int_col(df_r);
         out_spaces(2);
-        num("%11.0g", msw);
+        out_result_number("%11.0g", msw);
         out_newline();
         out_class = OUT_TEXT;
         out_tagl("{hline 72}\n");
         text("    Total     ");
         out_spaces(5);
-        num("%11.0g", SST);
+        out_result_number("%11.0g", SST);
         int_col(df_t);
         out_spaces(2);
-        num("%11.0g", mst);
+        out_result_number("%11.0g", mst);
         out_newline();
         if (dfb != 0) {
             out_newline();
@@ -279,9 +274,9 @@ int anova(const TabSumTable &t, const TabSumOptions &o, const TabSumStats &tot, 
             out_class = OUT_RESULT;
             out_text(b);
             text(") = ");
-            num("%8.4f", chi2b);
+            out_result_number("%8.4f", chi2b);
             text("  Prob>chi2 = ");
-            num("%5.3f", pb);
+            out_result_number("%5.3f", pb);
             out_newline();
         }
         if (singles || multiples) {

@@ -22,6 +22,7 @@
 #include "engine/output/int_text.h"
 #include "engine/stats/est_sample.h"
 #include "engine/stats/ml_maximize.h"
+#include "engine/stats/ml_post.h"
 #include "engine/stats/perfect_prediction.h"
 #include "engine/stats/robust_variance.h"
 #include "engine/stats/wald_test.h"
@@ -174,39 +175,6 @@ void ordered_scores(const Ordered &m, const double *b, size_t K, std::vector<dou
     }
 }
 
-// The sandwich D (sum of outer products of score sums) D, scores summed
-// within clusters, with the factor G/(G-1) (N/(N-1) without clusters).
-void ordered_robust(const EstSample &s, const std::vector<double> &u, size_t K, const std::vector<double> &D,
-                    std::vector<double> *V) {
-    const size_t n = s.obs.size();
-    const size_t G = s.group.empty() ? n : static_cast<size_t>(s.n_groups);
-    std::vector<double> sums(G * K, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t gi = s.group.empty() ? i : static_cast<size_t>(s.group[i]);
-        for (size_t j = 0; j < K; ++j) sums[gi * K + j] += u[i * K + j];
-    }
-    std::vector<double> M(K * K, 0.0);
-    for (size_t gi = 0; gi < G; ++gi)
-        for (size_t a = 0; a < K; ++a)
-            for (size_t c = 0; c < K; ++c) M[a * K + c] += sums[gi * K + a] * sums[gi * K + c];
-    const double nn = s.group.empty() && s.weight_kind == WEIGHT_FW && !s.w.empty() ? s.n_eff
-                                                                                     : static_cast<double>(G);
-    const double q = nn > 1 ? nn / (nn - 1) : 1;
-    std::vector<double> T(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t l = 0; l < K; ++l) t += D[a * K + l] * M[l * K + c];
-            T[a * K + c] = t;
-        }
-    V->assign(K * K, 0.0);
-    for (size_t a = 0; a < K; ++a)
-        for (size_t c = 0; c < K; ++c) {
-            double t = 0;
-            for (size_t l = 0; l < K; ++l) t += T[a * K + l] * D[l * K + c];
-            (*V)[a * K + c] = q * t;
-        }
-}
 
 void determined_note(double n) {
     if (!(n > 0) || n >= system_missing) return;
@@ -277,23 +245,6 @@ int display(bool logit, bool odds, bool coef, bool table, const CoefTableOpts *d
     return 0;
 }
 
-int put_row(const char *name, const std::vector<double> &v, int ns = MATNS_ESTIMATION) {
-    const int saved = matrix_namespace;
-    matrix_namespace = ns;
-    bool ok = matrix_put_dense(name, v.data(), 1, static_cast<int>(v.size())) != nullptr;
-    if (ok && ns == MATNS_E) {
-        Stripe rows(1), cols(v.size());
-        rows[0].name = "r1";
-        for (size_t i = 0; i < v.size(); ++i) cols[i].name = "c" + std::to_string(i + 1);
-        ok = stripe_put(name, matrix_rowstripe_type(MATNS_E), rows) == 0 &&
-             stripe_put(name, matrix_colstripe_type(MATNS_E), cols) == 0;
-    }
-    matrix_namespace = saved;
-    if (ok) return 0;
-    est_clear_all();
-    return error(950);
-}
-
 }  // namespace
 
 int ologit_cmd(int mode) {
@@ -326,26 +277,19 @@ int ologit_cmd(int mode) {
         return display(logit, odds, coef, table, &disp);
     }
     int32_t clvar = 0;
-    opt_varlist(&cmd_tok, rec, "cluster", 2, &clvar, 1);
-    bool robust = opt_switch(&cmd_tok, rec, "robust", 1, 0) == 1;
-    int hc = 0;
-    if (int rc = robust_vce_option(&cmd_tok, rec, false, &robust, &clvar, &hc)) return rc;
+    bool robust = false;
+    if (int rc = robust_options_read(&cmd_tok, rec, 1, &robust, &clvar)) return rc;
     const bool clustered = clvar > 0;
-    robust = robust || clustered || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
     MaximizeOpts o;
     if (int rc = maximize_opts_parse(&cmd_tok, rec, &o, 3)) return rc;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     if (robust && rec->has_weight && rec->weight_kind == WEIGHT_IW) return error(6106);
 
     EstSample s;
-    if (int rc = est_sample_build(rec, 1, false, clustered ? clvar : 0, &s, o.offset_var))
-        return by_ignore_noobs_rc(rc);
-    if (o.log) {
-        est_sample_collinear(&s, true);
-        out_newline();
-    } else {
-        est_sample_collinear(&s, true);
-    }
+    if (int rc = est_sample_build(rec, 1, false, clustered ? clvar : 0, &s, o.offset_var)) return by_ignore_noobs_rc(rc);
+    // The collinearity notes stand apart from the iteration log.
+    est_sample_collinear(&s, true);
+    if (o.log) out_newline();
     Ordered m;
     m.s = &s;
     m.logit = logit;
@@ -401,7 +345,7 @@ int ologit_cmd(int mode) {
     if (robust) {
         std::vector<double> u;
         ordered_scores(m, b.data(), K, &u);
-        ordered_robust(s, u, K, H, &V);
+        robust_variance_scores(s, u, K, H, 1, &V);
     }
 
     EstSample post = s;
@@ -434,23 +378,14 @@ int ologit_cmd(int mode) {
                          {"chi2", chi2},
                          {"r2_p", o.ll_0 < system_missing && o.ll_0 != 0 ? 1 - o.maximum / o.ll_0 : system_missing},
                          {"k_cat", static_cast<double>(k)},
-                         {"N_cd", static_cast<double>(m.n_cd)},
-                         {"ic", static_cast<double>(o.iterations)},
-                         {"converged", o.state == ML_STATE_COEF || o.state == ML_STATE_LL ? 1.0 : 0.0},
-                         {"rank", static_cast<double>(K)}};
+                         {"N_cd", static_cast<double>(m.n_cd)}};
     for (const auto &t : scalars) {
         if (t.v >= system_missing && (std::string(t.name) == "ll_0" || std::string(t.name) == "r2_p")) continue;
         if (int rc = est_put_scalar(t.name, t.v)) return rc;
     }
-    if (eresult_set_scalar("ml_state", o.state, STAMP_HIDDEN)) {
-        est_clear_all();
-        return error(950);
-    }
-    if (robust) {
-        char clname[NAME_TEXT_SIZE] = {};
-        if (clustered) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, clvar));
-        if (int rc = robust_post(s, clname, "Robust")) return rc;
-    }
+    if (int rc = ml_post_fit(o, static_cast<double>(K))) return rc;
+    if (robust)
+        if (int rc = robust_post_var(s, clustered ? clvar : 0, "Robust")) return rc;
     if (o.offset_var > 0)
         if (int rc = est_put_macro("offset", tsop_var_name(nullptr, o.offset_var))) return rc;
     const char *macros[][2] = {{"chi2type", lr ? "LR" : "Wald"},
@@ -460,10 +395,9 @@ int ologit_cmd(int mode) {
                                {"properties", "b V"}};
     for (const auto &mc : macros)
         if (int rc = est_put_macro(mc[0], mc[1])) return rc;
-    if (int rc = put_row("ocats", m.cats)) return rc;
-    if (int rc = put_row("oprops", share)) return rc;
-    if (int rc = put_row("cat", m.cats, MATNS_E)) return rc;
+    if (int rc = ml_post_row("ocats", m.cats, MATNS_ESTIMATION)) return rc;
+    if (int rc = ml_post_row("oprops", share, MATNS_ESTIMATION)) return rc;
+    if (int rc = ml_post_row("cat", m.cats, MATNS_E)) return rc;
     if (int rc = display(logit, odds, coef, table, &disp)) return rc;
-    if (o.state == ML_STATE_LIMIT || o.state == ML_STATE_NOT_CONCAVE) return error(430);
-    return 0;
+    return ml_fit_rc(o);
 }

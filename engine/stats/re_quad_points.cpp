@@ -2,6 +2,7 @@
 #include "engine/stats/re_quad_points.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/data/dsa_cells.h"
@@ -84,6 +85,23 @@ int getquad_cmd(int) {
     const int rc = xtre_gh_nodes();
     xtq_quad_spec = nullptr;
     return rc;
+}
+
+int xtq_parse_varlist() {
+    // An empty optional list would be taken as every variable.
+    const char *first_word = tok_peek_nonblank(&cmd_tok);
+    if (*first_word == '\0' || *first_word == ',' || std::strncmp(first_word, "in ", 3) == 0)
+        return error(102);
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_OPTIONAL;
+    rec->vl_existing = 1;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    if (rec->nvars == 0) return error(102);
+    opt_clear_marks(rec);
+    return 0;
 }
 
 int xtq_opt_var(ParseRecord *rec, const char *name, int minabbrev) {

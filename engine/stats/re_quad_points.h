@@ -66,6 +66,11 @@ int xtre_gh_nodes();
 // weights, n each. 0 or XTQ_RC_NO_ROOT (also when memory is short).
 int xtre_gh_rule(int n, double *nodes, double *weights);
 
+// The family's command line into cmd_parse: a varlist of existing variables
+// (required), an in range and options, with the option marks cleared. 0,
+// 102 for no variables, or the parser's code.
+int xtq_parse_varlist();
+
 // The one variable of option name() in the running command, 1-based;
 // 0 when the option is absent or names other than one variable.
 int xtq_opt_var(ParseRecord *rec, const char *name, int minabbrev);

@@ -135,19 +135,8 @@ int rho_grid(int model, const char *label, MaximizeOpts *o, double *out) {
 
 int getrho_run(std::vector<double> &b) {
     rresult_reset();
-    // An empty optional list would be taken as every variable.
-    const char *first_word = tok_peek_nonblank(&cmd_tok);
-    if (*first_word == '\0' || *first_word == ',' || std::strncmp(first_word, "in ", 3) == 0)
-        return error(102);
+    if (int rc = xtq_parse_varlist()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_OPTIONAL;
-    rec->vl_existing = 1;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    if (rec->nvars == 0) return error(102);
-    opt_clear_marks(rec);
     const int C = rec->nvars;
 
     MaximizeOpts mo;

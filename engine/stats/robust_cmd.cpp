@@ -34,11 +34,6 @@ int one_var_option(const char *name, int min) {
     return v;
 }
 
-void post(const char *name, double x, int slot) {
-    rresult_set_scalar(name, x, STAMP_VISIBLE);
-    legacy_result_slots[slot] = x;
-}
-
 }  // namespace
 
 int robust_cmd(int) {
@@ -131,7 +126,7 @@ int robust_cmd(int) {
     std::vector<double> V, Vsrs;
     if (int rc = rbst_compute(&d, D, &V, &Vsrs)) return rc;
     if (d.obs.empty()) {
-        post("N", 0, SLOT_N);
+        rresult_set_scalar_slot("N", 0, SLOT_N);
         return 0;
     }
 
@@ -164,14 +159,14 @@ int robust_cmd(int) {
     const bool weighted = rec->has_weight != 0;
     const bool fw = weighted && rec->weight_kind == WEIGHT_FW;
     const double N = fw ? d.sum_w : static_cast<double>(d.obs.size());
-    post("N", N, SLOT_N);
-    post("N_strata", d.n_strata, SLOT_N_STRATA);
-    post("N_clust", d.n_clust, SLOT_N_CLUST);
-    post("sum_w", weighted ? d.sum_w : N, SLOT_SUM_W);
+    rresult_set_scalar_slot("N", N, SLOT_N);
+    rresult_set_scalar_slot("N_strata", d.n_strata, SLOT_N_STRATA);
+    rresult_set_scalar_slot("N_clust", d.n_clust, SLOT_N_CLUST);
+    rresult_set_scalar_slot("sum_w", weighted ? d.sum_w : N, SLOT_SUM_W);
     if (d.subpop_var) {
         const double nsub = fw ? d.sum_wsub : d.n_sub;
-        post("N_sub", nsub, SLOT_N_SUB);
-        post("sum_wsub", weighted ? d.sum_wsub : nsub, SLOT_SUM_WSUB);
+        rresult_set_scalar_slot("N_sub", nsub, SLOT_N_SUB);
+        rresult_set_scalar_slot("sum_wsub", weighted ? d.sum_wsub : nsub, SLOT_SUM_WSUB);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/syntax/parse_record.h"
+#include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
 
 namespace {
@@ -91,6 +92,38 @@ void robust_variance(const EstSample &s, const std::vector<double> &scores, cons
         for (size_t l = 0; l < j; ++l) (*V)[l * k + j] = (*V)[j * k + l] = ((*V)[j * k + l] + (*V)[l * k + j]) / 2;
 }
 
+void robust_variance_scores(const EstSample &s, const std::vector<double> &u, size_t K,
+                            const std::vector<double> &D, double q_few, std::vector<double> *V) {
+    const size_t n = s.obs.size();
+    const size_t G = s.group.empty() ? n : static_cast<size_t>(s.n_groups);
+    std::vector<double> sums(G * K, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t gi = s.group.empty() ? i : static_cast<size_t>(s.group[i]);
+        for (size_t j = 0; j < K; ++j) sums[gi * K + j] += u[i * K + j];
+    }
+    std::vector<double> M(K * K, 0.0);
+    for (size_t gi = 0; gi < G; ++gi)
+        for (size_t a = 0; a < K; ++a)
+            for (size_t c = 0; c < K; ++c) M[a * K + c] += sums[gi * K + a] * sums[gi * K + c];
+    const double nn = s.group.empty() && s.weight_kind == WEIGHT_FW && !s.w.empty() ? s.n_eff
+                                                                                     : static_cast<double>(G);
+    const double q = nn > 1 ? nn / (nn - 1) : q_few;
+    std::vector<double> T(K * K, 0.0);
+    for (size_t a = 0; a < K; ++a)
+        for (size_t c = 0; c < K; ++c) {
+            double t = 0;
+            for (size_t j = 0; j < K; ++j) t += D[a * K + j] * M[j * K + c];
+            T[a * K + c] = t;
+        }
+    V->assign(K * K, 0.0);
+    for (size_t a = 0; a < K; ++a)
+        for (size_t c = 0; c < K; ++c) {
+            double t = 0;
+            for (size_t j = 0; j < K; ++j) t += T[a * K + j] * D[j * K + c];
+            (*V)[a * K + c] = q * t;
+        }
+}
+
 int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robust, int32_t *cluster_var,
                       int *hc) {
     char text[VCE_TEXT_SIZE] = {};
@@ -120,6 +153,17 @@ int robust_vce_option(Tokenizer *t, ParseRecord *rec, bool allow_hc, bool *robus
     return 0;
 }
 
+int robust_options_read(Tokenizer *t, ParseRecord *rec, int robust_min, bool *robust, int32_t *cluster_var) {
+    *cluster_var = 0;
+    opt_varlist(t, rec, "cluster", 2, cluster_var, 1);
+    *robust = opt_switch(t, rec, "robust", robust_min, 0) == 1;
+    int hc = 0;
+    if (int rc = robust_vce_option(t, rec, false, robust, cluster_var, &hc)) return rc;
+    // Sampling weights have no model-based variance.
+    *robust = *robust || *cluster_var > 0 || (rec->has_weight && rec->weight_kind == WEIGHT_PW);
+    return 0;
+}
+
 int robust_post(const EstSample &s, const char *cluster_name, const char *vcetype) {
     if (cluster_name && cluster_name[0]) {
         if (int rc = est_put_macro("clustvar", cluster_name)) return rc;
@@ -129,6 +173,12 @@ int robust_post(const EstSample &s, const char *cluster_name, const char *vcetyp
         return rc;
     }
     return est_put_macro("vcetype", vcetype);
+}
+
+int robust_post_var(const EstSample &s, int32_t cluster_var, const char *vcetype) {
+    char clname[NAME_TEXT_SIZE] = {};
+    if (cluster_var > 0) std::snprintf(clname, sizeof clname, "%s", tsop_var_name(nullptr, cluster_var));
+    return robust_post(s, clname, vcetype);
 }
 
 void vce_cluster_note() {

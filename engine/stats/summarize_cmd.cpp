@@ -23,6 +23,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/stats/summarize_detail.h"
 #include "engine/stats/weighted_sums.h"
 #include "engine/syntax/parse_record.h"
@@ -80,12 +81,6 @@ void post_results(bool full, const SummaryStats &st, double sd) {
     }
 }
 
-void print_num(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
-}
-
 void print_header(bool wcol) {
     out_newline();
     out_class = OUT_TEXT;
@@ -116,11 +111,11 @@ void print_row(const ParseRecord *rec, const char *name, int var, bool format) {
     out_text(" ");
     out_vbar();
     if (wcol) {
-        print_num("%8.0fc", st.N);
+        out_result_number("%8.0fc", st.N);
         out_text(" ");
-        print_num("%11.0g", st.sum_w);
+        out_result_number("%11.0g", st.sum_w);
     } else {
-        print_num("%11.0fc", st.N);
+        out_result_number("%11.0fc", st.N);
     }
     if (st.N == 0) {
         out_newline();
@@ -139,17 +134,17 @@ void print_row(const ParseRecord *rec, const char *name, int var, bool format) {
     }
     const bool ty = std::strcmp(fmt, "%ty") == 0;
     if (ty) out_spaces(5);
-    print_num(fmt, st.mean);
+    out_result_number(fmt, st.mean);
     out_spaces(2);
     if (!wcol) out_spaces(1);
     const double sd = st.Var < system_missing ? safe_sqrt(st.Var) : system_missing;
-    print_num(fmt_is_date(fmt) ? "%9.0g" : fmt, sd);
+    out_result_number(fmt_is_date(fmt) ? "%9.0g" : fmt, sd);
     out_spaces(pad + 2);
     if (ty) out_spaces(5);
-    print_num(fmt, st.min);
+    out_result_number(fmt, st.min);
     out_spaces(2 + pad);
     if (ty) out_spaces(5);
-    print_num(fmt, st.max);
+    out_result_number(fmt, st.max);
     out_newline();
     out_flush();
 }

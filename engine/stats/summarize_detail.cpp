@@ -19,6 +19,7 @@
 #include "engine/matrix/stored_results.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/stats/weighted_sums.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
@@ -91,12 +92,6 @@ void percentiles(const std::vector<Row> &rows, bool weighted, double W, double o
 void text(const char *t) {
     out_class = OUT_TEXT;
     out_text(t);
-}
-
-void num(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
 }
 
 void title_lines(const std::string &head, const char *body) {
@@ -215,9 +210,9 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
         auto pct_line = [&](int k, double extreme, bool with_extreme) {
             text(labels[k]);
             out_spaces(pad + 4);
-            num(fmt, p[k]);
+            out_result_number(fmt, p[k]);
             out_spaces(pad + 6);
-            if (with_extreme) num(fmt, extreme);
+            if (with_extreme) out_result_number(fmt, extreme);
         };
         const OutputStateGuard saved;
         text("      Percentiles      Smallest");
@@ -228,36 +223,36 @@ int detail_var(ParseRecord *rec, int var, const std::string &name, bool format) 
         out_newline();
         pct_line(2, smallest[2], true);
         text("       Obs         ");
-        num("%11.0fc", N);
+        out_result_number("%11.0fc", N);
         out_newline();
         pct_line(3, smallest[3], true);
         text("       Sum of Wgt. ");
-        num(wt && rec->weight_kind == WEIGHT_FW ? "%11.0fc" : "%11.0gc", W);
+        out_result_number(wt && rec->weight_kind == WEIGHT_FW ? "%11.0fc" : "%11.0gc", W);
         out_newline();
         out_newline();
         pct_line(4, 0, false);
         out_spaces(16 - pad);
         text("Mean");
         out_spaces(pad + 10);
-        num(fmt, mean);
+        out_result_number(fmt, mean);
         out_newline();
         out_spaces(24);
         text("Largest       Std. Dev.     ");
-        num(sdfmt, sd);
+        out_result_number(sdfmt, sd);
         out_newline();
         pct_line(5, largest[3], true);
         out_newline();
         pct_line(6, largest[2], true);
         text("       Variance      ");
-        num(mfmt, Var);
+        out_result_number(mfmt, Var);
         out_newline();
         pct_line(7, largest[1], true);
         text("       Skewness      ");
-        num(mfmt, skew);
+        out_result_number(mfmt, skew);
         out_newline();
         pct_line(8, largest[0], true);
         text("       Kurtosis      ");
-        num(mfmt, kurt);
+        out_result_number(mfmt, kurt);
         out_newline();
         if (out_break) return out_break;
     }

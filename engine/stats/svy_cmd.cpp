@@ -32,11 +32,6 @@ int one_var_option(const char *name, int min) {
     return v;
 }
 
-void post(const char *name, double x, int slot) {
-    rresult_set_scalar(name, x, STAMP_VISIBLE);
-    legacy_result_slots[slot] = x;
-}
-
 int store(const char *name, const std::vector<double> &a, int rows, int cols, bool sym) {
     if (name[0] == '\0') return 0;
     matrix_namespace = MATNS_PLAIN;
@@ -140,7 +135,7 @@ int svy_cmd(int) {
     if (d.nby > matsize || d.nby * nv > matsize) return error(908);
     if (int rc = svy_compute(&d, rec)) return rc;
     if (d.count == 0) {
-        post("N", 0, SLOT_N);
+        rresult_set_scalar_slot("N", 0, SLOT_N);
         return 0;
     }
     if (int rc = store(vname, d.V, d.k, d.k, true)) return rc;
@@ -157,22 +152,22 @@ int svy_cmd(int) {
         if (int rc = store(obsname, o, 1, d.k, false)) return rc;
         if (int rc = store(npopname, p, 1, d.k, false)) return rc;
     }
-    post("N", d.count, SLOT_N);
-    post("N_strata", d.n_strata, SLOT_N_STRATA);
-    post("N_psu", d.n_psu, SLOT_N_PSU);
-    post("N_pop", d.n_pop, SLOT_N_POP);
+    rresult_set_scalar_slot("N", d.count, SLOT_N);
+    rresult_set_scalar_slot("N_strata", d.n_strata, SLOT_N_STRATA);
+    rresult_set_scalar_slot("N_psu", d.n_psu, SLOT_N_PSU);
+    rresult_set_scalar_slot("N_pop", d.n_pop, SLOT_N_POP);
     if (d.by_var) {
-        post("N_by", d.nby, SLOT_N_BY);
+        rresult_set_scalar_slot("N_by", d.nby, SLOT_N_BY);
         if (d.nby == 1) {
-            post("N_sub", d.n_sub, SLOT_N_SUB);
-            post("N_subpop", d.n_subpop, SLOT_N_SUBPOP);
+            rresult_set_scalar_slot("N_sub", d.n_sub, SLOT_N_SUB);
+            rresult_set_scalar_slot("N_subpop", d.n_subpop, SLOT_N_SUBPOP);
         }
     }
     if (d.k == 1) {
-        post("estimate", d.est[0], SLOT_ESTIMATE);
-        post("Var", d.V[0], SLOT_VAR);
-        if (d.want_srs) post("Var_srs", d.Vsrs[0], SLOT_VAR_SRS);
+        rresult_set_scalar_slot("estimate", d.est[0], SLOT_ESTIMATE);
+        rresult_set_scalar_slot("Var", d.V[0], SLOT_VAR);
+        if (d.want_srs) rresult_set_scalar_slot("Var_srs", d.Vsrs[0], SLOT_VAR_SRS);
     }
-    post("errcode", d.errcode, SLOT_ERRCODE);
+    rresult_set_scalar_slot("errcode", d.errcode, SLOT_ERRCODE);
     return 0;
 }

@@ -44,11 +44,6 @@ constexpr int SLOT_N = 1, SLOT_R = 2, SLOT_C = 3, SLOT_CHI2 = 4, SLOT_P = 5, SLO
               SLOT_P_LR = 7, SLOT_P_EXACT = 8, SLOT_V = 9, SLOT_GAMMA = 10, SLOT_ASE_GAM = 11,
               SLOT_TAUB = 12, SLOT_ASE_TAUB = 13, SLOT_P1_EXACT = 14;
 
-void post(const char *name, double x, int slot) {
-    rresult_set_scalar(name, x, 0);
-    legacy_result_slots[slot] = x;
-}
-
 enum Item { I_FREQ, I_EXPECTED, I_CCHI2, I_CLRCHI2, I_ROW, I_COL, I_CELL, N_ITEMS };
 constexpr const char *ITEM_NAMES[N_ITEMS] = {"frequency", "expected frequency", "chi2 contribution",
                                              "LR chi2 contribution", "row percentage",
@@ -355,9 +350,9 @@ int tab_twoway(int *post_flag) {
     if (R == 0 || C == 0) {
         rresult_reset();
         *post_flag = 0;
-        post("N", 0, SLOT_N);
-        post("r", 0, SLOT_R);
-        post("c", 0, SLOT_C);
+        rresult_set_scalar_slot("N", 0, SLOT_N);
+        rresult_set_scalar_slot("r", 0, SLOT_R);
+        rresult_set_scalar_slot("c", 0, SLOT_C);
         return note_no_observations();
     }
     const OutputState saved = out_state_save();
@@ -437,52 +432,52 @@ int tab_twoway(int *post_flag) {
     }
     rresult_reset();
     *post_flag = 0;
-    post("N", t[R][C], SLOT_N);
-    post("r", R, SLOT_R);
-    post("c", C, SLOT_C);
+    rresult_set_scalar_slot("N", t[R][C], SLOT_N);
+    rresult_set_scalar_slot("r", R, SLOT_R);
+    rresult_set_scalar_slot("c", C, SLOT_C);
     if (int rc = save_matrices(o, t, R, C, rows, cols, rord, cord)) return rc;
     if (!o.any_stat || R < 2 || C < 2 || Ri < 2 || Ci < 2) return 0;
     if (o.chi2) {
         const TabChi2 c = tab_chi2(ti, Ri, Ci, false);
-        post("chi2", c.stat, SLOT_CHI2);
-        post("p", c.p, SLOT_P);
+        rresult_set_scalar_slot("chi2", c.stat, SLOT_CHI2);
+        rresult_set_scalar_slot("p", c.p, SLOT_P);
         tab_stat_line("Pearson chi2", -1, c.df, c.stat, c.p, TAB_STAT_PR);
     }
     if (o.lrchi2) {
         const TabChi2 c = tab_chi2(ti, Ri, Ci, true);
-        post("chi2_lr", c.stat, SLOT_CHI2_LR);
-        post("p_lr", c.p, SLOT_P_LR);
+        rresult_set_scalar_slot("chi2_lr", c.stat, SLOT_CHI2_LR);
+        rresult_set_scalar_slot("p_lr", c.p, SLOT_P_LR);
         tab_stat_line("likelihood-ratio chi2", -1, c.df, c.stat, c.p, TAB_STAT_PR);
     }
     if (o.V) {
         const double v = tab_cramers_v(ti, Ri, Ci);
-        post("CramersV", v, SLOT_V);
+        rresult_set_scalar_slot("CramersV", v, SLOT_V);
         tab_stat_line("Cram{c e'}r's V", 10, TAB_STAT_NO_DF, v, system_missing, TAB_STAT_ASE);
     }
     if (o.gamma) {
         double g, a;
         tab_gamma(ti, Ri, Ci, &g, &a);
-        post("gamma", g, SLOT_GAMMA);
-        post("ase_gam", a, SLOT_ASE_GAM);
+        rresult_set_scalar_slot("gamma", g, SLOT_GAMMA);
+        rresult_set_scalar_slot("ase_gam", a, SLOT_ASE_GAM);
         tab_stat_line("gamma", -1, TAB_STAT_NO_DF, g, a, TAB_STAT_ASE);
     }
     if (o.taub) {
         double tb, a;
         tab_taub(ti, Ri, Ci, &tb, &a);
-        post("taub", tb, SLOT_TAUB);
-        post("ase_taub", a, SLOT_ASE_TAUB);
+        rresult_set_scalar_slot("taub", tb, SLOT_TAUB);
+        rresult_set_scalar_slot("ase_taub", a, SLOT_ASE_TAUB);
         tab_stat_line("Kendall's tau-b", -1, TAB_STAT_NO_DF, tb, a, TAB_STAT_ASE);
     }
     if (o.exact) {
         if (big_exact) {
             if (exact_rc) return exact_rc;
-            post("p_exact", p_exact, SLOT_P_EXACT);
+            rresult_set_scalar_slot("p_exact", p_exact, SLOT_P_EXACT);
             tab_stat_line("Fisher's exact", -1, TAB_STAT_NO_DF, 0, p_exact, TAB_STAT_PONLY);
         } else {
             if (ti[Ri][Ci] > INT_TOTAL_MAX) return tab_exact_too_large();
             if (int rc = tab_exact(ti, Ri, Ci, o.exact, o.nolog, &p_exact, &p1_exact)) return rc;
-            post("p_exact", p_exact, SLOT_P_EXACT);
-            post("p1_exact", p1_exact, SLOT_P1_EXACT);
+            rresult_set_scalar_slot("p_exact", p_exact, SLOT_P_EXACT);
+            rresult_set_scalar_slot("p1_exact", p1_exact, SLOT_P1_EXACT);
             tab_stat_line("Fisher's exact", -1, TAB_STAT_NO_DF, 0, p_exact, TAB_STAT_PONLY);
             tab_stat_line("1-sided Fisher's exact", -1, TAB_STAT_NO_DF, 0, p1_exact, TAB_STAT_PONLY);
         }

@@ -19,6 +19,7 @@
 #include "engine/output/format_width.h"
 #include "engine/output/display_format.h"
 #include "engine/output/number_format.h"
+#include "engine/output/number_output.h"
 #include "engine/stats/tab_blocks.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/condition_tests.h"
@@ -114,12 +115,6 @@ TabSumStats stats_from(const TabSumTable &t, double W, double S, double SS, int 
 void text(const char *s) {
     out_class = OUT_TEXT;
     out_text(s);
-}
-
-void num(const char *fmt, double x) {
-    char buf[FMT_RESULT_MAX + 1];
-    out_class = OUT_RESULT;
-    out_text(format_number_to(buf, fmt, x));
 }
 
 void group_value(const TabSumTable &t, int which, const TabSumKey &k, const char *gfmt,
@@ -276,17 +271,17 @@ int tabsum_oneway_table(TabSumTable *t, const TabSumOptions &o, TabSumStats *tot
     auto values = [&](const TabSumStats &st) {
         if (o.means) {
             out_spaces(2);
-            num(vfmt, st.mean);
+            out_result_number(vfmt, st.mean);
         }
         if (o.standard) {
             out_spaces(2);
-            num(vfmt, st.sd);
+            out_result_number(vfmt, st.sd);
         }
         if (o.freq) {
             out_spaces(2);
-            num(ffmt, st.freq);
+            out_result_number(ffmt, st.freq);
         }
-        if (o.obs) num(ofmt, st.obs);
+        if (o.obs) out_result_number(ofmt, st.obs);
         out_newline();
     };
     long double within = 0;
@@ -375,7 +370,7 @@ int tabsum_twoway_table(TabSumTable *t, const TabSumOptions &o) {
     auto line_values = [&](int which, const std::vector<TabSumStats> &cols, const TabSumStats &tot) {
         auto one = [&](const TabSumStats &st) {
             const double v = which == 0 ? st.mean : which == 1 ? st.sd : which == 2 ? st.freq : st.obs;
-            num(which < 2 ? vfmt : "%10.0g", v);
+            out_result_number(which < 2 ? vfmt : "%10.0g", v);
         };
         out_class = OUT_RESULT;
         for (const TabSumStats &st : cols) {

@@ -2,35 +2,24 @@
 // header).
 #include "engine/stats/var_fevd_se.h"
 
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/interp/errors.h"
-#include "engine/interp/execute.h"
-#include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"
+#include "engine/stats/var_band_options.h"
 #include "engine/stats/var_errbands.h"
 #include "engine/syntax/parse_record.h"
-#include "engine/syntax/tsop.h"
 
 namespace {
 
-constexpr int FEVD_NAME_MAX = 128;
-constexpr int FEVD_UNSET = INT_MIN;
 constexpr char kPrefix[] = "internal _fevdstd error:";
 
 // The option names in the order they are read, with their minimum
 // abbreviations; the integers are marked.
-struct Opt {
-    const char *name;
-    int minabbrev;
-    int least;  // integers: the least value; names: -1
-};
-constexpr Opt kOpts[] = {
+constexpr VarBandOpt kOpts[] = {
     {"zp2a", 4, -1},     {"et", 2, -1},       {"phi", 3, -1},     {"ftempa", 6, -1},
     {"eqs", 3, 1},       {"im1", 3, 0},       {"zp2", 3, -1},     {"sigu", 4, -1},
     {"mse", 3, -1},      {"z3", 2, -1},       {"gname", 5, -1},   {"k2p", 3, 1},
@@ -43,45 +32,6 @@ constexpr Opt kOpts[] = {
     {"workc", 5, -1},
 };
 constexpr int kNOpts = sizeof kOpts / sizeof kOpts[0];
-
-struct Request {
-    std::string name[kNOpts];
-    int value[kNOpts] = {};
-    const std::string &operator[](const char *opt) const {
-        for (int i = 0; i < kNOpts; ++i)
-            if (std::string(kOpts[i].name) == opt) return name[i];
-        return name[0];
-    }
-    int num(const char *opt) const {
-        for (int i = 0; i < kNOpts; ++i)
-            if (std::string(kOpts[i].name) == opt) return value[i];
-        return 0;
-    }
-};
-
-int parse(Request *r, ParseRecord *rec) {
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    opt_clear_marks(rec);
-    for (int i = 0; i < kNOpts; ++i) {
-        const Opt &o = kOpts[i];
-        if (o.least >= 0) {
-            const int v = opt_int(&cmd_tok, rec, o.name, o.minabbrev, FEVD_UNSET);
-            if (v == FEVD_UNSET || v < o.least) return error(198);
-            r->value[i] = v;
-            continue;
-        }
-        char buf[FEVD_NAME_MAX + 2] = {};
-        opt_text(&cmd_tok, rec, o.name, o.minabbrev, buf, sizeof buf);
-        const std::string s = buf;
-        if (s.empty() || s.size() > FEVD_NAME_MAX || s.find_first_of(" \t") != std::string::npos)
-            return error(198);
-        r->name[i] = s;
-    }
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-    return parse_tsops_materialize(rec);
-}
 
 std::string desc(const char *what) { return std::string(kPrefix) + " " + what; }
 
@@ -101,7 +51,7 @@ struct Temps {
         z4, dbar, worka, workb, workc;
 };
 
-int run(const Request &r, std::vector<std::string> *made) {
+int run(const VarBandRequest &r, std::vector<std::string> *made) {
     const int n = r.num("eqs"), h = r.num("im1") + 1, k2p = r.num("k2p"), ks = r.num("ksum");
     Temps t;
     const struct {
@@ -217,14 +167,7 @@ int run(const Request &r, std::vector<std::string> *made) {
 }  // namespace
 
 int fevdstd_cmd(int) {
-    Request r;
-    ParseRecord *rec = &cmd_parse;
-    if (int rc = parse(&r, rec)) return rc;
-    const int saved_ns = matrix_namespace;
-    matrix_namespace = MATNS_PLAIN;
-    std::vector<std::string> made;
-    const int rc = run(r, &made);
-    for (const std::string &m : made) matrix_drop_name(m.c_str());
-    matrix_namespace = saved_ns;
-    return rc;
+    VarBandRequest r(kOpts, kNOpts);
+    if (int rc = r.parse(&cmd_parse)) return rc;
+    return varband_run_plain([&](std::vector<std::string> *made) { return run(r, made); });
 }

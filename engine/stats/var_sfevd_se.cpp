@@ -1,31 +1,19 @@
 // Standard errors of structural variance decompositions (see the header).
 #include "engine/stats/var_sfevd_se.h"
 
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "engine/interp/errors.h"
-#include "engine/interp/execute.h"
-#include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
-#include "engine/interp/tokenizer.h"
 #include "engine/matrix/matrix_store.h"
+#include "engine/stats/var_band_options.h"
 #include "engine/stats/var_errbands.h"
 #include "engine/syntax/parse_record.h"
-#include "engine/syntax/tsop.h"
 
 namespace {
 
-constexpr int SFEVD_NAME_MAX = 128;
-constexpr int SFEVD_UNSET = INT_MIN;
-
-struct Opt {
-    const char *name;
-    int minabbrev;
-    int least;  // integers: the least value; names: -1
-};
-constexpr Opt kOpts[] = {
+constexpr VarBandOpt kOpts[] = {
     {"stdsfevdm", 9, -1}, {"biga", 4, -1},    {"svari", 5, -1},    {"svarmid", 7, -1},
     {"tempa", 5, -1},     {"bigj", 4, -1},    {"tempb", 5, -1},    {"v2", 2, -1},
     {"svarg", 5, -1},     {"tempc", 5, -1},   {"svarq4j", 7, -1},  {"svarsighb", 9, -1},
@@ -34,42 +22,6 @@ constexpr Opt kOpts[] = {
     {"eqs", 3, 1},        {"im1", 3, 0},
 };
 constexpr int kNOpts = sizeof kOpts / sizeof kOpts[0];
-
-struct Request {
-    std::string name[kNOpts];
-    int value[kNOpts] = {};
-    int index(const char *opt) const {
-        for (int i = 0; i < kNOpts; ++i)
-            if (std::string(kOpts[i].name) == opt) return i;
-        return 0;
-    }
-    const std::string &operator[](const char *opt) const { return name[index(opt)]; }
-    int num(const char *opt) const { return value[index(opt)]; }
-};
-
-int parse(Request *r, ParseRecord *rec) {
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    opt_clear_marks(rec);
-    for (int i = 0; i < kNOpts; ++i) {
-        const Opt &o = kOpts[i];
-        if (o.least >= 0) {
-            const int v = opt_int(&cmd_tok, rec, o.name, o.minabbrev, SFEVD_UNSET);
-            if (v == SFEVD_UNSET || v < o.least) return error(198);
-            r->value[i] = v;
-            continue;
-        }
-        char buf[SFEVD_NAME_MAX + 2] = {};
-        opt_text(&cmd_tok, rec, o.name, o.minabbrev, buf, sizeof buf);
-        const std::string s = buf;
-        if (s.empty() || s.size() > SFEVD_NAME_MAX || s.find_first_of(" \t") != std::string::npos)
-            return error(198);
-        r->name[i] = s;
-    }
-    if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
-    return parse_tsops_materialize(rec);
-}
 
 int find(const std::string &name, MatrixView *v) { return matrix_find_checked(name.c_str(), v); }
 
@@ -90,14 +42,14 @@ struct Temp {
     int rows, cols;
 };
 
-int create(const Request &r, const Temp &t, std::vector<std::string> *made) {
+int create(const VarBandRequest &r, const Temp &t, std::vector<std::string> *made) {
     MatrixView v;
     if (int rc = matrix_create(&v, r[t.opt].c_str(), MAT_DENSE, t.rows, t.cols)) return rc;
     made->push_back(r[t.opt]);
     return 0;
 }
 
-int run(const Request &r, std::vector<std::string> *made) {
+int run(const VarBandRequest &r, std::vector<std::string> *made) {
     const int n = r.num("eqs"), s = r.num("im1") + 1;
     MatrixView J, psi, V2, S0, A0, G0, Z0, out;
     for (auto [name, view] : {std::pair{r["bigj"], &J}, {r["svari"], &psi}, {r["v2"], &V2},
@@ -188,14 +140,7 @@ int run(const Request &r, std::vector<std::string> *made) {
 }  // namespace
 
 int sfevdstd_cmd(int) {
-    Request r;
-    ParseRecord *rec = &cmd_parse;
-    if (int rc = parse(&r, rec)) return rc;
-    const int saved_ns = matrix_namespace;
-    matrix_namespace = MATNS_PLAIN;
-    std::vector<std::string> made;
-    const int rc = run(r, &made);
-    for (const std::string &m : made) matrix_drop_name(m.c_str());
-    matrix_namespace = saved_ns;
-    return rc;
+    VarBandRequest r(kOpts, kNOpts);
+    if (int rc = r.parse(&cmd_parse)) return rc;
+    return varband_run_plain([&](std::vector<std::string> *made) { return run(r, made); });
 }
