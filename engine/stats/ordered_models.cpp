@@ -345,7 +345,7 @@ int ologit_cmd(int mode) {
     if (robust) {
         std::vector<double> u;
         ordered_scores(m, b.data(), K, &u);
-        robust_variance_scores(s, u, K, H, 1, &V);
+        robust_variance_scores(s, u, K, H, 0, &V);
     }
 
     EstSample post = s;

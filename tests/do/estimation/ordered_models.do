@@ -59,3 +59,10 @@ display "`e(chi2type)'" " " e(ll_0) " " e(r2_p) " " e(df_m)
 predict double p1 in 1/2
 predict double p2 in 1/2, nooffset
 list p1 p2 in 1/2
+* one cluster gives no usable variance
+clear
+set obs 60
+gen x = _n/10
+gen y = 1 + (x + mod(_n*7,5) > 4) + (x + mod(_n*3,7) > 7)
+gen c = 1
+ologit y x, cluster(c) nolog
