@@ -148,7 +148,7 @@ int apply_matrix(const std::string &text, bool notes, std::string *name) {
 }  // namespace
 
 int makecns_cmd(int) {
-    // The specification is everything before the first comma.
+    // The constraint list or matrix name is everything before the first comma.
     std::string spec = tok_rest(&cmd_tok);
     const size_t comma = spec.find(',');
     const std::string opts_text = comma == std::string::npos ? std::string() : spec.substr(comma);

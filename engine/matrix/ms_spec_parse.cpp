@@ -515,7 +515,7 @@ struct AtParse {
     }
 };
 
-// The specification text before the first comma outside parentheses; the
+// The at() or dydx() text before the first comma outside parentheses; the
 // tokenizer is left at that comma.
 int take_spec(std::string *spec) {
     const char *start = skip_blanks(cmd_tok.c_ptr);
