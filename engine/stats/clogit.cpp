@@ -71,21 +71,7 @@ int display(bool odds, const CoefTableOpts *disp) {
 int clogit_cmd(int) {
     rresult_reset();
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_OPTIONAL;
-    rec->tsop_spec = CLAUSE_OPTIONAL;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_OPTIONAL;
-    rec->weight_mask = WEIGHT_FW | WEIGHT_IW;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    // Each by group reads the same options afresh.
-    opt_clear_marks(rec);
-    if (by_state != 0 && !rec->has_varlist) return error(190);
+    if (int rc = est_parse_byable(rec, WEIGHT_FW | WEIGHT_IW, false)) return rc;
     const bool odds = opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     const bool show = opt_switch(&cmd_tok, rec, "display", 7, 1) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;

@@ -15,6 +15,7 @@
 #include "engine/interp/break_poll.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/options.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/var_lookup.h"
 #include "engine/matrix/fv_termlist.h"
@@ -49,6 +50,25 @@ void post_weight_macros(ParseRecord *rec) {
 }
 
 }  // namespace
+
+int est_parse_byable(ParseRecord *rec, int weight_mask, bool fv) {
+    parse_record_reset_specs(rec);
+    rec->varlist_spec = CLAUSE_OPTIONAL;
+    rec->tsop_spec = CLAUSE_OPTIONAL;
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->weight_spec = CLAUSE_OPTIONAL;
+    rec->weight_mask = weight_mask;
+    if (fv) rec->fv_spec = 1;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    rec->using_spec = CLAUSE_NOT_ALLOWED;
+    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    rec->by_spec = CLAUSE_OPTIONAL;
+    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
+    opt_clear_marks(rec);
+    if (by_state != 0 && !rec->has_varlist) return error(190);
+    return 0;
+}
 
 int est_sample_build(ParseRecord *rec, int first_x, bool has_cons, int cluster_var, EstSample *s,
                      int offset_var) {

@@ -52,6 +52,13 @@ struct EstSample {
     std::string depvar;
 };
 
+// Reads the line of a by-able likelihood estimator into rec: [varlist] [if]
+// [in] [weight] [, options], time-series operators allowed, factor
+// variables with fv, weights of weight_mask. Under by each group reads the
+// same options afresh, and a line without a variable list (a replay) is
+// refused with 190. 0 or the parse's code.
+int est_parse_byable(ParseRecord *rec, int weight_mask, bool fv);
+
 // The varlist of rec (y first, then the regressors), columns from index
 // first_x; cluster_var and offset_var 0 for none. A factor-variable list
 // is expanded into its columns over the sample; its base and omitted

@@ -247,22 +247,7 @@ int logit_cmd(int mode) {
     const bool logit = mode == 1;
     rresult_reset();
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_OPTIONAL;
-    rec->tsop_spec = CLAUSE_OPTIONAL;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_OPTIONAL;
-    rec->weight_mask = WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
-    rec->fv_spec = 1;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
-    rec->by_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
-    // Each by group reads the same options afresh.
-    opt_clear_marks(rec);
-    if (by_state != 0 && !rec->has_varlist) return error(190);
+    if (int rc = est_parse_byable(rec, WEIGHT_FW | WEIGHT_PW | WEIGHT_IW, true)) return rc;
     const bool coef = opt_switch(&cmd_tok, rec, "coef", 3, 1) == 1;
     const bool odds = logit && opt_switch(&cmd_tok, rec, "or", 2, 0) == 1;
     if (int rc = opt_level(&cmd_tok, rec, 1)) return rc;
