@@ -14,6 +14,7 @@
 #include "engine/interp/str_copy.h"
 #include "engine/system/memory.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/reference_paths.h"
 
 namespace {
 
@@ -155,6 +156,23 @@ void copy_rows_fixed(const DsaStore *s, uint32_t first, uint32_t last, uint32_t 
     }
 }
 
+// Wider rows whose length is whole 8-byte words: a short loop of word
+// moves per row instead of a library call sized at run time.
+void copy_rows_words(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
+                     unsigned char *dest, uint32_t a) {
+    const uint32_t words = s->lrec / sizeof(uint64_t);
+    for (uint32_t r = first; r < last;) {
+        const uint32_t in_seg = r % n_old;
+        const uint32_t run = std::min(last - r, n_old - in_seg);
+        const unsigned char *src = s->seg[r / n_old] + static_cast<size_t>(in_seg) * s->width;
+        unsigned char *to = dest + static_cast<size_t>(r - first) * a;
+        for (uint32_t m = 0; m < run; ++m, src += s->width, to += a)
+            for (uint32_t w = 0; w < words; ++w)
+                std::memcpy(to + w * sizeof(uint64_t), src + w * sizeof(uint64_t), sizeof(uint64_t));
+        r += run;
+    }
+}
+
 void copy_rows(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
                unsigned char *dest, uint32_t a) {
     switch (s->lrec) {
@@ -167,6 +185,10 @@ void copy_rows(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
     case 56: copy_rows_fixed<56>(s, first, last, n_old, dest, a); return;
     case 64: copy_rows_fixed<64>(s, first, last, n_old, dest, a); return;
     default: break;
+    }
+    if (s->lrec % sizeof(uint64_t) == 0 && !reference_paths_on()) {
+        copy_rows_words(s, first, last, n_old, dest, a);
+        return;
     }
     for (uint32_t r = first; r < last;) {
         const uint32_t in_seg = r % n_old;

@@ -15,6 +15,7 @@
 #include "engine/data/dsa_growth.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/sort_scratch.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
 #include "engine/interp/break_poll.h"
@@ -250,12 +251,9 @@ bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len,
                 unsigned char *spare, size_t spare_bytes) {
     const size_t n = static_cast<size_t>(last - first) + 1;
     if (len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return false;
-    std::unique_ptr<unsigned char[]> own;
     unsigned char *room = spare;
-    if (!spare || spare_bytes < n * len) {
-        own.reset(new (std::nothrow) unsigned char[n * len]);
-        room = own.get();
-    }
+    if (!spare || spare_bytes < n * len)
+        room = static_cast<unsigned char *>(sort_scratch_get(SORT_SCRATCH_TEMP, n * len));
     if (!room) return false;
     switch (len) {
     case 8: permute_gather<8>(s, idx, first, last, room); return true;
@@ -369,13 +367,14 @@ int sort_with(DsaStore *s, int first, int last, const Cmp &cmp, bool *moved) {
         reverse_rows(s, first, last, &poll);
         return poll.stopped ? out_break : 0;
     }
-    std::unique_ptr<int[]> idx(new (std::nothrow) int[static_cast<size_t>(last) + 1]);
+    int *idx = static_cast<int *>(
+        sort_scratch_get(SORT_SCRATCH_INDEX, (static_cast<size_t>(last) + 1) * sizeof(int)));
     if (!idx) return error(909);
     for (int k = first; k <= last; ++k) idx[k] = k;
-    shuffle(idx.get(), first, last, last - first + 1);
-    quicksort(idx.get(), first, last, cmp, &poll);
+    shuffle(idx, first, last, last - first + 1);
+    quicksort(idx, first, last, cmp, &poll);
     if (poll.stopped) return out_break;
-    apply_permutation(s, idx.get(), first, last);
+    apply_permutation(s, idx, first, last);
     return 0;
 }
 
@@ -441,18 +440,19 @@ void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
 // the shuffle and the quicksort move half as many bytes and take the same
 // steps; or, when it cannot be had (or on the reference paths), *ranked is
 // empty and the pairs are back in observation order.
-bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable,
-                             std::unique_ptr<uint64_t[]> *ranked) {
+bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable, uint64_t **ranked) {
     const size_t n = static_cast<size_t>(last - first + 1);
-    std::unique_ptr<KeyObs[]> tmp(new (std::nothrow) KeyObs[static_cast<size_t>(last) + 1]);
+    KeyObs *tmp = static_cast<KeyObs *>(
+        sort_scratch_get(SORT_SCRATCH_TEMP, (static_cast<size_t>(last) + 1) * sizeof(KeyObs)));
     if (!tmp) return false;
-    radix_sort_pairs(e, tmp.get(), first, last);
+    radix_sort_pairs(e, tmp, first, last);
     if (!stable) {
         for (int k = first; k < last; ++k) {
             if (e[k].x != e[k + 1].x) continue;
             if (!reference_paths_on())
-                ranked->reset(new (std::nothrow) uint64_t[static_cast<size_t>(last) + 1]);
-            if (uint64_t *w = ranked->get()) {
+                *ranked = static_cast<uint64_t *>(sort_scratch_get(
+                    SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
+            if (uint64_t *w = *ranked) {
                 uint64_t rank = 0;
                 bool ordered = true;
                 for (int m = first; m <= last && ordered; ++m) {
@@ -462,11 +462,11 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable,
                     w[e[m].obs] = rank << 32 | static_cast<uint32_t>(e[m].obs);
                 }
                 if (ordered) return false;
-                ranked->reset();
+                *ranked = nullptr;
             }
             // Back to observation order for the shuffle.
             for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
-            std::memcpy(e + first, tmp.get() + first, n * sizeof(KeyObs));
+            std::memcpy(e + first, tmp + first, n * sizeof(KeyObs));
             return false;
         }
     }
@@ -479,12 +479,64 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable,
     return true;
 }
 
+// Few distinct keys (heavy ties) are ranked through a small hash table of
+// the distinct values, one pass in observation order, instead of sorting
+// all pairs to find the ranks.
+constexpr size_t FEW_KEYS_MAX = 4096;
+constexpr int FEW_KEYS_BITS = 14;  // table of 2^14 slots, at most a quarter full
+constexpr size_t FEW_KEYS_TABLE = size_t{1} << FEW_KEYS_BITS;
+
+// Fills w[first..last] (pairs e in observation order) as the ranked words of
+// sort_pairs_without_ties. false, w undefined, when keys are NaN, more than
+// FEW_KEYS_MAX distinct, or all distinct (no ties).
+bool rank_few_keys(const KeyObs *e, int first, int last, uint64_t *w) {
+    struct Slot {
+        uint64_t bits;
+        int32_t id;
+    };
+    std::vector<Slot> table(FEW_KEYS_TABLE, Slot{0, -1});
+    std::vector<double> value;
+    value.reserve(FEW_KEYS_MAX);
+    for (int k = first; k <= last; ++k) {
+        double x = e[k].x;
+        // NaN compares equal to every key, which no rank can copy.
+        if (std::isnan(x)) return false;
+        if (x == 0) x = 0.0;  // -0 ties with 0
+        uint64_t u;
+        std::memcpy(&u, &x, sizeof u);
+        size_t h = static_cast<size_t>((u * 0x9E3779B97F4A7C15ull) >> (64 - FEW_KEYS_BITS));
+        for (;;) {
+            Slot &slot = table[h];
+            if (slot.id < 0) {
+                if (value.size() == FEW_KEYS_MAX) return false;
+                slot = Slot{u, static_cast<int32_t>(value.size())};
+                value.push_back(x);
+                break;
+            }
+            if (slot.bits == u) break;
+            h = (h + 1) & (FEW_KEYS_TABLE - 1);
+        }
+        w[k] = static_cast<uint64_t>(table[h].id) << 32 | static_cast<uint32_t>(k);
+    }
+    const size_t distinct = value.size();
+    if (distinct == static_cast<size_t>(last - first + 1)) return false;
+    std::vector<uint32_t> by_value(distinct), rank(distinct);
+    for (size_t d = 0; d < distinct; ++d) by_value[d] = static_cast<uint32_t>(d);
+    std::sort(by_value.begin(), by_value.end(),
+              [&](uint32_t a, uint32_t b) { return value[a] < value[b]; });
+    for (size_t r = 0; r < distinct; ++r) rank[by_value[r]] = static_cast<uint32_t>(r);
+    for (int k = first; k <= last; ++k)
+        w[k] = static_cast<uint64_t>(rank[w[k] >> 32]) << 32 | (w[k] & 0xFFFFFFFFu);
+    return true;
+}
+
 // Reads the key straight into the pairs (no separate key column); the scan
 // for order runs over the pairs while they are still in observation order.
 // 1 when the pairs could not be allocated (the caller takes the index path).
 int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, bool *moved,
                      int *rc_out) {
-    std::unique_ptr<KeyObs[]> e(new (std::nothrow) KeyObs[static_cast<size_t>(last) + 1]);
+    KeyObs *e = static_cast<KeyObs *>(
+        sort_scratch_get(SORT_SCRATCH_PAIRS, (static_cast<size_t>(last) + 1) * sizeof(KeyObs)));
     if (!e) return 1;
     *moved = false;
     *rc_out = 0;
@@ -521,39 +573,56 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
     if (monotone && d != 1) return 0;  // ascending or constant
     *moved = true;
     if (monotone) {
-        e.reset();
         reverse_rows(s, first, last, &poll);
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
-    std::unique_ptr<uint64_t[]> ranked;
-    if (!sort_pairs_without_ties(e.get(), first, last, stable, &ranked)) {
-        if (uint64_t *w = ranked.get()) {
+    uint64_t *ranked = nullptr;
+    if (!stable && !reference_paths_on()) {
+        auto *w = static_cast<uint64_t *>(sort_scratch_get(
+            SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
+        if (w && rank_few_keys(e, first, last, w)) ranked = w;
+    }
+    if (ranked || !sort_pairs_without_ties(e, first, last, stable, &ranked)) {
+        if (uint64_t *w = ranked) {
             auto by_rank = [](uint64_t a, uint64_t b) {
                 return (a >> 32) < (b >> 32) ? -1 : ((a >> 32) > (b >> 32) ? 1 : 0);
             };
             shuffle(w, first, last, last - first + 1);
             quicksort(w, first, last, by_rank, &poll);
-            for (int k = first; k <= last; ++k) e[k].obs = static_cast<int>(w[k] & 0xFFFFFFFFu);
-            ranked.reset();
         } else {
-            shuffle(e.get(), first, last, last - first + 1);
-            quicksort(e.get(), first, last, cmp, &poll);
+            shuffle(e, first, last, last - first + 1);
+            quicksort(e, first, last, cmp, &poll);
         }
     }
     if (poll.stopped) {
         *rc_out = out_break;
         return 0;
     }
-    std::unique_ptr<int[]> idx(new (std::nothrow) int[static_cast<size_t>(last) + 1]);
-    if (!idx) {
-        *rc_out = error(909);
-        return 0;
+    int *idx;
+    if (ranked) {
+        // The words' own memory takes the permutation: int k lies within
+        // word k / 2, read before it is overwritten (bytes are copied, so
+        // the two views of the memory do not alias).
+        auto *bytes = reinterpret_cast<unsigned char *>(ranked);
+        for (int k = first; k <= last; ++k) {
+            uint64_t word;
+            std::memcpy(&word, bytes + static_cast<size_t>(k) * sizeof word, sizeof word);
+            const auto obs = static_cast<int32_t>(word & 0xFFFFFFFFu);
+            std::memcpy(bytes + static_cast<size_t>(k) * sizeof obs, &obs, sizeof obs);
+        }
+        idx = reinterpret_cast<int *>(bytes);
+    } else {
+        idx = static_cast<int *>(
+            sort_scratch_get(SORT_SCRATCH_INDEX, (static_cast<size_t>(last) + 1) * sizeof(int)));
+        if (!idx) {
+            *rc_out = error(909);
+            return 0;
+        }
+        for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
     }
-    for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
-    // The pairs' memory, already in place, holds the rows on their way
-    // instead of fresh pages.
-    apply_permutation(s, idx.get(), first, last, reinterpret_cast<unsigned char *>(e.get()),
+    // The pairs' memory, already in place, holds the rows on their way.
+    apply_permutation(s, idx, first, last, reinterpret_cast<unsigned char *>(e),
                       (static_cast<size_t>(last) + 1) * sizeof(KeyObs));
     return 0;
 }

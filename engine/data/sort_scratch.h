@@ -1,0 +1,25 @@
+// Working memory of the sorts, kept from one sort to the next.
+//
+// A sort of N observations needs a few arrays of N entries. Mapping them
+// afresh each time costs a page fault per page and an unmapping afterwards;
+// the blocks here stay mapped between commands and are reused, grown only
+// when a larger sort asks for more.
+//
+// A block's contents are undefined when handed out. Only one user of a slot
+// at a time: the sorts do not nest.
+#pragma once
+#include <cstddef>
+
+enum SortScratchSlot {
+    SORT_SCRATCH_PAIRS,   // key and observation pairs
+    SORT_SCRATCH_TEMP,    // the radix sort's second buffer
+    SORT_SCRATCH_RANKED,  // rank and observation words
+    SORT_SCRATCH_INDEX,   // the permutation
+    SORT_SCRATCH_SLOTS
+};
+
+// At least bytes of the slot's block; nullptr when memory is refused (the
+// slot is then empty).
+void *sort_scratch_get(SortScratchSlot slot, size_t bytes);
+// Unmaps every block.
+void sort_scratch_release();
