@@ -7,6 +7,7 @@
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
+#include "engine/data/sort_scratch.h"
 #include "engine/interp/macro_store.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/settings.h"
@@ -117,6 +118,8 @@ int drop_varlist(ParseRecord *pr, bool keep) {
 void dataset_clear(bool drop_labels) {
     if (drop_labels) pool_free_type(POOL_VALUE_LABEL);
     clear_sequence();
+    // The sorts' kept memory is sized for the data just dropped.
+    sort_scratch_release();
 }
 
 int dataset_note_changed() {
