@@ -536,6 +536,25 @@ void format_into(char *out, int size, const char *fmt, double x) {
 
 }  // namespace
 
+int format_general_integer(char *dst, int width, double x) {
+    // The same cases as plain_integer_text, which pads them to width.
+    if (width < 4 || width > WORK_WIDTH_MAX || reference_paths_on()) return 0;
+    if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return 0;
+    uint64_t m = static_cast<uint64_t>(std::fabs(x));
+    char rev[20];
+    int n = 0;
+    do {
+        rev[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (n > width - 2) return 0;
+    int len = 0;
+    if (x < 0) dst[len++] = '-';
+    while (n > 0) dst[len++] = rev[--n];
+    dst[len] = 0;
+    return len;
+}
+
 void number_format_init() { std::setlocale(LC_NUMERIC, "C"); }
 
 char *format_number(const char *fmt, double x) {
