@@ -41,6 +41,12 @@ forvalues i = 1/3 {
     capture noisily local a = `i' + 1 in 1
     display _rc " `a'"
 }
+forvalues i = 1/3 {
+    local a = -3^2 + `i'
+    version 4: local b = -3^2 + `i'
+    local c = -3^2 + `i'
+    display "`a' `b' `c'"
+}
 set obs 4
 forvalues i = 1/4 {
     local a = `i' * 10 in `i'
