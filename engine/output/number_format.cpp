@@ -541,12 +541,24 @@ int format_general_integer(char *dst, int width, double x) {
     if (width < 4 || width > WORK_WIDTH_MAX || reference_paths_on()) return 0;
     if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return 0;
     uint64_t m = static_cast<uint64_t>(std::fabs(x));
+    // Two digits a step, from a table of the hundred pairs.
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
     char rev[20];
     int n = 0;
-    do {
-        rev[n++] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
+    while (m >= 100) {
+        const auto r = static_cast<size_t>(m % 100);
+        m /= 100;
+        rev[n++] = kPairs[2 * r + 1];
+        rev[n++] = kPairs[2 * r];
+    }
+    if (m >= 10) {
+        rev[n++] = kPairs[2 * m + 1];
+        rev[n++] = kPairs[2 * m];
+    } else {
+        rev[n++] = static_cast<char>('0' + m);
+    }
     if (n > width - 2) return 0;
     int len = 0;
     if (x < 0) dst[len++] = '-';
