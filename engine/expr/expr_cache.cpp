@@ -123,20 +123,15 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
     const auto version = static_cast<uint16_t>(version_in_force);
     *out++ = static_cast<char>('0' + (version >> 8));
     *out++ = static_cast<char>('0' + (version & 0xFF));
-    // Text between slotted numbers is copied into the key a span at a time.
-    const char *span = buf;
+    // Expressions are short: the key is written a character at a time.
     const char *p = buf;
-    auto copy_span = [&](const char *to) {
-        std::memcpy(out, span, static_cast<size_t>(to - span));
-        out += to - span;
-    };
     while (*p) {
         const uint8_t cls = class_of(*p);
         if (cls == CH_WORD) {
             const char *q = p + 1;
             while (class_of(*q) & CH_WORD) ++q;
             if (names) names->emplace_back(p, q);
-            p = q;
+            while (p < q) *out++ = *p++;
             continue;
         }
         if (cls & (CH_DIGIT | CH_DOT)) {
@@ -147,19 +142,18 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
             if (!after_word && slot_value(p, q, &v)) {
                 if (values->size() >= static_cast<size_t>(EXPR_NUM_LITERALS)) return false;
                 values->push_back(v);
-                copy_span(p);
                 *out++ = SLOT_MARK;
-                span = q;
+                p = q;
             } else if (!fixed_number(p, q)) {
                 return false;
+            } else {
+                while (p < q) *out++ = *p++;
             }
-            p = q;
             continue;
         }
         if (cls & CH_BAD) return false;
-        ++p;
+        *out++ = *p++;
     }
-    copy_span(p);
     key->resize(static_cast<size_t>(out - key->data()));
     return true;
 }
@@ -284,7 +278,8 @@ void keep_key(const std::string &key, const std::vector<double> &values,
 struct NumberChars {
     bool of[256] = {};
     constexpr NumberChars() {
-        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p) of[static_cast<unsigned char>(*p)] = true;
+        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p)
+            of[static_cast<unsigned char>(*p)] = true;
     }
 };
 constexpr NumberChars kNumberChars;

@@ -417,7 +417,8 @@ namespace {
 struct ArithChars {
     bool of[256] = {};
     constexpr ArithChars() {
-        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p) of[static_cast<unsigned char>(*p)] = true;
+        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p)
+            of[static_cast<unsigned char>(*p)] = true;
     }
 };
 constexpr ArithChars kArith;
@@ -475,7 +476,8 @@ int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
     tok_get(tok, tok_delims);
     char *text = tok->c_ptr;
     const size_t len = std::strlen(text);
-    const bool keyed = rec->alt_names == nullptr && len + EXP_TEXT_MARGIN < static_cast<size_t>(line_max);
+    const bool keyed =
+        rec->alt_names == nullptr && len + EXP_TEXT_MARGIN < static_cast<size_t>(line_max);
     ExprProgram *prog = rec->wepgm;
     // The compile starts from a reset program too.
     if (keyed) expr_prog_reset(prog);
