@@ -123,20 +123,15 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
     const auto version = static_cast<uint16_t>(version_in_force);
     *out++ = static_cast<char>('0' + (version >> 8));
     *out++ = static_cast<char>('0' + (version & 0xFF));
-    // Text between slotted numbers is copied into the key a span at a time.
-    const char *span = buf;
+    // Expressions are short: the key is written a character at a time.
     const char *p = buf;
-    auto copy_span = [&](const char *to) {
-        std::memcpy(out, span, static_cast<size_t>(to - span));
-        out += to - span;
-    };
     while (*p) {
         const uint8_t cls = class_of(*p);
         if (cls == CH_WORD) {
             const char *q = p + 1;
             while (class_of(*q) & CH_WORD) ++q;
             if (names) names->emplace_back(p, q);
-            p = q;
+            while (p < q) *out++ = *p++;
             continue;
         }
         if (cls & (CH_DIGIT | CH_DOT)) {
@@ -147,19 +142,18 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
             if (!after_word && slot_value(p, q, &v)) {
                 if (values->size() >= static_cast<size_t>(EXPR_NUM_LITERALS)) return false;
                 values->push_back(v);
-                copy_span(p);
                 *out++ = SLOT_MARK;
-                span = q;
+                p = q;
             } else if (!fixed_number(p, q)) {
                 return false;
+            } else {
+                while (p < q) *out++ = *p++;
             }
-            p = q;
             continue;
         }
         if (cls & CH_BAD) return false;
-        ++p;
+        *out++ = *p++;
     }
-    copy_span(p);
     key->resize(static_cast<size_t>(out - key->data()));
     return true;
 }
@@ -192,17 +186,13 @@ bool cacheable_mode(int mode) { return mode == EXPR_NUMERIC || mode == EXPR_NUM_
 
 }  // namespace
 
-bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog) {
-    if (reference_paths_on() || !cacheable_mode(mode)) return false;
-    static std::string key;
-    static std::vector<double> values;
-    if (!shape_of(buf, mode, join, deferred, &key, &values, nullptr)) return false;
-    auto &t = table();
-    auto it = t.find(key);
-    if (it == t.end()) return false;
-    const Entry &en = it->second;
-    for (const VarCheck &v : en.vars)
-        if (!numeric_var(v.index) || v.name != var_name(v.index)) return false;
+namespace {
+
+// Marks the keys of expression texts as read from the line, before the
+// lexical pass, in place of the join flag.
+constexpr char TEXT_KEY_MARK = 't';
+
+void fill_program(const Entry &en, const std::vector<double> &values, ExprProgram *prog) {
     std::memcpy(prog->code, en.code.data(), en.code.size() * sizeof(int16_t));
     prog->last_code = static_cast<int32_t>(en.code.size()) - 1;
     prog->nnum = static_cast<int32_t>(en.pool.size());
@@ -213,19 +203,24 @@ bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprPr
     prog->run_failed = 0;
     prog->is_if = 0;
     prog->result_type = en.result_type;
+}
+
+bool fetch_key(const std::string &key, const std::vector<double> &values, ExprProgram *prog) {
+    auto &t = table();
+    auto it = t.find(key);
+    if (it == t.end()) return false;
+    const Entry &en = it->second;
+    for (const VarCheck &v : en.vars)
+        if (!numeric_var(v.index) || v.name != var_name(v.index)) return false;
+    fill_program(en, values, prog);
     return true;
 }
 
-void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const ExprProgram *prog) {
-    if (reference_paths_on() || !cacheable_mode(mode)) return;
+void keep_key(const std::string &key, const std::vector<double> &values,
+              const std::vector<std::string> &names, const ExprProgram *prog) {
     if (prog->result_type != EXPR_RESULT_NUMERIC || prog->nstr != 0 || prog->last_sum >= 0 ||
         prog->has_matrix_ops || prog->last_code < 0)
         return;
-    std::string key;
-    std::vector<double> values;
-    std::vector<std::string> names;
-    if (!shape_of(buf, mode, join, deferred, &key, &values, &names)) return;
-
     Entry en;
     std::vector<int> uses(static_cast<size_t>(prog->nnum), 0);
     for (int i = 0; i <= prog->last_code; ++i) {
@@ -274,4 +269,61 @@ void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const E
     auto &t = table();
     if (t.size() >= static_cast<size_t>(EXPRCACHE_ENTRIES_MAX)) t.clear();
     t[key] = std::move(en);
+}
+
+// A line text the lexical pass copies as it stands apart from its blanks:
+// numbers, blanks and operators alone. The pass decides on classes of
+// characters, never on which digits a number has, so two texts that differ
+// only in their numbers lex alike.
+struct NumberChars {
+    bool of[256] = {};
+    constexpr NumberChars() {
+        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p)
+            of[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr NumberChars kNumberChars;
+
+bool number_text(const char *text) {
+    for (const char *p = text; *p; ++p)
+        if (!kNumberChars.of[static_cast<unsigned char>(*p)]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog) {
+    if (reference_paths_on() || !cacheable_mode(mode)) return false;
+    static std::string key;
+    static std::vector<double> values;
+    if (!shape_of(buf, mode, join, deferred, &key, &values, nullptr)) return false;
+    return fetch_key(key, values, prog);
+}
+
+void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const ExprProgram *prog) {
+    if (reference_paths_on() || !cacheable_mode(mode)) return;
+    std::string key;
+    std::vector<double> values;
+    std::vector<std::string> names;
+    if (!shape_of(buf, mode, join, deferred, &key, &values, &names)) return;
+    keep_key(key, values, names, prog);
+}
+
+bool exprcache_fetch_text(const char *text, int mode, ExprProgram *prog) {
+    if (reference_paths_on() || !cacheable_mode(mode) || !number_text(text)) return false;
+    static std::string key;
+    static std::vector<double> values;
+    if (!shape_of(text, mode, false, false, &key, &values, nullptr)) return false;
+    key[1] = TEXT_KEY_MARK;
+    return fetch_key(key, values, prog);
+}
+
+void exprcache_keep_text(const char *text, int mode, const ExprProgram *prog) {
+    if (reference_paths_on() || !cacheable_mode(mode) || !number_text(text)) return;
+    std::string key;
+    std::vector<double> values;
+    std::vector<std::string> names;
+    if (!shape_of(text, mode, false, false, &key, &values, &names)) return;
+    key[1] = TEXT_KEY_MARK;
+    keep_key(key, values, names, prog);
 }

@@ -12,6 +12,11 @@
 // its name, position and numeric type, so a dataset change invalidates it.
 // A kept program computes exactly what a fresh compile of the text would.
 //
+// A line's whole expression text made of numbers, blanks and operators
+// alone can also be looked up before the lexical pass, keyed by that text
+// with its blanks and its numbers slotted: such texts lex alike whatever
+// their numbers, so the lexical pass is skipped too.
+//
 // With KELVO_REFERENCE_PATHS=1 nothing is looked up or kept.
 //
 // Needs: the program record (expr_program.h), the dataset's name and type
@@ -28,3 +33,7 @@ constexpr int EXPRCACHE_ENTRIES_MAX = 256;
 bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog);
 // Keeps the freshly compiled prog of buf when its shape qualifies.
 void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const ExprProgram *prog);
+// The same for the text of a plain (not joined, not deferred) compile that
+// took the whole of text: fetch fills the code and numbers only.
+bool exprcache_fetch_text(const char *text, int mode, ExprProgram *prog);
+void exprcache_keep_text(const char *text, int mode, const ExprProgram *prog);

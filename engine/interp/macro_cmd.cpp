@@ -121,14 +121,16 @@ int expression_value(char *out)
     rec->varlist_spec = CLAUSE_NOT_ALLOWED;
     rec->weight_spec = CLAUSE_NOT_ALLOWED;
     rec->in_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec))
+    int rc = parse_exp_only(&cmd_tok, rec);
+    if (rc == PARSE_EXP_NOT_TAKEN)
+        rc = parse_std_syntax(&cmd_tok, rec);
+    if (rc != 0)
         return rc;
     int32_t obs = rec->has_in ? rec->in_first : 1;
     ExprProgram *prog = rec->wepgm;
 
     uint8_t saved_dp = dp_comma;
     dp_comma = 0;
-    int rc = 0;
     if (prog->result_type == EXPR_RESULT_STRING) {
         StrValue *v = nullptr;
         rc = expr_eval_value(prog, obs, &v);
@@ -149,11 +151,15 @@ int expression_value(char *out)
             return expr_report_failure(EXPR_RC_BAD_CODE);
         }
         char buf[FMT_RESULT_MAX + 1];
-        format_number_to(buf, version_in_force < WIDE_NUMBER_VERSION ? "%10.0g" : "%18.0g", x);
         const char *a = buf;
-        while (*a == ' ')
-            ++a;
-        size_t n = std::strcspn(a, " ");
+        size_t n = static_cast<size_t>(
+            format_general_integer(buf, version_in_force < WIDE_NUMBER_VERSION ? 10 : 18, x));
+        if (n == 0) {
+            format_number_to(buf, version_in_force < WIDE_NUMBER_VERSION ? "%10.0g" : "%18.0g", x);
+            while (*a == ' ')
+                ++a;
+            n = std::strcspn(a, " ");
+        }
         if (line_max > 0) {
             n = std::min(n, static_cast<size_t>(line_max - 1));
             std::memcpy(out, a, n);

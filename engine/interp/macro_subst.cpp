@@ -674,7 +674,8 @@ int macro_expand_cmdline()
                 ++p;
             }
         } else {
-            ++p;
+            // Only these characters start a reference or a quoting escape.
+            p += std::strcspn(p + 1, "$`\\") + 1;
         }
     }
     point_cmd_tok_at(line_buf);

@@ -629,10 +629,14 @@ int forvalues_header_and_run(char *)
             break;
         }
         char text[64];
-        dp_comma = 0;
-        format_number_n(text, sizeof text, "%18.0g", x);
-        dp_comma = saved_comma;
-        if (int mrc = macro_set(loop_key, skip_blanks_tabs(text))) {
+        const char *value = text;
+        if (format_general_integer(text, 18, x) == 0) {
+            dp_comma = 0;
+            format_number_n(text, sizeof text, "%18.0g", x);
+            dp_comma = saved_comma;
+            value = skip_blanks_tabs(text);
+        }
+        if (int mrc = macro_set(loop_key, value)) {
             macro_drop(loop_key);
             body_rc = error(mrc);
             break;

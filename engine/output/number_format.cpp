@@ -536,6 +536,39 @@ void format_into(char *out, int size, const char *fmt, double x) {
 
 }  // namespace
 
+int format_general_integer(char *dst, int width, double x) {
+    // The same cases as plain_integer_text, which pads them to width.
+    if (width < 4 || width > WORK_WIDTH_MAX || reference_paths_on()) return 0;
+    if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return 0;
+    uint64_t m = static_cast<uint64_t>(std::fabs(x));
+    // Two digits a step, from a table of the hundred pairs.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324"
+        "25262728293031323334353637383940414243444546474849"
+        "50515253545556575859606162636465666768697071727374"
+        "75767778798081828384858687888990919293949596979899";
+    char rev[20];
+    int n = 0;
+    while (m >= 100) {
+        const auto r = static_cast<size_t>(m % 100);
+        m /= 100;
+        rev[n++] = kPairs[2 * r + 1];
+        rev[n++] = kPairs[2 * r];
+    }
+    if (m >= 10) {
+        rev[n++] = kPairs[2 * m + 1];
+        rev[n++] = kPairs[2 * m];
+    } else {
+        rev[n++] = static_cast<char>('0' + m);
+    }
+    if (n > width - 2) return 0;
+    int len = 0;
+    if (x < 0) dst[len++] = '-';
+    while (n > 0) dst[len++] = rev[--n];
+    dst[len] = 0;
+    return len;
+}
+
 void number_format_init() { std::setlocale(LC_NUMERIC, "C"); }
 
 char *format_number(const char *fmt, double x) {

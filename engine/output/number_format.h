@@ -36,6 +36,12 @@ char *format_number(const char *fmt, double x);
 char *format_number_to(char *dst, const char *fmt, double x);
 // The same into dst of size bytes, cut to size - 1 characters; msgbuf kept.
 char *format_number_n(char *dst, int size, const char *fmt, double x);
+// The text "%<width>.0g" gives an integral x, its leading blanks left out,
+// when that text is x's own digits (with a minus when negative): its length,
+// or 0 when x does not take that form (the caller then formats in full).
+// dst holds FMT_INTEGER_TEXT_SIZE bytes.
+constexpr int FMT_INTEGER_TEXT_SIZE = 24;
+int format_general_integer(char *dst, int width, double x);
 
 // Widens a numeric format (e, f, g; a writable FMT_SLOT_SIZE slot) in place
 // to len columns, len at most 2045. Narrower requests and other kinds leave

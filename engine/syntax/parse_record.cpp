@@ -8,6 +8,7 @@
 #include "engine/data/drop_keep.h"
 #include "engine/data/dsa_store.h"
 #include "engine/data/pool.h"
+#include "engine/expr/expr_cache.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
@@ -19,6 +20,7 @@
 #include "engine/syntax/varlist.h"
 #include "engine/system/memory.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
 ParseRecord cmd_parse;
@@ -403,6 +405,102 @@ int parse_std_clauses(Tokenizer *tok, ParseRecord *rec) {
             out_newline();
         }
     }
+    out_class = saved_class;
+    return 0;
+}
+
+namespace {
+
+// Characters of an expression on numbers alone; a letter could start a
+// clause word (in, if, using), and quotes, brackets and commas start the
+// others.
+struct ArithChars {
+    bool of[256] = {};
+    constexpr ArithChars() {
+        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p)
+            of[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr ArithChars kArith;
+
+// Texts this close to the line limit take the compile, whose lexical pass
+// enforces that limit.
+constexpr size_t EXP_TEXT_MARGIN = 2;
+
+bool arithmetic_text(const char *p) {
+    for (; *p; ++p)
+        if (!kArith.of[static_cast<unsigned char>(*p)]) return false;
+    return true;
+}
+
+}  // namespace
+
+int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
+    if (reference_paths_on() || by_state != 0 || rec->plain_compile != 1 ||
+        rec->exp_spec != CLAUSE_REQUIRED || rec->varlist_spec != CLAUSE_NOT_ALLOWED ||
+        rec->weight_spec != CLAUSE_NOT_ALLOWED || rec->using_spec != CLAUSE_NOT_ALLOWED ||
+        rec->in_spec != CLAUSE_OPTIONAL || rec->need_any != 0 || tok->ugetflg)
+        return PARSE_EXP_NOT_TAKEN;
+    const char *p = tok->c_ptr;
+    while (*p == ' ') ++p;
+    if (*p != '=' || p[1] == '=' || !arithmetic_text(p + 1)) return PARSE_EXP_NOT_TAKEN;
+
+    TokenPos start;
+    tok_save_pos(tok, &start);
+    const uint8_t saved_class = out_class;
+    for (ExprProgram *prog : {rec->wepgm, rec->ifpgm})
+        if (prog != nullptr)
+            for (double &s : prog->sums) s = system_missing;
+    rec->fv_terms = nullptr;
+    rec->fv_active = 0;
+    rec->ntsops = 0;
+    rec->ngroups = 0;
+    for (int &g : rec->group_start) g = 0;
+    rec->nvars = 0;
+    rec->old_weight = 0;
+    rec->weight_kind = 0;
+    rec->weight_kind2 = 0;
+    if (rec->if_spec == CLAUSE_SPECIAL) rec->if_spec = CLAUSE_OPTIONAL;
+    rec->has_in = 0;
+    rec->in_text[0] = 0;
+    rec->in_first = 1;
+    rec->in_last = cur_N;
+    obs_range_first = 1;
+    obs_range_last = cur_N;
+    rec->has_if = 0;
+    rec->has_varlist = 0;
+    rec->using_name[0] = 0;
+    rec->noptions = 0;
+    rec->has_weight = 1;
+    out_class = OUT_ERROR;
+    tok_get(tok, tok_delims);
+    char *text = tok->c_ptr;
+    const size_t len = std::strlen(text);
+    const bool keyed =
+        rec->alt_names == nullptr && len + EXP_TEXT_MARGIN < static_cast<size_t>(line_max);
+    ExprProgram *prog = rec->wepgm;
+    // The compile starts from a reset program too.
+    if (keyed) expr_prog_reset(prog);
+    if (keyed && exprcache_fetch_text(text, rec->exp_mode, prog)) {
+        // As the compile leaves the program and the tokenizer.
+        prog->varlist = nullptr;
+        const char *begin = text;
+        while (*begin == ' ') ++begin;
+        const char *end = text + len;
+        while (end > begin && end[-1] == ' ') --end;
+        prog->text_begin = begin;
+        prog->text_end = end;
+        tok_init(tok, text + len);
+        out_class = saved_class;
+        return 0;
+    }
+    if (int rc = compile_weight(tok, rec, rec->exp_mode, false, true)) return rc;
+    if (*tok_peek_nonblank(tok) != 0) {
+        tok_restore_pos(tok, &start);
+        out_class = saved_class;
+        return PARSE_EXP_NOT_TAKEN;
+    }
+    if (keyed) exprcache_keep_text(text, rec->exp_mode, rec->wepgm);
     out_class = saved_class;
     return 0;
 }

@@ -137,6 +137,14 @@ void parse_record_free(ParseRecord *rec);
 
 int parse_std_syntax(Tokenizer *tok, ParseRecord *rec);
 int parse_std_clauses(Tokenizer *tok, ParseRecord *rec);
+// parse_std_syntax for a record that takes "= exp" and an optional in range
+// alone, when the text left is "=" and arithmetic on numbers (no names,
+// quotes, brackets or commas, so no other clause can follow): the record
+// ends as parse_std_syntax would leave it. PARSE_EXP_NOT_TAKEN when the text
+// or the record does not qualify or the expression does not end the text
+// (the tokenizer is then where it was), else 0 or the compile's code.
+constexpr int PARSE_EXP_NOT_TAKEN = -1;
+int parse_exp_only(Tokenizer *tok, ParseRecord *rec);
 int parse_in_range(Tokenizer *tok, ParseRecord *rec);
 // -1 a kind of the mask, 0 the generic weight, 101 or 198.
 int parse_weight_type(Tokenizer *tok, ParseRecord *rec);

@@ -3,8 +3,9 @@
 // step aside for the per-observation evaluator and the one-call-per-step
 // generator, expressions are compiled afresh instead of taken from the
 // compiled-expression cache, integers in general formats go through the
-// full number layout, and macro references take the general scan and the
-// splice through a copy of the line's tail, so that a check can run the
+// full number layout, macro references take the general scan and the
+// splice through a copy of the line's tail, and "= exp" alone on numbers
+// takes the full clause scan, so that a check can run the
 // same work both ways and compare the output byte for byte.
 //
 // Needs: nothing.
