@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int NAME_TEXT_SIZE = 130;
-
 struct Clogit {
     const EstSample *s = nullptr;
     const ClogitData *d = nullptr;

@@ -102,7 +102,7 @@ int clogit_prepare(const EstSample &s, int group_var, bool sorted, bool warn, Cl
     const bool fw = s.weight_kind == WEIGHT_FW && !s.w.empty();
     *d = ClogitData{};
     d->k = s.k;
-    double dropped_groups = 0, dropped_obs = 0, total_w = 0;
+    double dropped_groups = 0, dropped_obs = 0;
     int counter = 0;
     for (size_t a = 0; a < n;) {
         if (break_poll(&counter) && out_break) return out_break;
@@ -117,7 +117,6 @@ int clogit_prepare(const EstSample &s, int group_var, bool sorted, bool warn, Cl
             kpos += s.y[i] != 0 ? 1 : 0;
         }
         const int gn = static_cast<int>(e - a);
-        total_w += fw ? w * gn : gn;
         if (kpos == 0 || kpos == gn) {
             dropped_groups += fw ? w : 1;
             dropped_obs += fw ? w * gn : gn;
