@@ -346,6 +346,7 @@ int read_latent(const std::string &text, bool *latent, Atom *a) {
     *latent = false;
     const size_t br = text.find('[');
     const std::string name = text.substr(0, br);
+    if (name.empty()) return err_invalid_varlist();
     std::vector<std::string> levels;
     if (br != std::string::npos)
         if (int rc = read_level_vars(text.substr(br), &levels)) return rc;
