@@ -59,7 +59,7 @@ gen c2 = 1
 factor c c2
 gen g = _n > 16
 sort g
-by g: factor_cmd8 mpg disp hp, factors(1)
+by g: factor mpg disp hp, factors(1)
 by g: factor_cmd8
 ereturn clear
 factor
