@@ -36,6 +36,24 @@ bool name_equals(const PoolObject *e, const char *name, size_t len) {
     return std::memcmp(e->name, name, len) == 0 && e->name[len] == '\0';
 }
 
+// Lookups run several times per do-file line, on short names: the chain
+// number and the cut length come from one pass, and names are compared byte
+// by byte instead of through strnlen and memcmp calls.
+int chain_of(const char *name, size_t *len_out) {
+    uint32_t h = 0;
+    size_t i = 0;
+    for (; i < static_cast<size_t>(POOL_NAME_MAX) && name[i]; i++)
+        h = h * 31u + static_cast<unsigned char>(name[i]);
+    *len_out = i;
+    return static_cast<int>(h % POOL_HASH_CHAINS);
+}
+
+bool short_name_equals(const PoolObject *e, const char *name, size_t len) {
+    for (size_t i = 0; i < len; i++)
+        if (e->name[i] != name[i]) return false;
+    return e->name[len] == '\0';
+}
+
 void hash_link(PoolObject *e) {
     PoolObject *&head = hash_heads[e->bucket];
     e->hash_prev = nullptr;
@@ -97,11 +115,12 @@ PoolObject *new_entry(const char *name, PoolObjectType kind, int32_t user, int16
     return e;
 }
 
-PoolObject *search(const char *name, PoolObjectType kind) {
-    size_t len = name_length(name);
+// Inlined into the lookups, which run several times per do-file line.
+[[gnu::always_inline]] inline PoolObject *search(const char *name, PoolObjectType kind) {
     const char *n = name ? name : "";
-    for (PoolObject *e = hash_heads[hash_of(n, len)]; e; e = e->hash_next)
-        if (e->kind == kind && name_equals(e, n, len)) return e;
+    size_t len;
+    for (PoolObject *e = hash_heads[chain_of(n, &len)]; e; e = e->hash_next)
+        if (e->kind == kind && short_name_equals(e, n, len)) return e;
     return nullptr;
 }
 
@@ -222,9 +241,6 @@ void (*fixups[POOL_KIND_COUNT])(void *payload);
 
 }  // namespace
 
-PoolObject *pool_entry(const void *payload) {
-    return payload ? reinterpret_cast<PoolObject *>(const_cast<void *>(payload)) - 1 : nullptr;
-}
 
 namespace {
 
@@ -262,7 +278,6 @@ void pool_register_settle(PoolObjectType kind, void (*settle_fn)()) {
     if (settler_count < SETTLE_KINDS_MAX) settlers[settler_count++] = {kind, settle_fn};
 }
 
-void *pool_payload(PoolObject *entry) { return entry ? entry + 1 : nullptr; }
 
 int pool_hash(const char *name) {
     return hash_of(name ? name : "", name_length(name));

@@ -106,9 +106,12 @@ struct alignas(16) PoolObject {
 // The program whose lines the interpreter is reading is owned by the
 // interpreter; freeing its entry here leaves its pointer null.
 
-// Header of a payload, and the payload of a header.
-PoolObject *pool_entry(const void *payload);
-void *pool_payload(PoolObject *entry);
+// Header of a payload, and the payload of a header (inline: every owner of
+// a kind calls them on its hot paths).
+inline PoolObject *pool_entry(const void *payload) {
+    return payload ? reinterpret_cast<PoolObject *>(const_cast<void *>(payload)) - 1 : nullptr;
+}
+inline void *pool_payload(PoolObject *entry) { return entry ? entry + 1 : nullptr; }
 
 // The hash chain of a name: h = h*31 + byte over the (cut) name, mod 1009.
 int pool_hash(const char *name);

@@ -106,6 +106,17 @@ bool fixed_number(const char *b, const char *e) {
     return p == e;
 }
 
+// Writes the five leading bytes of a key; returns where the text goes.
+char *key_prefix(char *out, int mode, bool join, bool deferred) {
+    *out++ = static_cast<char>('0' + mode);
+    *out++ = join ? 'j' : '-';
+    *out++ = deferred ? 'd' : '-';
+    const auto version = static_cast<uint16_t>(version_in_force);
+    *out++ = static_cast<char>('0' + (version >> 8));
+    *out++ = static_cast<char>('0' + (version & 0xFF));
+    return out;
+}
+
 // The key of buf and its slotted numbers (read by the compiler's own
 // routine); names, when asked for, collects the words that start with a
 // letter or underscore. false when the text has characters the cache does
@@ -116,13 +127,7 @@ bool shape_of(const char *buf, int mode, bool join, bool deferred, std::string *
     // The key is written straight into the string's buffer: it is never
     // longer than the text and its five leading bytes.
     key->resize(std::strlen(buf) + KEY_PREFIX);
-    char *out = key->data();
-    *out++ = static_cast<char>('0' + mode);
-    *out++ = join ? 'j' : '-';
-    *out++ = deferred ? 'd' : '-';
-    const auto version = static_cast<uint16_t>(version_in_force);
-    *out++ = static_cast<char>('0' + (version >> 8));
-    *out++ = static_cast<char>('0' + (version & 0xFF));
+    char *out = key_prefix(key->data(), mode, join, deferred);
     // Expressions are short: the key is written a character at a time.
     const char *p = buf;
     while (*p) {
@@ -290,6 +295,51 @@ bool number_text(const char *text) {
     return true;
 }
 
+bool is_plain_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// shape_of(text, mode, false, false) for a text of numbers, blanks and
+// operators, in one pass that reads whole numbers as it copies them (the
+// loop's `local s = 12 + 3` lines are all of this kind): the same key and
+// values, and false as well where the text has any other character.
+bool number_shape(const char *text, int mode, std::string *key, std::vector<double> *values) {
+    values->clear();
+    key->resize(std::strlen(text) + KEY_PREFIX);
+    char *out = key_prefix(key->data(), mode, false, false);
+    const char *p = text;
+    while (const char c = *p) {
+        if (is_plain_digit(c) || c == '.') {
+            uint64_t m = 0;
+            const char *q = p;
+            for (; is_plain_digit(*q); ++q) m = m * 10 + static_cast<uint64_t>(*q - '0');
+            const auto digits = q - p;
+            double v = 0;
+            bool slotted = false;
+            if (*q != '.' && digits > 0 && digits <= SLOT_DIGITS_MAX) {
+                v = static_cast<double>(m);
+                slotted = true;
+            } else {
+                // A run with a point: shape_of's own reading of it.
+                while (is_plain_digit(*q) || *q == '.') ++q;
+                slotted = slot_value(p, q, &v);
+                if (!slotted && !fixed_number(p, q)) return false;
+            }
+            if (slotted) {
+                if (values->size() >= static_cast<size_t>(EXPR_NUM_LITERALS)) return false;
+                values->push_back(v);
+                *out++ = SLOT_MARK;
+                p = q;
+            } else {
+                while (p < q) *out++ = *p++;
+            }
+            continue;
+        }
+        if (!kNumberChars.of[static_cast<unsigned char>(c)]) return false;
+        *out++ = *p++;
+    }
+    key->resize(static_cast<size_t>(out - key->data()));
+    return true;
+}
+
 }  // namespace
 
 bool exprcache_fetch(const char *buf, int mode, bool join, bool deferred, ExprProgram *prog) {
@@ -310,10 +360,10 @@ void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const E
 }
 
 bool exprcache_fetch_text(const char *text, int mode, ExprProgram *prog) {
-    if (reference_paths_on() || !cacheable_mode(mode) || !number_text(text)) return false;
+    if (reference_paths_on() || !cacheable_mode(mode)) return false;
     static std::string key;
     static std::vector<double> values;
-    if (!shape_of(text, mode, false, false, &key, &values, nullptr)) return false;
+    if (!number_shape(text, mode, &key, &values)) return false;
     key[1] = TEXT_KEY_MARK;
     return fetch_key(key, values, prog);
 }

@@ -28,27 +28,31 @@ int32_t text_size(const char *text)
     return static_cast<int32_t>(std::strlen(text)) + 1;
 }
 
-// Stores text (non-empty) under key in kind, reusing the entry when it fits.
-int store_in_kind(const char *key, int kind, const char *text)
+// Stores text (non-empty, outside old's block) under key in kind; old is the
+// entry's lookup.
+int store_found(char *old, const char *key, int kind, const char *text)
 {
-    // The text may live in the very entry the replacement is about to free.
-    std::string keep;
-    char *old = static_cast<char *>(pool_lookup(key, kind, nullptr));
-    if (old) {
-        const PoolObject *e = pool_entry(old);
-        if (text >= old && text < old + e->capacity) {
-            keep = text;
-            text = keep.c_str();
-        }
-    }
     int32_t len = text_size(text);
     void *p = pool_replace_found(old, key, kind, len, -1, -1, len);
     if (!p)
         return 950;
     std::memcpy(p, text, static_cast<size_t>(len));
-    pool_entry(p)->user = len;
-    pool_entry(p)->used = len;
+    PoolObject *e = pool_entry(p);
+    e->user = len;
+    e->used = len;
     return 0;
+}
+
+// Stores text (non-empty) under key in kind, reusing the entry when it fits.
+int store_in_kind(const char *key, int kind, const char *text)
+{
+    char *old = static_cast<char *>(pool_lookup(key, kind, nullptr));
+    if (old && text >= old && text < old + pool_entry(old)->capacity) {
+        // The text lives in the very entry the replacement may free.
+        const std::string keep = text;
+        return store_found(old, key, kind, keep.c_str());
+    }
+    return store_found(old, key, kind, text);
 }
 
 void drop_in_kind(const char *key, int kind)

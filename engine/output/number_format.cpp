@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "engine/expr/date_format.h"
 #include "engine/output/display_format.h"
@@ -541,31 +543,44 @@ int format_general_integer(char *dst, int width, double x) {
     if (width < 4 || width > WORK_WIDTH_MAX || reference_paths_on()) return 0;
     if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return 0;
     uint64_t m = static_cast<uint64_t>(std::fabs(x));
-    // Two digits a step, from a table of the hundred pairs.
+    // The digit count first, so that the digits go straight to their places.
+    static constexpr uint64_t kPow10[] = {
+        1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+        100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+        10000000000000ULL, 100000000000000ULL, 1000000000000000ULL};
+    int n = 1;
+    while (n < static_cast<int>(std::size(kPow10)) && m >= kPow10[n]) ++n;
+    if (n > width - 2) return 0;
+    // Two digits a step, from a table of the hundred pairs; 32-bit division
+    // once the rest fits.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324"
         "25262728293031323334353637383940414243444546474849"
         "50515253545556575859606162636465666768697071727374"
         "75767778798081828384858687888990919293949596979899";
-    char rev[20];
-    int n = 0;
-    while (m >= 100) {
+    const int len = (x < 0 ? 1 : 0) + n;
+    if (x < 0) dst[0] = '-';
+    dst[len] = 0;
+    char *w = dst + len;
+    while (m > UINT32_MAX) {
         const auto r = static_cast<size_t>(m % 100);
         m /= 100;
-        rev[n++] = kPairs[2 * r + 1];
-        rev[n++] = kPairs[2 * r];
+        *--w = kPairs[2 * r + 1];
+        *--w = kPairs[2 * r];
     }
-    if (m >= 10) {
-        rev[n++] = kPairs[2 * m + 1];
-        rev[n++] = kPairs[2 * m];
+    auto v = static_cast<uint32_t>(m);
+    while (v >= 100) {
+        const auto r = static_cast<size_t>(v % 100);
+        v /= 100;
+        *--w = kPairs[2 * r + 1];
+        *--w = kPairs[2 * r];
+    }
+    if (v >= 10) {
+        *--w = kPairs[2 * v + 1];
+        *--w = kPairs[2 * v];
     } else {
-        rev[n++] = static_cast<char>('0' + m);
+        *--w = static_cast<char>('0' + v);
     }
-    if (n > width - 2) return 0;
-    int len = 0;
-    if (x < 0) dst[len++] = '-';
-    while (n > 0) dst[len++] = rev[--n];
-    dst[len] = 0;
     return len;
 }
 

@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-bool reference_paths_on() {
-    static const bool on = [] {
-        const char *v = std::getenv("KELVO_REFERENCE_PATHS");
-        return v != nullptr && std::strcmp(v, "1") == 0;
-    }();
-    return on;
+bool reference_paths_read() {
+    const char *v = std::getenv("KELVO_REFERENCE_PATHS");
+    return v != nullptr && std::strcmp(v, "1") == 0;
 }

@@ -11,5 +11,12 @@
 // Needs: nothing.
 #pragma once
 
-// Read once, at the first call.
-bool reference_paths_on();
+// The environment's setting; reference_paths_on keeps it.
+bool reference_paths_read();
+
+// Read once, at the first call; inline, as the loop's hot paths ask it on
+// every line.
+inline bool reference_paths_on() {
+    static const bool on = reference_paths_read();
+    return on;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -239,3 +240,30 @@ TEST(FormatCountCommas, Groups) {
 }
 
 }  // namespace
+
+// The integer shortcut gives what the general format gives, at the edges of
+// its digit counts, of 32-bit arithmetic and of the widths, or declines.
+TEST(FormatGeneralInteger, MatchesTheGeneralFormat) {
+    const double xs[] = {0.0, -0.0, 7.0, -7.0, 9.0, 10.0, 99.0, 100.0, 12345678.0, 99999999.0,
+                         100000000.0, -100000000.0, 4294967295.0, 4294967296.0, 4294967395.0,
+                         9999999999999.0, 99999999999999.0, 999999999999999.0,
+                         -999999999999999.0, 1e15, 0.5, -2.5, missing(0)};
+    for (int width : {4, 10, 18}) {
+        for (double x : xs) {
+            char got[FMT_INTEGER_TEXT_SIZE];
+            const int len = format_general_integer(got, width, x);
+            const std::string fmt = "%" + std::to_string(width) + ".0g";
+            std::string want = format_number(fmt.c_str(), x);
+            want.erase(0, want.find_first_not_of(' '));
+            const bool digits = want.find_first_not_of("-0123456789") == std::string::npos;
+            SCOPED_TRACE(fmt + " " + want);
+            if (len == 0) {
+                EXPECT_TRUE(!digits || std::fabs(x) >= 1e15 || want.size() > static_cast<size_t>(width) - 2);
+            } else {
+                EXPECT_TRUE(digits);
+                EXPECT_EQ(std::string(got, static_cast<size_t>(len)), want);
+                EXPECT_EQ(got[len], '\0');
+            }
+        }
+    }
+}
