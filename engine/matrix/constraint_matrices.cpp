@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int EST_POSTED = 18;
-constexpr int EST_POSTED_EQ = 19;
 constexpr char CNS[] = "Cns";
 
 bool posted_results() { return est_kind == EST_POSTED || est_kind == EST_POSTED_EQ; }

@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr int EST_POSTED = 18;
-constexpr int EST_POSTED_EQ = 19;
 constexpr int DEPNAME_SIZE = 150;
 constexpr double OBS_MIN = -2147483647.0;
 constexpr double OBS_MAX = 2147483620.0;

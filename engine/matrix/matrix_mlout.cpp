@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int EST_POSTED = 18;
-constexpr int EST_POSTED_EQ = 19;
 // The posted header as ereturn post writes it: N and k as 32-bit integers,
 // then the has-equation-names, has-b and has-V bytes.
 constexpr int HEADER_N = 0;

@@ -61,6 +61,8 @@ const int *eresult_hold_kinds(int *n);
 
 // Results family of the current estimation (0 none, 18 posted, 19 posted
 // with equation names) and whether the coefficient names carry operators.
+constexpr int EST_POSTED = 18;
+constexpr int EST_POSTED_EQ = 19;
 extern int est_kind;
 extern uint8_t est_names_have_ops;
 extern double legacy_result_slots[LEGACY_RESULT_SLOTS];

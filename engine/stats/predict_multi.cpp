@@ -35,9 +35,6 @@
 
 namespace {
 
-// Results posted by ereturn post, without and with equation names.
-constexpr int EST_POSTED = 18;
-constexpr int EST_POSTED_EQ = 19;
 constexpr int NAME_TEXT_SIZE = 130;
 constexpr int EQ_TEXT_SIZE = 81;
 constexpr int GROUP_TEXT_MAX = 2045;

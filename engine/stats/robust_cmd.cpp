@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int EST_POSTED = 18;
-constexpr int EST_POSTED_EQ = 19;
 constexpr int MATRIX_NAME_TEXT = 64;
 
 // Legacy numbered results of the command.
