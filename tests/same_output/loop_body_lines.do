@@ -6,6 +6,7 @@ clear
 local s 0
 forvalues i = 1/50 {
     local s = `s' + `i'
+    display "`i' `s'"
     if `i' == 20 local s -5
     if `i' == 30 local s 1e3
     if `i' == 40 local s
