@@ -120,12 +120,6 @@ void set_record_end(RawReader *r, int len) {
     r->cursor = 0;
 }
 
-bool all_blank(const char *p) {
-    for (; *p; ++p)
-        if (*p != ' ') return false;
-    return true;
-}
-
 void trim_blanks_in_place(std::string *s) {
     size_t b = 0, e = s->size();
     while (b < e && (*s)[b] == ' ') ++b;

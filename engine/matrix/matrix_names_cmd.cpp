@@ -21,8 +21,6 @@ namespace {
 
 enum WordKind { NONE, PLAIN, EQ_ONLY, EQ_AND_NAME };
 
-constexpr char BLANK_ONLY[] = " ";
-
 // An element as parts, for the parser to change what a word gives.
 void elem_to_spec(const StripeElem &e, MatStripeSpec *spec) {
     matstripe_spec_init(spec);

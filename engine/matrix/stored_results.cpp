@@ -43,9 +43,8 @@ constexpr char ESTIMATES_NAME[] = "_estimates_name";
 constexpr char SAMPLE_MARKER[] = "(e)";
 constexpr char LEGACY_E_PREFIX[] = "S_E_";
 
-// Kinds that r() and e() occupy, in the order a clear frees them.
+// Kinds that r() occupies, in the order a clear frees them.
 constexpr int R_KINDS[] = {20, 21, 22, 23, 24, 52, 53};
-constexpr int E_KINDS[] = {25, 26, 27, 28, 29, 54, 55};
 // All of e(): its kinds, the estimation objects, the coefficient names and
 // the kept value labels.
 constexpr int E_HOLD_KINDS[] = {25, 26, 27, 28, 29, 54, 55, 5, 49, 56, 60};
