@@ -204,8 +204,7 @@ int post_r_matrix(const char *name, const std::vector<double> &data, int rows, i
 // markout), then the mean of every column over the same sample.
 int sample_columns(const std::string &text, ParseRecord *rec, FvToc *toc, std::vector<double> *means) {
     if (int rc = fv_toc_parse(text, toc)) return rc;
-    if (toc->has_ts)
-        if (int rc = ts_settings_load()) return rc;
+    // The marked-out tabulation loads the time-series settings it needs.
     if (int rc = fv_toc_tabulate(toc, rec, true, true)) return rc;
     if (int rc = fv_toc_build_columns(toc)) return rc;
     const int k = static_cast<int>(toc->columns.size());
