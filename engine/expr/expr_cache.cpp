@@ -377,3 +377,17 @@ void exprcache_keep_text(const char *text, int mode, const ExprProgram *prog) {
     key[1] = TEXT_KEY_MARK;
     keep_key(key, values, names, prog);
 }
+
+bool exprcache_text_shape(const char *text, int mode, std::string *key,
+                          std::vector<double> *values) {
+    if (reference_paths_on() || !cacheable_mode(mode)) return false;
+    if (!number_shape(text, mode, key, values)) return false;
+    (*key)[1] = TEXT_KEY_MARK;
+    return true;
+}
+
+bool exprcache_fetch_shape(const std::string &key, const std::vector<double> &values,
+                           ExprProgram *prog) {
+    if (reference_paths_on()) return false;
+    return fetch_key(key, values, prog);
+}

@@ -71,6 +71,20 @@ int macro_set(const char *key, const char *text)
     return store_in_kind(key, macro_kind(key), text);
 }
 
+int macro_set_found(const char *key, const char *found, const char *text)
+{
+    if (!text || !*text) {
+        macro_drop(key);
+        return 0;
+    }
+    char *old = const_cast<char *>(found);
+    if (old && text >= old && text < old + pool_entry(old)->capacity) {
+        const std::string keep = text;
+        return store_found(old, key, macro_kind(key), keep.c_str());
+    }
+    return store_found(old, key, macro_kind(key), text);
+}
+
 int macro_put(const char *key, const char *text)
 {
     if (!text || !*text)

@@ -435,7 +435,12 @@ bool arithmetic_text(const char *p) {
 
 }  // namespace
 
-int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
+namespace {
+
+// parse_exp_only, its look-up made with the caller's kept key and numbers
+// when key is given.
+int exp_only(Tokenizer *tok, ParseRecord *rec, const std::string *key,
+             const std::vector<double> *values) {
     if (reference_paths_on() || by_state != 0 || rec->plain_compile != 1 ||
         rec->exp_spec != CLAUSE_REQUIRED || rec->varlist_spec != CLAUSE_NOT_ALLOWED ||
         rec->weight_spec != CLAUSE_NOT_ALLOWED || rec->using_spec != CLAUSE_NOT_ALLOWED ||
@@ -481,7 +486,8 @@ int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
     ExprProgram *prog = rec->wepgm;
     // The compile starts from a reset program too.
     if (keyed) expr_prog_reset(prog);
-    if (keyed && exprcache_fetch_text(text, rec->exp_mode, prog)) {
+    if (keyed && (key != nullptr ? exprcache_fetch_shape(*key, *values, prog)
+                                 : exprcache_fetch_text(text, rec->exp_mode, prog))) {
         // As the compile leaves the program and the tokenizer.
         prog->varlist = nullptr;
         const char *begin = text;
@@ -503,6 +509,17 @@ int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
     if (keyed) exprcache_keep_text(text, rec->exp_mode, rec->wepgm);
     out_class = saved_class;
     return 0;
+}
+
+}  // namespace
+
+int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
+    return exp_only(tok, rec, nullptr, nullptr);
+}
+
+int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, const std::string &key,
+                          const std::vector<double> &values) {
+    return exp_only(tok, rec, &key, &values);
 }
 
 int parse_in_range(Tokenizer *tok, ParseRecord *rec) {

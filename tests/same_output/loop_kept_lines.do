@@ -1,0 +1,112 @@
+* Loop-body lines run again from what was kept of them: macros whose
+* values change form between passes (digits, signs, points, exponents,
+* blanks, text, empty, undefined, too many digits), defined macros that are
+* or are not read by their own line, lines that fail, trace and version
+* switched inside the loop, two bodies at the same line positions, program
+* bodies, and lines that are never kept (adjacent references, digits next
+* to a reference, abbreviations, no blanks).
+local s 0
+foreach v in 5 12 -3 7 2.5 1e3 " 4" "4 " abc 0 007 1234567890123456 99 {
+    local t `v'
+    capture local s = `s' + `t'
+    display _rc " `s'"
+}
+local s
+local n 1
+forvalues i = 1/12 {
+    capture local s = `n' * 2 + `i'
+    capture local n = `s' - `i'
+    if `i' == 4 local n
+    if `i' == 6 local n -1
+    if `i' == 8 local n 3
+    display "`s' `n'"
+}
+local x 1
+forvalues i = 1/6 {
+    local y=`x'+`i'
+    loc z = `y'-`x'
+    local w = `y'`i' + 1`i' + `i'.5
+    local v = (`x' + `i') / (`i' - 3) ^ 2
+    display "`y' `z' `w' `v'"
+    local x = `y' * 10
+}
+forvalues i = 1/5 {
+    capture local bad = `i' + * 2
+    display _rc
+    capture local bad = `i' + `nosuch'
+    display _rc "`bad'"
+    local ok = `i' == 3 | `i' > 4
+    display "`ok'"
+}
+local k 0
+forvalues i = 1/4 {
+    local k = `k' + `i'
+    if `i' == 2 set trace on
+    if `i' == 3 set trace off
+    display "`k'"
+}
+local k 0
+forvalues i = 1/4 {
+    local k = `k' + `i' / 3
+    if `i' == 2 version 12
+    if `i' == 3 version 14
+    display "`k'"
+}
+local a 0
+local b 0
+forvalues j = 1/3 {
+    forvalues i = 1/3 {
+        local a = `a' + `i' * `j'
+    }
+    forvalues i = 1/3 {
+        local b = `b' - `i' * `j'
+    }
+    display "`a' `b'"
+}
+program define kept_sum
+    args n
+    local s 0
+    forvalues i = 1/`n' {
+        local s = `s' + `i' * `i'
+    }
+    display "`s'"
+    local i 0
+    while `i' < `n' {
+        local i = `i' + 1
+    }
+    display "`i'"
+end
+kept_sum 10
+kept_sum 3
+program drop kept_sum
+program define kept_sum
+    local s 0
+    forvalues i = 1/3 {
+        local s = `s' - `i'
+    }
+    display "`s'"
+end
+kept_sum
+set obs 3
+generate s = _n
+local q 1
+forvalues i = 1/3 {
+    local q = `q' + `i'
+    local r = s + `i' in `i'
+    display "`q' `r'"
+}
+local big 99999999999999
+forvalues i = 1/3 {
+    local big = `big' * 10 + `i'
+    display "`big'"
+}
+local c 0
+forvalues i = 1/6 {
+    if `i' == 4 continue
+    local c = `c' + `i'
+    if `i' == 5 {
+        continue, break
+    }
+}
+display "`c'"
+save loop_kept_lines, replace
