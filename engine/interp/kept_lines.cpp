@@ -50,8 +50,7 @@ struct KeptLine {
     uint32_t define_at = 0;   // where the tokenizer stands before "="
     uint32_t exp_at = 0;      // the expression text, after the "="
     std::vector<Piece> pieces;
-    std::string shape;        // the expression cache key
-    std::vector<double> values;
+    ExprShape shape;          // the expression's look-up in the cache
     int target_piece = -1;    // the reference that reads the defined macro
 };
 
@@ -80,7 +79,7 @@ bool arith_char(char c)
 }
 
 int define_local(int mode);
-const KeptLine *running = nullptr;
+KeptLine *running = nullptr;
 // The defined macro's stored text, when a reference of the line read it.
 const char *target_found = nullptr;
 
@@ -171,19 +170,19 @@ bool build(KeptLine &k)
 
     // Two substitutions that differ only in the references' digits give
     // one key; the numbers that differ are the references' slots, in order.
-    std::string key2;
-    std::vector<double> values2;
-    if (!exprcache_text_shape(text_with(k, '1').c_str(), EXPR_NUM_OR_STR, &k.shape, &k.values) ||
-        !exprcache_text_shape(text_with(k, '2').c_str(), EXPR_NUM_OR_STR, &key2, &values2) ||
-        key2 != k.shape || values2.size() != k.values.size())
+    ExprShape two;
+    if (!exprcache_text_shape(text_with(k, '1').c_str(), EXPR_NUM_OR_STR, &k.shape) ||
+        !exprcache_text_shape(text_with(k, '2').c_str(), EXPR_NUM_OR_STR, &two) ||
+        two.key != k.shape.key || two.values.size() != k.shape.values.size())
         return false;
+    const std::vector<double> &ones = k.shape.values;
     size_t ref = 0;
-    for (size_t s = 0; s < k.values.size(); ++s) {
-        if (k.values[s] == values2[s])
+    for (size_t s = 0; s < ones.size(); ++s) {
+        if (ones[s] == two.values[s])
             continue;
         while (ref < k.pieces.size() && k.pieces[ref].key.empty())
             ++ref;
-        if (ref >= k.pieces.size() || k.values[s] != 1 || values2[s] != 2)
+        if (ref >= k.pieces.size() || ones[s] != 1 || two.values[s] != 2)
             return false;
         k.pieces[ref++].slot = static_cast<int>(s);
     }
@@ -237,7 +236,7 @@ int define_local(int)
     // definition's store, so the target's look-up stands.
     return macro_define_local_shaped(running->key.c_str(),
                                      running->target_piece >= 0 ? &target_found : nullptr,
-                                     running->shape, running->values);
+                                     &running->shape);
 }
 
 }  // namespace
@@ -267,7 +266,7 @@ bool kept_line_run(int *rc)
         if (!v)
             return false;
         const size_t len = strnlen(v, VALUE_DIGITS_MAX + 1);
-        if (!digits_value(v, len, &k.values[static_cast<size_t>(p.slot)]))
+        if (!digits_value(v, len, &k.shape.values[static_cast<size_t>(p.slot)]))
             return false;
         if (&p - k.pieces.data() == k.target_piece)
             target = v;
@@ -294,7 +293,9 @@ bool kept_line_run(int *rc)
 
     // As the dispatcher runs the row the word selects; the definition reads
     // on from before its "=", where the general path puts the "=" back.
-    cmd_word_set(k.word.c_str());
+    // The word is most often there from the line's last run.
+    if (std::strcmp(cmd_word, k.word.c_str()) != 0)
+        cmd_word_set(k.word.c_str());
     cmd_state_reset();
     if (++cmd_counter >= CMD_COUNTER_WRAP)
         cmd_counter = 1;

@@ -110,10 +110,9 @@ int plain_value(const char *rest, char *out)
 }
 
 // "= exp [in range]": the value at the first observation of the range.
-// key and values, when given, are the expression cache's look-up of the
-// text as the caller kept it.
-int expression_value(char *out, const std::string *key = nullptr,
-                     const std::vector<double> *values = nullptr)
+// shape, when given, is the expression cache's look-up of the text as the
+// caller kept it.
+int expression_value(char *out, ExprShape *shape = nullptr)
 {
     out[0] = '\0';
     ParseRecord *rec = &cmd_parse;
@@ -124,8 +123,8 @@ int expression_value(char *out, const std::string *key = nullptr,
     rec->varlist_spec = CLAUSE_NOT_ALLOWED;
     rec->weight_spec = CLAUSE_NOT_ALLOWED;
     rec->in_spec = CLAUSE_OPTIONAL;
-    int rc = key != nullptr ? parse_exp_only_shaped(&cmd_tok, rec, *key, *values)
-                            : parse_exp_only(&cmd_tok, rec);
+    int rc = shape != nullptr ? parse_exp_only_shaped(&cmd_tok, rec, shape)
+                              : parse_exp_only(&cmd_tok, rec);
     if (rc == PARSE_EXP_NOT_TAKEN)
         rc = parse_std_syntax(&cmd_tok, rec);
     if (rc != 0)
@@ -234,8 +233,7 @@ int macro_define(int target, int stamp)
     return store_target(target, key.c_str(), value, stamp);
 }
 
-int macro_define_local_shaped(const char *key, const char *const *found,
-                              const std::string &shape, const std::vector<double> &values)
+int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape)
 {
     char *value = scratch_line_alloc();
     if (!value)
@@ -244,7 +242,7 @@ int macro_define_local_shaped(const char *key, const char *const *found,
         char *block;
         ~Release() { scratch_release(block); }
     } release{value};
-    if (int rc = expression_value(value, &shape, &values))
+    if (int rc = expression_value(value, shape))
         return rc;
     if (found)
         return macro_set_found(key, *found, value);

@@ -13,8 +13,8 @@
 // macro functions, the pool (renames of shift), the output primitives, UTF-8
 // widths, number formatting.
 #pragma once
-#include <string>
-#include <vector>
+
+struct ExprShape;
 
 // What macro_define stores into.
 enum MacroTarget : int {
@@ -32,11 +32,10 @@ enum MacroTarget : int {
 int macro_define(int target, int stamp);
 // macro_define(MACRO_TARGET_LOCAL) for "local name = exp" with cmd_tok
 // just before the "=": key is the checked local key of name, shape and
-// values the expression cache's look-up of the expression text
+// the expression cache's look-up of the expression text
 // (exprcache_text_shape). found, when not null, holds the key's stored
 // text as looked up since the last store change (macro_set_found).
-int macro_define_local_shaped(const char *key, const char *const *found,
-                              const std::string &shape, const std::vector<double> &values);
+int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape);
 
 // Dispatcher handler of macro (define, dir, list, drop, shift).
 int macro_cmd(int mode);

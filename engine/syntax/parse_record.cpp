@@ -437,10 +437,9 @@ bool arithmetic_text(const char *p) {
 
 namespace {
 
-// parse_exp_only, its look-up made with the caller's kept key and numbers
-// when key is given.
-int exp_only(Tokenizer *tok, ParseRecord *rec, const std::string *key,
-             const std::vector<double> *values) {
+// parse_exp_only, its look-up made with the caller's kept shape when one
+// is given.
+int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
     if (reference_paths_on() || by_state != 0 || rec->plain_compile != 1 ||
         rec->exp_spec != CLAUSE_REQUIRED || rec->varlist_spec != CLAUSE_NOT_ALLOWED ||
         rec->weight_spec != CLAUSE_NOT_ALLOWED || rec->using_spec != CLAUSE_NOT_ALLOWED ||
@@ -486,8 +485,8 @@ int exp_only(Tokenizer *tok, ParseRecord *rec, const std::string *key,
     ExprProgram *prog = rec->wepgm;
     // The compile starts from a reset program too.
     if (keyed) expr_prog_reset(prog);
-    if (keyed && (key != nullptr ? exprcache_fetch_shape(*key, *values, prog)
-                                 : exprcache_fetch_text(text, rec->exp_mode, prog))) {
+    if (keyed && (shape != nullptr ? exprcache_fetch_shape(shape, prog)
+                                   : exprcache_fetch_text(text, rec->exp_mode, prog))) {
         // As the compile leaves the program and the tokenizer.
         prog->varlist = nullptr;
         const char *begin = text;
@@ -514,12 +513,11 @@ int exp_only(Tokenizer *tok, ParseRecord *rec, const std::string *key,
 }  // namespace
 
 int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
-    return exp_only(tok, rec, nullptr, nullptr);
+    return exp_only(tok, rec, nullptr);
 }
 
-int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, const std::string &key,
-                          const std::vector<double> &values) {
-    return exp_only(tok, rec, &key, &values);
+int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
+    return exp_only(tok, rec, shape);
 }
 
 int parse_in_range(Tokenizer *tok, ParseRecord *rec) {

@@ -16,9 +16,8 @@
 // settings of engine/system, the by state of the interpreter.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "engine/expr/expr_cache.h"
 #include "engine/interp/names.h"
 #include "engine/syntax/tsop.h"
 
@@ -149,8 +148,7 @@ constexpr int PARSE_EXP_NOT_TAKEN = -1;
 int parse_exp_only(Tokenizer *tok, ParseRecord *rec);
 // The same for a text whose expression cache key and numbers the caller
 // kept (exprcache_text_shape of that very text).
-int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, const std::string &key,
-                          const std::vector<double> &values);
+int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, ExprShape *shape);
 int parse_in_range(Tokenizer *tok, ParseRecord *rec);
 // -1 a kind of the mask, 0 the generic weight, 101 or 198.
 int parse_weight_type(Tokenizer *tok, ParseRecord *rec);
