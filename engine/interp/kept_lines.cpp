@@ -38,6 +38,7 @@ struct Piece {
     uint32_t len = 0;
     std::string key;     // the reference's macro key ("_name"); "" for the tail
     int slot = -1;       // its number in the expression's look-up
+    bool target = false; // it reads the macro the line defines
 };
 
 struct KeptLine {
@@ -51,7 +52,7 @@ struct KeptLine {
     uint32_t exp_at = 0;      // the expression text, after the "="
     std::vector<Piece> pieces;
     ExprShape shape;          // the expression's look-up in the cache
-    int target_piece = -1;    // the reference that reads the defined macro
+    bool reads_target = false;  // a reference reads the defined macro
 };
 
 KeptLine kept[KEPT_SLOTS];
@@ -186,13 +187,12 @@ bool build(KeptLine &k)
             return false;
         k.pieces[ref++].slot = static_cast<int>(s);
     }
-    k.target_piece = -1;
-    for (size_t i = 0; i < k.pieces.size(); ++i) {
-        const Piece &p = k.pieces[i];
+    k.reads_target = false;
+    for (Piece &p : k.pieces) {
         if (!p.key.empty() && p.slot < 0)
             return false;
-        if (p.key == k.key)
-            k.target_piece = static_cast<int>(i);
+        p.target = p.key == k.key;
+        k.reads_target = k.reads_target || p.target;
     }
     return true;
 }
@@ -212,20 +212,21 @@ KeptLine &slot_for(const char *line)
     return k;
 }
 
-// A plain run of 1 to VALUE_DIGITS_MAX digits and its value.
-bool digits_value(const char *v, size_t len, double *out)
+// A text of 1 to VALUE_DIGITS_MAX digits alone: its length and value;
+// 0 for any other text.
+size_t digits_value(const char *v, double *out)
 {
-    if (len == 0 || len > static_cast<size_t>(VALUE_DIGITS_MAX))
-        return false;
     uint64_t m = 0;
-    for (size_t i = 0; i < len; ++i) {
-        const auto d = static_cast<unsigned>(v[i] - '0');
-        if (d > 9)
-            return false;
+    size_t n = 0;
+    for (unsigned d; (d = static_cast<unsigned>(v[n] - '0')) <= 9; ++n) {
+        if (n == static_cast<size_t>(VALUE_DIGITS_MAX))
+            return 0;
         m = m * 10 + d;
     }
+    if (v[n] != '\0')
+        return 0;
     *out = static_cast<double>(m);
-    return true;
+    return n;
 }
 
 // The handler's part of the kept line, run by cmd_call as the dispatcher
@@ -235,7 +236,7 @@ int define_local(int)
     // Nothing stores a macro between the references' look-up and the
     // definition's store, so the target's look-up stands.
     return macro_define_local_shaped(running->key.c_str(),
-                                     running->target_piece >= 0 ? &target_found : nullptr,
+                                     running->reads_target ? &target_found : nullptr,
                                      &running->shape);
 }
 
@@ -265,10 +266,10 @@ bool kept_line_run(int *rc)
         const char *v = macro_value(p.key.c_str());
         if (!v)
             return false;
-        const size_t len = strnlen(v, VALUE_DIGITS_MAX + 1);
-        if (!digits_value(v, len, &k.shape.values[static_cast<size_t>(p.slot)]))
+        const size_t len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);
+        if (len == 0)
             return false;
-        if (&p - k.pieces.data() == k.target_piece)
+        if (p.target)
             target = v;
         text[refs] = v;
         text_len[refs++] = len;

@@ -447,7 +447,9 @@ int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
         return PARSE_EXP_NOT_TAKEN;
     const char *p = tok->c_ptr;
     while (*p == ' ') ++p;
-    if (*p != '=' || p[1] == '=' || !arithmetic_text(p + 1)) return PARSE_EXP_NOT_TAKEN;
+    // A text with a shape was found arithmetic when the shape was made.
+    if (*p != '=' || p[1] == '=' || (shape == nullptr && !arithmetic_text(p + 1)))
+        return PARSE_EXP_NOT_TAKEN;
 
     TokenPos start;
     tok_save_pos(tok, &start);

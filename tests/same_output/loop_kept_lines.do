@@ -6,9 +6,11 @@
 * bodies, and lines that are never kept (adjacent references, digits next
 * to a reference, abbreviations, no blanks).
 local s 0
-foreach v in 5 12 -3 7 2.5 1e3 " 4" "4 " abc 0 007 1234567890123456 99 {
+foreach v in 5 12 -3 7 2.5 1e3 " 4" "4 " 0 007 .5 1234567890123456 99 {
     local t `v'
-    capture local s = `s' + `t'
+    local s = `s' + `t'
+    display "`s'"
+    capture local s = `s' + `v'x
     display _rc " `s'"
 }
 local s
