@@ -154,7 +154,6 @@ int run_next_command()
         last_rc = 0;
     } else if (!trace && kept_line_run(&last_rc)) {
         ran_kept = true;
-        drop_scratch_vars();
     } else if (trace && traceexpand) {
         uint32_t before = line_hash(line_buf);
         last_rc = macro_expand_cmdline();
@@ -164,13 +163,15 @@ int run_next_command()
         last_rc = macro_expand_cmdline();
     }
 
-    if (last_rc == 0 && !ran_kept) {
-        // A do-file or program run by this command reads lines of its own;
-        // the return-code line is this line's.
-        const bool from_program = line_from_program;
-        cmd_word_set(tok_get(&cmd_tok, tok_delims));
-        last_rc = cmd_dispatch();
-        line_from_program = from_program;
+    if (last_rc == 0 || ran_kept) {
+        if (!ran_kept) {
+            // A do-file or program run by this command reads lines of its
+            // own; the return-code line is this line's.
+            const bool from_program = line_from_program;
+            cmd_word_set(tok_get(&cmd_tok, tok_delims));
+            last_rc = cmd_dispatch();
+            line_from_program = from_program;
+        }
         drop_scratch_vars();
         if (exit_requested) {
             if (exit_system)

@@ -48,7 +48,7 @@ struct KeptLine {
     bool windowed = false;
     std::string word;         // the command word as typed
     std::string key;          // the defined macro's key
-    uint32_t define_at = 0;   // where the tokenizer stands before "="
+    uint32_t define_at = 0;   // the "=", where the definition reads on
     uint32_t exp_at = 0;      // the expression text, after the "="
     std::vector<Piece> pieces;
     ExprShape shape;          // the expression's look-up in the cache
@@ -125,12 +125,12 @@ bool build(KeptLine &k)
     k.key = "_" + r.substr(i, n - i);
     if (name_check(k.key.c_str(), false) != 0)
         return false;
-    k.define_at = static_cast<uint32_t>(n);
     size_t e = n;
     while (e < r.size() && r[e] == ' ')
         ++e;
     if (e >= r.size() || r[e] != '=' || (e + 1 < r.size() && r[e + 1] == '='))
         return false;
+    k.define_at = static_cast<uint32_t>(e);
     k.exp_at = static_cast<uint32_t>(e + 1);
 
     // The expression: literal runs and plain references, each reference
@@ -216,14 +216,13 @@ KeptLine &slot_for(const char *line)
 // 0 for any other text.
 size_t digits_value(const char *v, double *out)
 {
+    // A longer run wraps m, but is refused by its length.
     uint64_t m = 0;
-    size_t n = 0;
-    for (unsigned d; (d = static_cast<unsigned>(v[n] - '0')) <= 9; ++n) {
-        if (n == static_cast<size_t>(VALUE_DIGITS_MAX))
-            return 0;
+    const char *q = v;
+    for (unsigned d; (d = static_cast<unsigned>(*q - '0')) <= 9; ++q)
         m = m * 10 + d;
-    }
-    if (v[n] != '\0')
+    const auto n = static_cast<size_t>(q - v);
+    if (*q != '\0' || n == 0 || n > static_cast<size_t>(VALUE_DIGITS_MAX))
         return 0;
     *out = static_cast<double>(m);
     return n;
@@ -293,9 +292,10 @@ bool kept_line_run(int *rc)
     macro_expand_done();
 
     // As the dispatcher runs the row the word selects; the definition reads
-    // on from before its "=", where the general path puts the "=" back.
-    // The word is most often there from the line's last run.
-    if (std::strcmp(cmd_word, k.word.c_str()) != 0)
+    // on from its "=", where the general path puts the "=" back.
+    // The word is most often there from the line's last run; it abbreviates
+    // its row's name, so it is far shorter than cmd_word.
+    if (std::memcmp(cmd_word, k.word.c_str(), k.word.size() + 1) != 0)
         cmd_word_set(k.word.c_str());
     cmd_state_reset();
     if (++cmd_counter >= CMD_COUNTER_WRAP)

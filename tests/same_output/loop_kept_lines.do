@@ -111,4 +111,35 @@ forvalues i = 1/6 {
     }
 }
 display "`c'"
+* The expression cache starts again while a kept line holds its entry.
+local e 0
+local f
+local t 0
+forvalues i = 1/280 {
+    local t = `t' + `i'
+    local e `e'+0
+    if mod(`i', 16) == 0 {
+        local e 0
+        local f `f'*1
+    }
+    local u = `e'`f' + `t'
+}
+display "`t' `u'"
+* Programs whose kept lines share positions, calling one another.
+program define kept_b
+    local b = 5
+    local b = `b' * 2
+    c_local bb `b'
+end
+program define kept_a
+    local a = 1
+    forvalues i = 1/3 {
+        local a = `a' + `i'
+        kept_b
+        local a = `a' + `bb'
+    }
+    display "`a'"
+end
+kept_a
+kept_a
 save loop_kept_lines, replace
