@@ -445,7 +445,7 @@ int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
         rec->weight_spec != CLAUSE_NOT_ALLOWED || rec->using_spec != CLAUSE_NOT_ALLOWED ||
         rec->in_spec != CLAUSE_OPTIONAL || rec->need_any != 0 || tok->ugetflg)
         return PARSE_EXP_NOT_TAKEN;
-    const char *p = tok->c_ptr;
+    char *p = tok->c_ptr;
     while (*p == ' ') ++p;
     // A text with a shape was found arithmetic when the shape was made.
     if (*p != '=' || p[1] == '=' || (shape == nullptr && !arithmetic_text(p + 1)))
@@ -479,7 +479,8 @@ int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
     rec->noptions = 0;
     rec->has_weight = 1;
     out_class = OUT_ERROR;
-    tok_get(tok, tok_delims);
+    // The "=" checked above, alone (not "=="), is the next token.
+    tok_get_delim_at(tok, p);
     char *text = tok->c_ptr;
     const size_t len = std::strlen(text);
     const bool keyed =
