@@ -203,7 +203,8 @@ KeptLine &slot_for(const char *line)
     // line_buf holds more than any line it held, so the compare may read
     // the kept line's length and its terminator.
     if (k.raw.size() >= static_cast<size_t>(line_buf_size) ||
-        std::memcmp(k.raw.c_str(), line, k.raw.size() + 1) != 0 || k.version != version_in_force || k.windowed != cmd_table_windowed) {
+        std::memcmp(k.raw.c_str(), line, k.raw.size() + 1) != 0 ||
+        k.version != version_in_force || k.windowed != cmd_table_windowed) {
         k.raw = line;
         k.version = version_in_force;
         k.windowed = cmd_table_windowed;
@@ -274,7 +275,9 @@ bool kept_line_run(int *rc)
         text_len[refs++] = len;
         total += len;
     }
-    if (total + 1 >= static_cast<size_t>(std::min(line_len_max, line_buf_size)) ||
+    // The general pass splices one reference at a time; no line on its way
+    // is longer than the raw line and every value together.
+    if (k.raw.size() + total + 1 >= static_cast<size_t>(std::min(line_len_max, line_buf_size)) ||
         !macro_subst_ready())
         return false;
 
