@@ -145,6 +145,7 @@ int run_next_command()
 
     // A line run from what was kept of it needs only the dispatcher's
     // aftermath.
+    kept_line_start();
     bool ran_kept = false;
     if (!line_from_program) {
         line_expanded = is_block_command(&cmd_tok) ? 0 : 1;

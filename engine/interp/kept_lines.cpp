@@ -57,6 +57,23 @@ struct KeptLine {
 
 KeptLine kept[KEPT_SLOTS];
 
+struct LoopValue {
+    const char *key = nullptr;
+    const char *stored = nullptr;
+    size_t len = 0;
+    double value = 0;
+};
+// Told by the loop; moved to the line about to run, which alone may use it.
+LoopValue pending_value;
+LoopValue line_value;
+
+bool same_key(const char *a, const char *b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
 bool name_start(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -263,12 +280,20 @@ bool kept_line_run(int *rc)
             continue;
         if (refs == REFS_MAX)
             return false;
-        const char *v = macro_value(p.key.c_str());
-        if (!v)
-            return false;
-        const size_t len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);
-        if (len == 0)
-            return false;
+        const char *v;
+        size_t len;
+        if (line_value.key && same_key(line_value.key, p.key.c_str())) {
+            v = line_value.stored;
+            len = line_value.len;
+            k.shape.values[static_cast<size_t>(p.slot)] = line_value.value;
+        } else {
+            v = macro_value(p.key.c_str());
+            if (!v)
+                return false;
+            len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);
+            if (len == 0)
+                return false;
+        }
         if (p.target)
             target = v;
         text[refs] = v;
@@ -309,4 +334,26 @@ bool kept_line_run(int *rc)
     *rc = cmd_call(define_local, 1);
     running = nullptr;
     return true;
+}
+
+void kept_loop_value(const char *key, const char *stored, int len, double value)
+{
+    // Only what a digits read of the stored text would give is told.
+    if (len < 1 || len > VALUE_DIGITS_MAX || !(value >= 0)) {
+        pending_value = LoopValue{};
+        return;
+    }
+    pending_value = LoopValue{key, stored, static_cast<size_t>(len), value == 0 ? 0.0 : value};
+}
+
+void kept_loop_value_end()
+{
+    pending_value = LoopValue{};
+    line_value = LoopValue{};
+}
+
+void kept_line_start()
+{
+    line_value = pending_value;
+    pending_value = LoopValue{};
 }

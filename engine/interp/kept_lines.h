@@ -26,3 +26,13 @@
 // *rc; the caller finishes as after a dispatch), false when nothing was
 // done and the general path must run it.
 bool kept_line_run(int *rc);
+
+// A loop that has just stored its macro's next value, plain digits of its
+// number, tells it here: key, the stored text, its length and the number.
+// It stands for the next line run alone: as each line starts
+// (kept_line_start) it moves to that line and is gone after, so only the
+// first line after the store, before anything else can change the macro,
+// reads it from here. The loop withdraws it when it ends.
+void kept_loop_value(const char *key, const char *stored, int len, double value);
+void kept_loop_value_end();
+void kept_line_start();

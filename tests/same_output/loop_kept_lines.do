@@ -111,6 +111,30 @@ forvalues i = 1/6 {
     }
 }
 display "`c'"
+* The loop's own macro, read by the body's first line, changed there and
+* read again by the next lines; from negative, zero and fractional starts.
+forvalues i = 1/5 {
+    local i = `i' * 1000000 + `i'
+    local j = `i' + 1
+    local i = `j' - `i'
+    display "`i' `j'"
+}
+forvalues i = -2/2 {
+    local j = `i' + 1
+    display "`j'"
+}
+forvalues i = -0/1 {
+    local j = 10 / (`i' + 0)
+    display "`j'"
+}
+forvalues i = 0.5(0.5)2 {
+    local j = `i' * 2
+    display "`j'"
+}
+forvalues i = 999999999999998/1000000000000001 {
+    local j = `i' + 1
+    display "`j'"
+}
 * The expression cache starts again while a kept line holds its entry.
 local e 0
 local f
