@@ -40,6 +40,10 @@ std::unordered_map<std::string, Entry> &table() {
     return t;
 }
 
+// Counts the times the table started again empty: entries are only ever
+// dropped all at once, so a found entry stands while this is unchanged.
+uint32_t table_generation = 0;
+
 // Character classes of the key scan, one table look-up per character.
 constexpr uint8_t CH_WORD = 1;   // letters, digits, underscore
 constexpr uint8_t CH_DIGIT = 2;
@@ -210,15 +214,22 @@ void fill_program(const Entry &en, const std::vector<double> &values, ExprProgra
     prog->result_type = en.result_type;
 }
 
-bool fetch_key(const std::string &key, const std::vector<double> &values, ExprProgram *prog) {
-    auto &t = table();
-    auto it = t.find(key);
-    if (it == t.end()) return false;
-    const Entry &en = it->second;
+bool fetch_entry(const Entry &en, const std::vector<double> &values, ExprProgram *prog) {
     for (const VarCheck &v : en.vars)
         if (!numeric_var(v.index) || v.name != var_name(v.index)) return false;
     fill_program(en, values, prog);
     return true;
+}
+
+const Entry *find_entry(const std::string &key) {
+    auto &t = table();
+    auto it = t.find(key);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+bool fetch_key(const std::string &key, const std::vector<double> &values, ExprProgram *prog) {
+    const Entry *en = find_entry(key);
+    return en != nullptr && fetch_entry(*en, values, prog);
 }
 
 void keep_key(const std::string &key, const std::vector<double> &values,
@@ -272,7 +283,10 @@ void keep_key(const std::string &key, const std::vector<double> &values,
     en.code.assign(prog->code, prog->code + prog->last_code + 1);
     en.result_type = prog->result_type;
     auto &t = table();
-    if (t.size() >= static_cast<size_t>(EXPRCACHE_ENTRIES_MAX)) t.clear();
+    if (t.size() >= static_cast<size_t>(EXPRCACHE_ENTRIES_MAX)) {
+        t.clear();
+        ++table_generation;
+    }
     t[key] = std::move(en);
 }
 
@@ -376,4 +390,22 @@ void exprcache_keep_text(const char *text, int mode, const ExprProgram *prog) {
     if (!shape_of(text, mode, false, false, &key, &values, &names)) return;
     key[1] = TEXT_KEY_MARK;
     keep_key(key, values, names, prog);
+}
+
+bool exprcache_text_shape(const char *text, int mode, ExprShape *shape) {
+    shape->entry = nullptr;
+    if (reference_paths_on() || !cacheable_mode(mode)) return false;
+    if (!number_shape(text, mode, &shape->key, &shape->values)) return false;
+    shape->key[1] = TEXT_KEY_MARK;
+    return true;
+}
+
+bool exprcache_fetch_shape(ExprShape *shape, ExprProgram *prog) {
+    if (reference_paths_on()) return false;
+    if (shape->entry == nullptr || shape->generation != table_generation) {
+        shape->entry = find_entry(shape->key);
+        shape->generation = table_generation;
+        if (shape->entry == nullptr) return false;
+    }
+    return fetch_entry(*static_cast<const Entry *>(shape->entry), shape->values, prog);
 }

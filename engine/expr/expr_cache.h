@@ -22,6 +22,9 @@
 // Needs: the program record (expr_program.h), the dataset's name and type
 // tables, the version in force.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
 struct ExprProgram;
 
@@ -37,3 +40,17 @@ void exprcache_keep(const char *buf, int mode, bool join, bool deferred, const E
 // took the whole of text: fetch fills the code and numbers only.
 bool exprcache_fetch_text(const char *text, int mode, ExprProgram *prog);
 void exprcache_keep_text(const char *text, int mode, const ExprProgram *prog);
+// A text's look-up kept by a caller that knows how the text changes between
+// runs: the key, the slotted numbers (the caller puts the new ones in), and
+// the entry once found, which stands while the cache has not started again.
+struct ExprShape {
+    std::string key;
+    std::vector<double> values;
+    const void *entry = nullptr;
+    uint32_t generation = 0;
+};
+// The shape exprcache_fetch_text would look text up by; false when it would
+// not look it up.
+bool exprcache_text_shape(const char *text, int mode, ExprShape *shape);
+// exprcache_fetch_text of the text the shape stands for.
+bool exprcache_fetch_shape(ExprShape *shape, ExprProgram *prog);

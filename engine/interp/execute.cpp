@@ -10,6 +10,7 @@
 #include "engine/interp/dispatch.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
+#include "engine/interp/kept_lines.h"
 #include "engine/interp/macro_subst.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/scope_guard.h"
@@ -142,12 +143,18 @@ int run_next_command()
     else
         start.hour = -1;
 
+    // A line run from what was kept of it needs only the dispatcher's
+    // aftermath.
+    kept_line_start();
+    bool ran_kept = false;
     if (!line_from_program) {
         line_expanded = is_block_command(&cmd_tok) ? 0 : 1;
         // A loop command substitutes its own header.
         last_rc = line_expanded ? macro_expand_cmdline() : 0;
     } else if (!cmd_execute) {
         last_rc = 0;
+    } else if (!trace && kept_line_run(&last_rc)) {
+        ran_kept = true;
     } else if (trace && traceexpand) {
         uint32_t before = line_hash(line_buf);
         last_rc = macro_expand_cmdline();
@@ -157,13 +164,15 @@ int run_next_command()
         last_rc = macro_expand_cmdline();
     }
 
-    if (last_rc == 0) {
-        // A do-file or program run by this command reads lines of its own;
-        // the return-code line is this line's.
-        const bool from_program = line_from_program;
-        cmd_word_set(tok_get(&cmd_tok, tok_delims));
-        last_rc = cmd_dispatch();
-        line_from_program = from_program;
+    if (last_rc == 0 || ran_kept) {
+        if (!ran_kept) {
+            // A do-file or program run by this command reads lines of its
+            // own; the return-code line is this line's.
+            const bool from_program = line_from_program;
+            cmd_word_set(tok_get(&cmd_tok, tok_delims));
+            last_rc = cmd_dispatch();
+            line_from_program = from_program;
+        }
         drop_scratch_vars();
         if (exit_requested) {
             if (exit_system)

@@ -110,7 +110,9 @@ int plain_value(const char *rest, char *out)
 }
 
 // "= exp [in range]": the value at the first observation of the range.
-int expression_value(char *out)
+// shape, when given, is the expression cache's look-up of the text as the
+// caller kept it.
+int expression_value(char *out, ExprShape *shape = nullptr)
 {
     out[0] = '\0';
     ParseRecord *rec = &cmd_parse;
@@ -121,7 +123,8 @@ int expression_value(char *out)
     rec->varlist_spec = CLAUSE_NOT_ALLOWED;
     rec->weight_spec = CLAUSE_NOT_ALLOWED;
     rec->in_spec = CLAUSE_OPTIONAL;
-    int rc = parse_exp_only(&cmd_tok, rec);
+    int rc = shape != nullptr ? parse_exp_only_shaped(&cmd_tok, rec, shape)
+                              : parse_exp_only(&cmd_tok, rec);
     if (rc == PARSE_EXP_NOT_TAKEN)
         rc = parse_std_syntax(&cmd_tok, rec);
     if (rc != 0)
@@ -228,6 +231,22 @@ int macro_define(int target, int stamp)
     if (rc != 0)
         return rc;
     return store_target(target, key.c_str(), value, stamp);
+}
+
+int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape)
+{
+    char *value = scratch_line_alloc();
+    if (!value)
+        return 9710;
+    struct Release {
+        char *block;
+        ~Release() { scratch_release(block); }
+    } release{value};
+    if (int rc = expression_value(value, shape))
+        return rc;
+    if (found)
+        return macro_set_found(key, *found, value);
+    return store_target(MACRO_TARGET_LOCAL, key, value, -1);
 }
 
 int macro_shift_cmd()

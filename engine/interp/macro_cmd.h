@@ -14,6 +14,8 @@
 // widths, number formatting.
 #pragma once
 
+struct ExprShape;
+
 // What macro_define stores into.
 enum MacroTarget : int {
     MACRO_TARGET_KEY = 0,      // the key as typed (macro define)
@@ -28,6 +30,12 @@ enum MacroTarget : int {
 // Reads name and value from cmd_tok and stores them; stamp is the caller's
 // version for stored results (-1 otherwise).
 int macro_define(int target, int stamp);
+// macro_define(MACRO_TARGET_LOCAL) for "local name = exp" with cmd_tok
+// just before the "=": key is the checked local key of name, shape and
+// the expression cache's look-up of the expression text
+// (exprcache_text_shape). found, when not null, holds the key's stored
+// text as looked up since the last store change (macro_set_found).
+int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape);
 
 // Dispatcher handler of macro (define, dir, list, drop, shift).
 int macro_cmd(int mode);

@@ -29,8 +29,9 @@ int32_t text_size(const char *text)
 }
 
 // Stores text (non-empty, outside old's block) under key in kind; old is the
-// entry's lookup.
-int store_found(char *old, const char *key, int kind, const char *text)
+// entry's lookup. *stored (may be null) gets the stored text.
+int store_found(char *old, const char *key, int kind, const char *text,
+                const char **stored = nullptr)
 {
     int32_t len = text_size(text);
     void *p = pool_replace_found(old, key, kind, len, -1, -1, len);
@@ -40,19 +41,21 @@ int store_found(char *old, const char *key, int kind, const char *text)
     PoolObject *e = pool_entry(p);
     e->user = len;
     e->used = len;
+    if (stored)
+        *stored = static_cast<const char *>(p);
     return 0;
 }
 
 // Stores text (non-empty) under key in kind, reusing the entry when it fits.
-int store_in_kind(const char *key, int kind, const char *text)
+int store_in_kind(const char *key, int kind, const char *text, const char **stored = nullptr)
 {
     char *old = static_cast<char *>(pool_lookup(key, kind, nullptr));
     if (old && text >= old && text < old + pool_entry(old)->capacity) {
         // The text lives in the very entry the replacement may free.
         const std::string keep = text;
-        return store_found(old, key, kind, keep.c_str());
+        return store_found(old, key, kind, keep.c_str(), stored);
     }
-    return store_found(old, key, kind, text);
+    return store_found(old, key, kind, text, stored);
 }
 
 void drop_in_kind(const char *key, int kind)
@@ -69,6 +72,30 @@ int macro_set(const char *key, const char *text)
         return 0;
     }
     return store_in_kind(key, macro_kind(key), text);
+}
+
+int macro_set_stored(const char *key, const char *text, const char **stored)
+{
+    *stored = nullptr;
+    if (!text || !*text) {
+        macro_drop(key);
+        return 0;
+    }
+    return store_in_kind(key, macro_kind(key), text, stored);
+}
+
+int macro_set_found(const char *key, const char *found, const char *text)
+{
+    if (!text || !*text) {
+        macro_drop(key);
+        return 0;
+    }
+    char *old = const_cast<char *>(found);
+    if (old && text >= old && text < old + pool_entry(old)->capacity) {
+        const std::string keep = text;
+        return store_found(old, key, macro_kind(key), keep.c_str());
+    }
+    return store_found(old, key, macro_kind(key), text);
 }
 
 int macro_put(const char *key, const char *text)

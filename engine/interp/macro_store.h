@@ -29,6 +29,12 @@ extern int local_macro_level;
 // Store operations. Keys decide global or local by their first character.
 // 0, or 950 when the pool refuses memory.
 int macro_set(const char *key, const char *text);
+// macro_set that gives the stored text in *stored (null when it dropped the
+// key or failed).
+int macro_set_stored(const char *key, const char *text, const char **stored);
+// macro_set for a key whose stored text found (macro_value of the key, null
+// when undefined) was looked up with no store change since.
+int macro_set_found(const char *key, const char *found, const char *text);
 int macro_put(const char *key, const char *text);
 int macro_set_empty(const char *key);
 // Into the caller's locals (kind local_macro_level - 1); 198 at the

@@ -623,6 +623,19 @@ int macro_expand_at(char *p)
     return changed;
 }
 
+bool macro_subst_ready()
+{
+    return macexp_ready();
+}
+
+void macro_expand_done()
+{
+    old_percent_pass = 0;
+    expand_depth = 0;
+    expand_skip = 0;
+    point_cmd_tok_at(line_buf);
+}
+
 int macro_expand_cmdline()
 {
     if (!cmd_execute)

@@ -35,6 +35,12 @@ constexpr int MACRO_REEXPAND_MAX = 20;
 
 // 0 or 920.
 int macro_expand_cmdline();
+// The work buffer every pass needs, sized (allocated) as the pass sizes it:
+// false when it cannot be had. A caller that substitutes a line by other
+// means leaves the same state behind: this, and `macro_expand_done`.
+bool macro_subst_ready();
+// The pass's state at its successful end, with cmd_tok pointed at line_buf.
+void macro_expand_done();
 // Expands the reference that starts at p in line_buf: 0 nothing changed,
 // 1 changed, 920.
 int macro_expand_at(char *p);

@@ -15,6 +15,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/exec_levels.h"
 #include "engine/interp/execute.h"
+#include "engine/interp/kept_lines.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/names.h"
 #include "engine/interp/number_text.h"
@@ -630,21 +631,28 @@ int forvalues_header_and_run(char *)
         }
         char text[64];
         const char *value = text;
-        if (format_general_integer(text, 18, x) == 0) {
+        const int digits = format_general_integer(text, 18, x);
+        if (digits == 0) {
             dp_comma = 0;
             format_number_n(text, sizeof text, "%18.0g", x);
             dp_comma = saved_comma;
             value = skip_blanks_tabs(text);
         }
-        if (int mrc = macro_set(loop_key, value)) {
+        const char *stored = nullptr;
+        if (int mrc = macro_set_stored(loop_key, value, &stored)) {
             macro_drop(loop_key);
             body_rc = error(mrc);
             break;
         }
+        // The windowed program lets events through between the store and
+        // the body's first line.
+        if (stored && digits > 0 && !cmd_table_windowed)
+            kept_loop_value(loop_key, stored, digits, x);
         ran = true;
         if (loop_pass(s, loop_key, &body_rc))
             break;
     }
+    kept_loop_value_end();
     loop_end(s, ran);
     return body_rc;
 }

@@ -204,6 +204,16 @@ char *tok_get(Tokenizer *t, const char *delims)
     return t->token;
 }
 
+char *tok_get_delim_at(Tokenizer *t, char *at)
+{
+    t->ugotflg = 0;
+    t->lc_ptr = at;
+    t->token[0] = *at;
+    t->token[1] = '\0';
+    t->c_ptr = at + 1;
+    return t->token;
+}
+
 char *tok_get_bound(Tokenizer *t, char *out, const char *delims, bool bind,
                     bool bindcurly)
 {

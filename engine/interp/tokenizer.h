@@ -63,6 +63,10 @@ const char *tok_init(Tokenizer *t, const char *text);
 
 // The next token, in t->token ("" once the text is exhausted).
 char *tok_get(Tokenizer *t, const char *delims);
+// tok_get of a one-character delimiter token that the caller found at `at`,
+// the first non-blank at the cursor (no re-get pending), where it does not
+// pair with a following "=": the same state without the scan.
+char *tok_get_delim_at(Tokenizer *t, char *at);
 
 // As tok_get, but into out (a buffer of `line_max` bytes) and, for words,
 // keeping quoted strings and bracketed groups inside the word: bind binds

@@ -435,15 +435,21 @@ bool arithmetic_text(const char *p) {
 
 }  // namespace
 
-int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
+namespace {
+
+// parse_exp_only, its look-up made with the caller's kept shape when one
+// is given.
+int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
     if (reference_paths_on() || by_state != 0 || rec->plain_compile != 1 ||
         rec->exp_spec != CLAUSE_REQUIRED || rec->varlist_spec != CLAUSE_NOT_ALLOWED ||
         rec->weight_spec != CLAUSE_NOT_ALLOWED || rec->using_spec != CLAUSE_NOT_ALLOWED ||
         rec->in_spec != CLAUSE_OPTIONAL || rec->need_any != 0 || tok->ugetflg)
         return PARSE_EXP_NOT_TAKEN;
-    const char *p = tok->c_ptr;
+    char *p = tok->c_ptr;
     while (*p == ' ') ++p;
-    if (*p != '=' || p[1] == '=' || !arithmetic_text(p + 1)) return PARSE_EXP_NOT_TAKEN;
+    // A text with a shape was found arithmetic when the shape was made.
+    if (*p != '=' || p[1] == '=' || (shape == nullptr && !arithmetic_text(p + 1)))
+        return PARSE_EXP_NOT_TAKEN;
 
     TokenPos start;
     tok_save_pos(tok, &start);
@@ -473,7 +479,8 @@ int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
     rec->noptions = 0;
     rec->has_weight = 1;
     out_class = OUT_ERROR;
-    tok_get(tok, tok_delims);
+    // The "=" checked above, alone (not "=="), is the next token.
+    tok_get_delim_at(tok, p);
     char *text = tok->c_ptr;
     const size_t len = std::strlen(text);
     const bool keyed =
@@ -481,7 +488,8 @@ int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
     ExprProgram *prog = rec->wepgm;
     // The compile starts from a reset program too.
     if (keyed) expr_prog_reset(prog);
-    if (keyed && exprcache_fetch_text(text, rec->exp_mode, prog)) {
+    if (keyed && (shape != nullptr ? exprcache_fetch_shape(shape, prog)
+                                   : exprcache_fetch_text(text, rec->exp_mode, prog))) {
         // As the compile leaves the program and the tokenizer.
         prog->varlist = nullptr;
         const char *begin = text;
@@ -503,6 +511,16 @@ int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
     if (keyed) exprcache_keep_text(text, rec->exp_mode, rec->wepgm);
     out_class = saved_class;
     return 0;
+}
+
+}  // namespace
+
+int parse_exp_only(Tokenizer *tok, ParseRecord *rec) {
+    return exp_only(tok, rec, nullptr);
+}
+
+int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
+    return exp_only(tok, rec, shape);
 }
 
 int parse_in_range(Tokenizer *tok, ParseRecord *rec) {

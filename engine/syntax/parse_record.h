@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/expr/expr_cache.h"
 #include "engine/interp/names.h"
 #include "engine/syntax/tsop.h"
 
@@ -145,6 +146,9 @@ int parse_std_clauses(Tokenizer *tok, ParseRecord *rec);
 // (the tokenizer is then where it was), else 0 or the compile's code.
 constexpr int PARSE_EXP_NOT_TAKEN = -1;
 int parse_exp_only(Tokenizer *tok, ParseRecord *rec);
+// The same for a text whose expression cache key and numbers the caller
+// kept (exprcache_text_shape of that very text).
+int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, ExprShape *shape);
 int parse_in_range(Tokenizer *tok, ParseRecord *rec);
 // -1 a kind of the mask, 0 the generic weight, 101 or 198.
 int parse_weight_type(Tokenizer *tok, ParseRecord *rec);

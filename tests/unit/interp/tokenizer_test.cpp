@@ -222,6 +222,46 @@ TEST(Tokenizer, UngetMovesBackOnceAndRearmsAReget)
     EXPECT_STREQ(tok_get(&t, tok_delims), "c");
 }
 
+// A delimiter taken where the caller found it leaves the tokenizer as a get
+// does: the same token, cursor and last start, so that the next get and an
+// unget behave alike, also right after a re-get.
+TEST(Tokenizer, DelimiterTakenInPlaceMatchesAGet)
+{
+    const char *texts[] = {"=", "  = 1 + 2", "=x", "( a", "+5", ", opt", "= =", "<3"};
+    for (const char *text : texts) {
+        for (bool after_reget : {false, true}) {
+            std::string one = std::string("w ") + text;
+            std::string two = one;
+            Tokenizer a;
+            Tokenizer b;
+            tok_init(&a, one.data());
+            tok_init(&b, two.data());
+            for (Tokenizer *t : {&a, &b}) {
+                tok_get(t, tok_delims);
+                if (after_reget) {
+                    tok_unget(t);
+                    tok_get(t, tok_delims);
+                }
+            }
+            tok_get(&a, tok_delims);
+            char *at = b.c_ptr;
+            while (*at == ' ')
+                ++at;
+            tok_get_delim_at(&b, at);
+            SCOPED_TRACE(testing::Message() << '"' << text << '"' << after_reget);
+            EXPECT_STREQ(a.token, b.token);
+            EXPECT_EQ(a.c_ptr - one.data(), b.c_ptr - two.data());
+            EXPECT_EQ(a.lc_ptr - one.data(), b.lc_ptr - two.data());
+            EXPECT_EQ(a.ugetflg, b.ugetflg);
+            EXPECT_EQ(a.ugotflg, b.ugotflg);
+            tok_unget(&a);
+            tok_unget(&b);
+            EXPECT_STREQ(tok_get(&a, tok_delims), tok_get(&b, tok_delims));
+            EXPECT_STREQ(tok_get(&a, tok_delims), tok_get(&b, tok_delims));
+        }
+    }
+}
+
 TEST(Tokenizer, PushBackIsReturnedWithoutMovingAndAgainAfterUnget)
 {
     char text[] = "x y";

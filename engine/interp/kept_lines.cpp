@@ -1,0 +1,359 @@
+#include "engine/interp/kept_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/expr/expr_cache.h"
+#include "engine/expr/expr_program.h"
+#include "engine/interp/builtin_cmds.h"
+#include "engine/interp/dispatch.h"
+#include "engine/interp/execute.h"
+#include "engine/interp/macro_cmd.h"
+#include "engine/interp/macro_store.h"
+#include "engine/interp/macro_subst.h"
+#include "engine/interp/names.h"
+#include "engine/interp/tokenizer.h"
+#include "engine/system/reference_paths.h"
+#include "engine/system/settings.h"
+
+namespace {
+
+// Lines are kept by their position in the running body; a line of another
+// body at the same position replaces the kept one.
+constexpr int KEPT_SLOTS = 16;
+// The quick `name' substitution needs this version; below it the general
+// path runs.
+constexpr int16_t KEPT_VERSION_MIN = 700;
+// Local names kept; longer ones take the general path.
+constexpr size_t KEPT_NAME_MAX = 31;
+// Digits of a substituted value: the expression cache slots numbers this
+// long, so the substituted text keeps the template's shape.
+constexpr int VALUE_DIGITS_MAX = 15;
+
+struct Piece {
+    uint32_t from = 0;   // literal text of the raw line before the reference
+    uint32_t len = 0;
+    std::string key;     // the reference's macro key ("_name"); "" for the tail
+    int slot = -1;       // its number in the expression's look-up
+    bool target = false; // it reads the macro the line defines
+};
+
+struct KeptLine {
+    std::string raw;          // the line as read, before substitution
+    bool usable = false;      // false: known not to be of the kept form
+    int16_t version = 0;
+    bool windowed = false;
+    std::string word;         // the command word as typed
+    std::string key;          // the defined macro's key
+    uint32_t define_at = 0;   // the "=", where the definition reads on
+    uint32_t exp_at = 0;      // the expression text, after the "="
+    std::vector<Piece> pieces;
+    ExprShape shape;          // the expression's look-up in the cache
+    bool reads_target = false;  // a reference reads the defined macro
+};
+
+KeptLine kept[KEPT_SLOTS];
+
+struct LoopValue {
+    const char *key = nullptr;
+    const char *stored = nullptr;
+    size_t len = 0;
+    double value = 0;
+};
+// Told by the loop; moved to the line about to run, which alone may use it.
+LoopValue pending_value;
+LoopValue line_value;
+
+bool same_key(const char *a, const char *b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+bool name_start(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool name_char(char c)
+{
+    return name_start(c) || (c >= '0' && c <= '9');
+}
+
+bool digit_or_point(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// Characters of the expression outside references: the arithmetic the
+// short parse takes (no letters, so no clause word can hide there).
+bool arith_char(char c)
+{
+    return c != '\0' && std::strchr("0123456789. +-*/^()<>=!&|~", c) != nullptr;
+}
+
+int define_local(int mode);
+KeptLine *running = nullptr;
+// The defined macro's stored text, when a reference of the line read it.
+const char *target_found = nullptr;
+
+// The expression text of k with each reference as the digit d.
+std::string text_with(const KeptLine &k, char d)
+{
+    std::string t;
+    for (const Piece &p : k.pieces) {
+        t.append(k.raw, p.from, p.len);
+        if (!p.key.empty())
+            t += d;
+    }
+    return t.substr(k.exp_at);
+}
+
+// Reads k.raw as a kept line; false when it is not of the kept form.
+bool build(KeptLine &k)
+{
+    const std::string &r = k.raw;
+    size_t i = 0;
+    while (i < r.size() && r[i] == ' ')
+        ++i;
+    size_t w = i;
+    while (w < r.size() && r[w] >= 'a' && r[w] <= 'z')
+        ++w;
+    if (w == i || w >= r.size() || r[w] != ' ')
+        return false;
+    k.word = r.substr(i, w - i);
+    const CmdRow *row = cmd_row_find(k.word.c_str(), false);
+    if (!row || row->handler != macro_define_cmd || row->mode != 1)
+        return false;
+    i = w;
+    while (i < r.size() && r[i] == ' ')
+        ++i;
+    size_t n = i;
+    if (n >= r.size() || !name_start(r[n]))
+        return false;
+    while (n < r.size() && name_char(r[n]))
+        ++n;
+    if (n - i > KEPT_NAME_MAX)
+        return false;
+    k.key = "_" + r.substr(i, n - i);
+    if (name_check(k.key.c_str(), false) != 0)
+        return false;
+    size_t e = n;
+    while (e < r.size() && r[e] == ' ')
+        ++e;
+    if (e >= r.size() || r[e] != '=' || (e + 1 < r.size() && r[e + 1] == '='))
+        return false;
+    k.define_at = static_cast<uint32_t>(e);
+    k.exp_at = static_cast<uint32_t>(e + 1);
+
+    // The expression: literal runs and plain references, each reference
+    // standing apart from any number so that its digits make a number of
+    // their own.
+    k.pieces.clear();
+    size_t from = 0;
+    for (size_t p = e + 1; p < r.size();) {
+        if (r[p] != '`') {
+            if (!arith_char(r[p]))
+                return false;
+            ++p;
+            continue;
+        }
+        size_t q = p + 1;
+        if (q >= r.size() || !name_start(r[q]))
+            return false;
+        while (q < r.size() && name_char(r[q]))
+            ++q;
+        if (q >= r.size() || r[q] != '\'' || q - (p + 1) > KEPT_NAME_MAX)
+            return false;
+        if (p > 0 && (digit_or_point(r[p - 1]) || r[p - 1] == '\''))
+            return false;
+        if (q + 1 < r.size() && (digit_or_point(r[q + 1]) || r[q + 1] == '`'))
+            return false;
+        Piece piece;
+        piece.from = static_cast<uint32_t>(from);
+        piece.len = static_cast<uint32_t>(p - from);
+        piece.key = "_" + r.substr(p + 1, q - (p + 1));
+        k.pieces.push_back(piece);
+        from = q + 1;
+        p = from;
+    }
+    Piece tail;
+    tail.from = static_cast<uint32_t>(from);
+    tail.len = static_cast<uint32_t>(r.size() - from);
+    k.pieces.push_back(tail);
+
+    // Two substitutions that differ only in the references' digits give
+    // one key; the numbers that differ are the references' slots, in order.
+    ExprShape two;
+    if (!exprcache_text_shape(text_with(k, '1').c_str(), EXPR_NUM_OR_STR, &k.shape) ||
+        !exprcache_text_shape(text_with(k, '2').c_str(), EXPR_NUM_OR_STR, &two) ||
+        two.key != k.shape.key || two.values.size() != k.shape.values.size())
+        return false;
+    const std::vector<double> &ones = k.shape.values;
+    size_t ref = 0;
+    for (size_t s = 0; s < ones.size(); ++s) {
+        if (ones[s] == two.values[s])
+            continue;
+        while (ref < k.pieces.size() && k.pieces[ref].key.empty())
+            ++ref;
+        if (ref >= k.pieces.size() || ones[s] != 1 || two.values[s] != 2)
+            return false;
+        k.pieces[ref++].slot = static_cast<int>(s);
+    }
+    k.reads_target = false;
+    for (Piece &p : k.pieces) {
+        if (!p.key.empty() && p.slot < 0)
+            return false;
+        p.target = p.key == k.key;
+        k.reads_target = k.reads_target || p.target;
+    }
+    return true;
+}
+
+KeptLine &slot_for(const char *line)
+{
+    KeptLine &k = kept[static_cast<unsigned>(program_line) % KEPT_SLOTS];
+    // line_buf holds more than any line it held, so the compare may read
+    // the kept line's length and its terminator.
+    if (k.raw.size() >= static_cast<size_t>(line_buf_size) ||
+        std::memcmp(k.raw.c_str(), line, k.raw.size() + 1) != 0 ||
+        k.version != version_in_force || k.windowed != cmd_table_windowed) {
+        k.raw = line;
+        k.version = version_in_force;
+        k.windowed = cmd_table_windowed;
+        k.usable = build(k);
+    }
+    return k;
+}
+
+// A text of 1 to VALUE_DIGITS_MAX digits alone: its length and value;
+// 0 for any other text.
+size_t digits_value(const char *v, double *out)
+{
+    // A longer run wraps m, but is refused by its length.
+    uint64_t m = 0;
+    const char *q = v;
+    for (unsigned d; (d = static_cast<unsigned>(*q - '0')) <= 9; ++q)
+        m = m * 10 + d;
+    const auto n = static_cast<size_t>(q - v);
+    if (*q != '\0' || n == 0 || n > static_cast<size_t>(VALUE_DIGITS_MAX))
+        return 0;
+    *out = static_cast<double>(m);
+    return n;
+}
+
+// The handler's part of the kept line, run by cmd_call as the dispatcher
+// runs a row.
+int define_local(int)
+{
+    // Nothing stores a macro between the references' look-up and the
+    // definition's store, so the target's look-up stands.
+    return macro_define_local_shaped(running->key.c_str(),
+                                     running->reads_target ? &target_found : nullptr,
+                                     &running->shape);
+}
+
+}  // namespace
+
+bool kept_line_run(int *rc)
+{
+    if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN)
+        return false;
+    KeptLine &k = slot_for(line_buf);
+    if (!k.usable)
+        return false;
+
+    // The references first: nothing changes unless every one qualifies.
+    constexpr size_t REFS_MAX = 8;
+    const char *text[REFS_MAX];
+    size_t text_len[REFS_MAX];
+    size_t refs = 0;
+    size_t total = 0;
+    const char *target = nullptr;
+    for (const Piece &p : k.pieces) {
+        total += p.len;
+        if (p.key.empty())
+            continue;
+        if (refs == REFS_MAX)
+            return false;
+        const char *v;
+        size_t len;
+        if (line_value.key && same_key(line_value.key, p.key.c_str())) {
+            v = line_value.stored;
+            len = line_value.len;
+            k.shape.values[static_cast<size_t>(p.slot)] = line_value.value;
+        } else {
+            v = macro_value(p.key.c_str());
+            if (!v)
+                return false;
+            len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);
+            if (len == 0)
+                return false;
+        }
+        if (p.target)
+            target = v;
+        text[refs] = v;
+        text_len[refs++] = len;
+        total += len;
+    }
+    // The general pass splices one reference at a time; no line on its way
+    // is longer than the raw line and every value together.
+    if (k.raw.size() + total + 1 >= static_cast<size_t>(std::min(line_len_max, line_buf_size)) ||
+        !macro_subst_ready())
+        return false;
+
+    char *out = line_buf;
+    size_t r = 0;
+    for (const Piece &p : k.pieces) {
+        std::memcpy(out, k.raw.data() + p.from, p.len);
+        out += p.len;
+        if (!p.key.empty()) {
+            std::memcpy(out, text[r], text_len[r]);
+            out += text_len[r++];
+        }
+    }
+    *out = '\0';
+    macro_expand_done();
+
+    // As the dispatcher runs the row the word selects; the definition reads
+    // on from its "=", where the general path puts the "=" back.
+    // The word is most often there from the line's last run; it abbreviates
+    // its row's name, so it is far shorter than cmd_word.
+    if (std::memcmp(cmd_word, k.word.c_str(), k.word.size() + 1) != 0)
+        cmd_word_set(k.word.c_str());
+    cmd_state_reset();
+    if (++cmd_counter >= CMD_COUNTER_WRAP)
+        cmd_counter = 1;
+    tok_init(&cmd_tok, line_buf + k.define_at);
+    running = &k;
+    target_found = target;
+    *rc = cmd_call(define_local, 1);
+    running = nullptr;
+    return true;
+}
+
+void kept_loop_value(const char *key, const char *stored, int len, double value)
+{
+    // Only what a digits read of the stored text would give is told.
+    if (len < 1 || len > VALUE_DIGITS_MAX || !(value >= 0)) {
+        pending_value = LoopValue{};
+        return;
+    }
+    pending_value = LoopValue{key, stored, static_cast<size_t>(len), value == 0 ? 0.0 : value};
+}
+
+void kept_loop_value_end()
+{
+    pending_value = LoopValue{};
+    line_value = LoopValue{};
+}
+
+void kept_line_start()
+{
+    line_value = pending_value;
+    pending_value = LoopValue{};
+}
