@@ -5,11 +5,14 @@
 
 namespace {
 
-constexpr int BITS = 8;
-constexpr int BUCKETS = 1 << BITS;
+// Digits of 12 bits for large parts (fewer passes), of 8 where counting
+// 4096 buckets would cost more than the pairs themselves.
+constexpr int WIDE_BITS = 12;
+constexpr int NARROW_BITS = 8;
+constexpr size_t WIDE_MIN = size_t{1} << 14;
 // Parts this small are finished by insertion: for random keys the digits
-// above have left a handful of pairs per part.
-constexpr size_t INSERTION_MAX = 32;
+// above leave a few dozen pairs per part.
+constexpr size_t INSERTION_MAX = 64;
 
 // While sorting, each pair's double holds its key's bits (sort_radix_key),
 // so that the digits are read without converting again each time; the
@@ -72,23 +75,21 @@ void equal_keys(const SortPair *src, SortPair *out, size_t n) {
     for (size_t k = 0; k < n; ++k) out[k] = SortPair{x, src[k].obs};
 }
 
-// Sorts the n pairs in src, whose keys share the bits above those in diff.
-// The result goes to other when to_other, else back to src. The top varying
-// digit spreads the pairs into other, and each bucket is sorted on its own
-// with the two arrays' roles swapped. Scattering keeps the order of pairs
-// within a bucket, so equal keys keep theirs.
-void sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
-    SortPair *out = to_other ? other : src;
-    if (diff == 0) {
-        equal_keys(src, out, n);
-        return;
-    }
+void sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other);
+
+// Spreads the n pairs in src into other by the BITS-wide digit that ends at
+// the top bit of diff, then sorts each bucket on its own with the two
+// arrays' roles swapped. Scattering keeps the order of pairs within a
+// bucket, so equal keys keep theirs.
+template <int BITS>
+void spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
+    constexpr int BUCKETS = 1 << BITS;
     const int hi = 63 - __builtin_clzll(diff);
     const int shift = hi >= BITS - 1 ? hi - (BITS - 1) : 0;
     uint32_t count[BUCKETS] = {};
     for (size_t k = 0; k < n; ++k) ++count[(bits_of(src[k]) >> shift) & (BUCKETS - 1)];
-    size_t start[BUCKETS], next[BUCKETS];
-    size_t at = 0;
+    uint32_t start[BUCKETS], next[BUCKETS];
+    uint32_t at = 0;
     for (int b = 0; b < BUCKETS; ++b) {
         start[b] = next[b] = at;
         at += count[b];
@@ -103,6 +104,14 @@ void sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_
         }
         sort_part(part, room, c, differing_bits(part, c), !to_other);
     }
+}
+
+// Sorts the n pairs in src, whose keys share the bits above those in diff.
+// The result goes to other when to_other, else back to src.
+void sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
+    if (diff == 0) equal_keys(src, to_other ? other : src, n);
+    else if (n >= WIDE_MIN) spread<WIDE_BITS>(src, other, n, diff, to_other);
+    else spread<NARROW_BITS>(src, other, n, diff, to_other);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 //
 // Most significant digit first: each part is spread by the highest digit in
 // which its keys differ (digits they all share are skipped), until a part is
-// small enough to finish by insertion. For random keys that is three passes
+// small enough to finish by insertion. For random keys that is two passes
 // over the data where least significant digit first takes seven.
 //
 // Needs nothing but the memory it is given.
