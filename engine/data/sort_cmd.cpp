@@ -441,8 +441,8 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable, uint32
     KeyObs *tmp = static_cast<KeyObs *>(
         sort_scratch_get(SORT_SCRATCH_TEMP, (static_cast<size_t>(last) + 1) * entry));
     if (!tmp) return false;
-    sort_radix_pairs(e + first, tmp + first, n);
-    if (!stable) {
+    // The sort tells whether keys tie, so that the pairs need no look for one.
+    if (sort_radix_pairs(e + first, tmp + first, n) && !stable) {
         for (int k = first; k < last; ++k) {
             if (e[k].x != e[k + 1].x) continue;
             if (!reference_paths_on())

@@ -53,8 +53,8 @@ uint64_t differing_bits(const SortPair *a, size_t n) {
 
 // Insertion from src into out (which may be src), keys turned back into
 // doubles: a pair moves only past larger keys, so equal keys keep their
-// order.
-void insertion_sort(const SortPair *src, SortPair *out, size_t n) {
+// order. true when two keys compare equal.
+bool insertion_sort(const SortPair *src, SortPair *out, size_t n) {
     uint64_t key[INSERTION_MAX];
     for (size_t k = 0; k < n; ++k) {
         const SortPair p = src[k];
@@ -67,22 +67,27 @@ void insertion_sort(const SortPair *src, SortPair *out, size_t n) {
         key[j] = u;
         out[j] = SortPair{double_of(u), p.obs};
     }
+    for (size_t k = 1; k < n; ++k)
+        if (key[k] == key[k - 1] && out[k].x == out[k].x) return true;
+    return false;
 }
 
-// Pairs of one key, put in out as doubles.
-void equal_keys(const SortPair *src, SortPair *out, size_t n) {
+// Pairs of one key, put in out as doubles; true when they compare equal
+// (NaN never does).
+bool equal_keys(const SortPair *src, SortPair *out, size_t n) {
     const double x = double_of(bits_of(src[0]));
     for (size_t k = 0; k < n; ++k) out[k] = SortPair{x, src[k].obs};
+    return n > 1 && x == x;
 }
 
-void sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other);
+bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other);
 
 // Spreads the n pairs in src into other by the BITS-wide digit that ends at
 // the top bit of diff, then sorts each bucket on its own with the two
 // arrays' roles swapped. Scattering keeps the order of pairs within a
 // bucket, so equal keys keep theirs.
 template <int BITS>
-void spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
+bool spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
     constexpr int BUCKETS = 1 << BITS;
     const int hi = 63 - __builtin_clzll(diff);
     const int shift = hi >= BITS - 1 ? hi - (BITS - 1) : 0;
@@ -95,30 +100,34 @@ void spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_oth
         at += count[b];
     }
     for (size_t k = 0; k < n; ++k) other[next[(bits_of(src[k]) >> shift) & (BUCKETS - 1)]++] = src[k];
+    // Keys in different buckets differ, so only a bucket can hold equal ones.
+    bool ties = false;
     for (int b = 0; b < BUCKETS; ++b) {
         const size_t c = count[b];
         SortPair *part = other + start[b], *room = src + start[b];
         if (c <= INSERTION_MAX) {
-            if (c) insertion_sort(part, to_other ? part : room, c);
+            if (c) ties |= insertion_sort(part, to_other ? part : room, c);
             continue;
         }
-        sort_part(part, room, c, differing_bits(part, c), !to_other);
+        ties |= sort_part(part, room, c, differing_bits(part, c), !to_other);
     }
+    return ties;
 }
 
 // Sorts the n pairs in src, whose keys share the bits above those in diff.
-// The result goes to other when to_other, else back to src.
-void sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
-    if (diff == 0) equal_keys(src, to_other ? other : src, n);
-    else if (n >= WIDE_MIN) spread<WIDE_BITS>(src, other, n, diff, to_other);
-    else spread<NARROW_BITS>(src, other, n, diff, to_other);
+// The result goes to other when to_other, else back to src. true when two
+// keys compare equal.
+bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
+    if (diff == 0) return equal_keys(src, to_other ? other : src, n);
+    if (n >= WIDE_MIN) return spread<WIDE_BITS>(src, other, n, diff, to_other);
+    return spread<NARROW_BITS>(src, other, n, diff, to_other);
 }
 
 }  // namespace
 
-void sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n) {
-    if (n == 0) return;
+bool sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n) {
+    if (n == 0) return false;
     const uint64_t diff = to_key_bits(e, n);
-    if (n <= INSERTION_MAX) insertion_sort(e, e, n);
-    else sort_part(e, tmp, n, diff, false);
+    if (n <= INSERTION_MAX) return insertion_sort(e, e, n);
+    return sort_part(e, tmp, n, diff, false);
 }

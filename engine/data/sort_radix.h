@@ -31,4 +31,5 @@ inline uint64_t sort_radix_key(double x) {
 }
 
 // Sorts e[0..n); tmp holds n pairs of working room. The result is in e.
-void sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n);
+// true when two of the keys compare equal (ties), as neighbours in e.
+bool sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n);

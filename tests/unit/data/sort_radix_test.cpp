@@ -1,7 +1,8 @@
 // The radix sort of key and observation pairs gives the order of a stable
-// sort by value, whatever the keys' spread: parts finished by insertion,
-// parts spread over several digits, long runs of equal keys, negative keys
-// and -0, the stored missing values above every number.
+// sort by value, and tells whether keys tie, whatever the keys' spread:
+// parts finished by insertion, parts spread over several digits, long runs
+// of equal keys, negative keys and -0, the stored missing values above
+// every number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +47,8 @@ TEST(SortRadix, OrdersAsAStableSortByValue) {
              if (k % 3 == 0) return missing_dot * (1 + double(k % 27) / 4096);
              return std::floor(uniform(g) * 1e6) - 5e5;
          }},
+        {"one tie among distinct keys", 100000,
+         [](std::mt19937_64 &, size_t k) { return k == 77777 ? 3.0 : double(k) * 1.5; }},
         {"one low bit differs", 50000,
          [](std::mt19937_64 &g, size_t) { return 1.0 + (uniform(g) < 0.5 ? 0x1p-52 : 0); }},
     };
@@ -57,11 +60,30 @@ TEST(SortRadix, OrdersAsAStableSortByValue) {
         std::vector<SortPair> want = e;
         std::stable_sort(want.begin(), want.end(),
                          [](const SortPair &a, const SortPair &b) { return a.x < b.x; });
-        sort_radix_pairs(e.data(), tmp.data(), c.n);
+        bool want_ties = false;
+        for (size_t k = 1; k < c.n; ++k) want_ties |= want[k].x == want[k - 1].x;
+        EXPECT_EQ(sort_radix_pairs(e.data(), tmp.data(), c.n), want_ties);
         size_t wrong = 0;
         for (size_t k = 0; k < c.n; ++k)
             if (e[k].obs != want[k].obs || !(e[k].x == want[k].x)) ++wrong;
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// NaN compares equal to nothing, itself included: two NaN keys of the same
+// bits are no tie, and they keep their order after every number.
+TEST(SortRadix, NanKeysNeverTie) {
+    const double nan = std::nan("");
+    for (size_t n : {size_t{4}, size_t{5000}}) {
+        SCOPED_TRACE(n);
+        std::vector<SortPair> e(n), tmp(n);
+        for (size_t k = 0; k < n; ++k) e[k] = SortPair{k % 2 ? double(n - k) : nan, int(k)};
+        EXPECT_FALSE(sort_radix_pairs(e.data(), tmp.data(), n));
+        for (size_t k = 0; k < n / 2; ++k) EXPECT_EQ(e[k].x, double(2 * k + 1));
+        for (size_t k = n / 2; k < n; ++k) {
+            EXPECT_TRUE(std::isnan(e[k].x));
+            EXPECT_EQ(e[k].obs, int(2 * (k - n / 2)));
+        }
     }
 }
 
