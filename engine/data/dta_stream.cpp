@@ -63,6 +63,19 @@ int64_t raw_read(DataFile *f, void *dst, int64_t n)
     return done;
 }
 
+// A new file is flushed to disk before it takes its name. Starting the disk
+// writes every few megabytes lets them run while the rest is produced,
+// instead of all waiting for that final flush.
+constexpr int64_t WRITEBACK_STEP = int64_t{8} << 20;
+
+void start_writeback(DataFile *f)
+{
+    if (!f->is_temp || f->file_pos - f->flushed_to < WRITEBACK_STEP) return;
+    // Only a head start: where refused, the final flush does it all.
+    ::sync_file_range(f->fd, f->flushed_to, f->file_pos - f->flushed_to, SYNC_FILE_RANGE_WRITE);
+    f->flushed_to = f->file_pos;
+}
+
 int64_t raw_write(DataFile *f, const void *src, int64_t n)
 {
     if (n <= 0) return 0;
@@ -85,6 +98,7 @@ int64_t raw_write(DataFile *f, const void *src, int64_t n)
         done += put;
         f->file_pos += put;
     }
+    start_writeback(f);
     return done;
 }
 

@@ -42,6 +42,7 @@ struct DataFile {
     int fill;
     int pos;
     int64_t file_pos;
+    int64_t flushed_to;                   // a new file's bytes below this are on their way to disk
     int error;
 };
 

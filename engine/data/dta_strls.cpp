@@ -97,15 +97,24 @@ int dta_write_rows_and_strls(DataFile *f, DtaHeader *h, DsaStore *s, int K, int 
     int64_t rowlen = K > 0 ? int64_t{s->off[K - 1]} + vartype_width(s->typ[K - 1]) : 0;
     if (N > 0 && K > 0 && strl_vars.empty()) {
         // Rows are gathered into chunks of about DTA_IO_CHUNK_BYTES and each
-        // chunk written with one call.
+        // chunk written with one call; rows stored without padding are
+        // written straight from their segment.
         const int64_t per = std::max<int64_t>(1, DTA_IO_CHUNK_BYTES / rowlen);
-        std::vector<unsigned char> chunk(static_cast<size_t>(per * rowlen));
+        const bool direct = static_cast<int64_t>(s->width) == rowlen;
+        std::vector<unsigned char> chunk(direct ? 0 : static_cast<size_t>(per * rowlen));
         int poll = 0;
         for (int i = 1; i <= N;) {
-            const int n = static_cast<int>(std::min<int64_t>(per, N - i + 1));
+            int n = static_cast<int>(std::min<int64_t>(per, N - i + 1));
+            if (direct) n = std::min(n, dsa_row_run(s, i, N));
             // The poll counts rows, as a loop over rows would.
             poll += n - 1;
             if (break_poll_coarse(&poll) && out_break) return 1;
+            if (direct) {
+                if ((rc = dta_write_bytes(f, dsa_row_ptr(s, static_cast<uint32_t>(i)), n * rowlen)))
+                    return rc;
+                i += n;
+                continue;
+            }
             unsigned char *out = chunk.data();
             for (int done = 0; done < n;) {
                 const int run = dsa_row_run(s, i + done, i + n - 1);

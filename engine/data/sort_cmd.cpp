@@ -15,6 +15,7 @@
 #include "engine/data/dsa_growth.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/sort_radix.h"
 #include "engine/data/sort_scratch.h"
 #include "engine/data/strl.h"
 #include "engine/data/type_fit.h"
@@ -222,10 +223,21 @@ void permute_fixed(DsaStore *s, int *idx, int first, int last) {
 constexpr size_t GATHER_ROW_MAX = 64;
 constexpr size_t GATHER_BYTES_MAX = size_t{1} << 30;
 
+// Where the row that belongs at k comes from: an index vector, or the
+// observation numbers of sorted pairs.
+struct FromIndex {
+    const int *idx;
+    int operator()(int k) const { return idx[k]; }
+};
+struct FromPairs {
+    const SortPair *e;
+    int operator()(int k) const { return e[k].obs; }
+};
+
 // Copies rows first..last out into buf and writes row k from buf's entry
-// idx[k], walking each segment's rows by stride instead of a lookup per row.
-template <size_t L>
-void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned char *buf,
+// from(k), walking each segment's rows by stride instead of a lookup per row.
+template <size_t L, class From>
+void permute_gather(DsaStore *s, const From &from, int first, int last, unsigned char *buf,
                     size_t row_len = L) {
     // A fixed L lets the copies compile to plain moves.
     const size_t len = L ? L : row_len;
@@ -237,32 +249,50 @@ void permute_gather(DsaStore *s, const int *idx, int first, int last, unsigned c
         for (int m = 0; m < n; ++m, row += width, out += len) std::memcpy(out, row, len);
         k += n;
     }
+    // The rows come from all over buf: each is asked for a few rows ahead
+    // so that the fetches overlap.
+    constexpr int AHEAD = 48;
     for (int k = first; k <= last;) {
         const int n = dsa_row_run(s, k, last);
         unsigned char *row = dsa_row_ptr(s, static_cast<uint32_t>(k));
-        for (int m = 0; m < n; ++m, ++k, row += width)
-            std::memcpy(row, buf + static_cast<size_t>(idx[k] - first) * len, len);
+        for (int m = 0; m < n; ++m, ++k, row += width) {
+            if (k + AHEAD <= last)
+                __builtin_prefetch(buf + static_cast<size_t>(from(k + AHEAD) - first) * len);
+            std::memcpy(row, buf + static_cast<size_t>(from(k) - first) * len, len);
+        }
     }
 }
 
-// spare: room the caller no longer needs (spare_bytes long), used instead of
-// fresh memory when the rows fit.
-bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len,
-                unsigned char *spare, size_t spare_bytes) {
+// Room for rows first..last when they are short enough to be gathered:
+// spare (spare_bytes long, memory the caller no longer needs) when they fit,
+// else the sorts' second buffer. nullptr when the rows are moved along
+// cycles instead.
+unsigned char *gather_room(int first, int last, uint32_t len, unsigned char *spare,
+                           size_t spare_bytes) {
     const size_t n = static_cast<size_t>(last - first) + 1;
-    if (len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return false;
-    unsigned char *room = spare;
-    if (!spare || spare_bytes < n * len)
-        room = static_cast<unsigned char *>(sort_scratch_get(SORT_SCRATCH_TEMP, n * len));
-    if (!room) return false;
+    if (len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return nullptr;
+    if (spare && spare_bytes >= n * len) return spare;
+    return static_cast<unsigned char *>(sort_scratch_get(SORT_SCRATCH_TEMP, n * len));
+}
+
+template <class From>
+void gather(DsaStore *s, const From &from, int first, int last, uint32_t len,
+            unsigned char *room) {
     switch (len) {
-    case 8: permute_gather<8>(s, idx, first, last, room); return true;
-    case 16: permute_gather<16>(s, idx, first, last, room); return true;
-    case 24: permute_gather<24>(s, idx, first, last, room); return true;
-    case 32: permute_gather<32>(s, idx, first, last, room); return true;
+    case 8: return permute_gather<8>(s, from, first, last, room);
+    case 16: return permute_gather<16>(s, from, first, last, room);
+    case 24: return permute_gather<24>(s, from, first, last, room);
+    case 32: return permute_gather<32>(s, from, first, last, room);
     default: break;
     }
-    permute_gather<0>(s, idx, first, last, room, len);
+    permute_gather<0>(s, from, first, last, room, len);
+}
+
+bool try_gather(DsaStore *s, int *idx, int first, int last, uint32_t len,
+                unsigned char *spare, size_t spare_bytes) {
+    unsigned char *room = gather_room(first, last, len, spare, spare_bytes);
+    if (!room) return false;
+    gather(s, FromIndex{idx}, first, last, len, room);
     return true;
 }
 
@@ -381,10 +411,7 @@ int sort_with(DsaStore *s, int first, int last, const Cmp &cmp, bool *moved) {
 // One numeric key: the key travels with its observation number, so the
 // quicksort reads neighbouring memory instead of jumping through an index.
 // The steps on the pairs are those on index entries, so ties end the same.
-struct KeyObs {
-    double x;
-    int obs;
-};
+using KeyObs = SortPair;
 
 struct KeyObsCompare {
     bool stable;
@@ -395,42 +422,6 @@ struct KeyObsCompare {
     }
 };
 
-// Sorts e[first..last] (in observation order) by key, then observation, with
-// a least-significant-digit radix sort on the keys' bits, ordered as the
-// doubles are. tmp holds as many pairs. The result is in e. One counting
-// pass serves all eight byte digits; a digit all keys share is skipped.
-void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
-    constexpr int BITS = 8, BUCKETS = 1 << BITS, DIGITS = 64 / BITS;
-    const size_t n = static_cast<size_t>(last - first + 1);
-    KeyObs *src = e + first, *dst = tmp + first;
-    auto key = [](double x) {
-        if (x == 0) x = 0.0;  // -0 sorts as 0, as the comparisons have it
-        uint64_t u;
-        std::memcpy(&u, &x, sizeof u);
-        return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
-    };
-    std::vector<size_t> count(static_cast<size_t>(DIGITS) * BUCKETS);
-    for (size_t k = 0; k < n; ++k) {
-        uint64_t u = key(src[k].x);
-        for (int d = 0; d < DIGITS; ++d, u >>= BITS) ++count[d * BUCKETS + (u & (BUCKETS - 1))];
-    }
-    const uint64_t first_key = key(src[0].x);
-    for (int d = 0; d < DIGITS; ++d) {
-        const int shift = d * BITS;
-        size_t *c = count.data() + static_cast<size_t>(d) * BUCKETS;
-        if (c[(first_key >> shift) & (BUCKETS - 1)] == n) continue;
-        size_t at = 0;
-        for (int b = 0; b < BUCKETS; ++b) {
-            const size_t here = c[b];
-            c[b] = at;
-            at += here;
-        }
-        for (size_t k = 0; k < n; ++k) dst[c[(key(src[k].x) >> shift) & (BUCKETS - 1)]++] = src[k];
-        std::swap(src, dst);
-    }
-    if (src != e + first) std::memcpy(e + first, src, n * sizeof(KeyObs));
-}
-
 // When no two keys are equal, or ties are broken by observation (stable),
 // the order is the same whichever way it is found: the pairs are sorted by
 // radix and the tie-break generator advances as the shuffle would have
@@ -440,13 +431,18 @@ void radix_sort_pairs(KeyObs *e, KeyObs *tmp, int first, int last) {
 // the shuffle and the quicksort move half as many bytes and take the same
 // steps; or, when it cannot be had (or on the reference paths), *ranked is
 // empty and the pairs are back in observation order.
-bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable, uint64_t **ranked) {
+// row_len: the rows' length, so that the buffer is taken large enough to
+// gather the rows afterwards without being mapped again.
+bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable, uint32_t row_len,
+                             uint64_t **ranked) {
     const size_t n = static_cast<size_t>(last - first + 1);
+    const size_t entry = row_len <= GATHER_ROW_MAX ? std::max<size_t>(row_len, sizeof(KeyObs))
+                                                   : sizeof(KeyObs);
     KeyObs *tmp = static_cast<KeyObs *>(
-        sort_scratch_get(SORT_SCRATCH_TEMP, (static_cast<size_t>(last) + 1) * sizeof(KeyObs)));
+        sort_scratch_get(SORT_SCRATCH_TEMP, (static_cast<size_t>(last) + 1) * entry));
     if (!tmp) return false;
-    radix_sort_pairs(e, tmp, first, last);
-    if (!stable) {
+    // The sort tells whether keys tie, so that the pairs need no look for one.
+    if (sort_radix_pairs(e + first, tmp + first, n) && !stable) {
         for (int k = first; k < last; ++k) {
             if (e[k].x != e[k + 1].x) continue;
             if (!reference_paths_on())
@@ -541,9 +537,14 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
     *moved = false;
     *rc_out = 0;
     if (vartype_modernize(s->typ[var - 1]) == ST_DOUBLE) {
-        for (int k = first; k <= last; ++k) {
-            std::memcpy(&e[k].x, dsa_cell_ptr(s, var, k), sizeof(double));
-            e[k].obs = k;
+        const size_t width = s->width;
+        for (int k = first; k <= last;) {
+            const int n = dsa_row_run(s, k, last);
+            const unsigned char *cell = dsa_cell_ptr(s, var, k);
+            for (int m = 0; m < n; ++m, ++k, cell += width) {
+                std::memcpy(&e[k].x, cell, sizeof(double));
+                e[k].obs = k;
+            }
         }
     } else {
         for (int k = first; k <= last; ++k) e[k] = KeyObs{dsa_get_num(s, var, k), k};
@@ -583,7 +584,7 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
             SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
         if (w && rank_few_keys(e, first, last, w)) ranked = w;
     }
-    if (ranked || !sort_pairs_without_ties(e, first, last, stable, &ranked)) {
+    if (ranked || !sort_pairs_without_ties(e, first, last, stable, s->lrec, &ranked)) {
         if (uint64_t *w = ranked) {
             auto by_rank = [](uint64_t a, uint64_t b) {
                 return (a >> 32) < (b >> 32) ? -1 : ((a >> 32) > (b >> 32) ? 1 : 0);
@@ -613,6 +614,14 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
         }
         idx = reinterpret_cast<int *>(bytes);
     } else {
+        // Short rows are gathered by the pairs' observation numbers straight
+        // into the radix sort's buffer, which is free again by now.
+        const uint32_t len = s->lrec;
+        if (s->K == 0 || len == 0) return 0;
+        if (unsigned char *room = gather_room(first, last, len, nullptr, 0)) {
+            gather(s, FromPairs{e}, first, last, len, room);
+            return 0;
+        }
         idx = static_cast<int *>(
             sort_scratch_get(SORT_SCRATCH_INDEX, (static_cast<size_t>(last) + 1) * sizeof(int)));
         if (!idx) {

@@ -37,6 +37,10 @@ void *sort_scratch_get(SortScratchSlot slot, size_t bytes) {
     const size_t size = (bytes + BLOCK_ROUND - 1) / BLOCK_ROUND * BLOCK_ROUND;
     void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
+    // Large pages: a sort's scattered writes touch many pages at once, and a
+    // fresh block faults in once per large page instead of per small one.
+    // Only advice: where refused, the block works the same.
+    madvise(p, size, MADV_HUGEPAGE);
     b.p = p;
     b.size = size;
     return p;
