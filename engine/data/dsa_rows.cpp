@@ -13,8 +13,15 @@
 namespace {
 
 // Blocks are mappings of their own, so that a block grows or shrinks by
-// remapping its pages rather than copying them.
+// remapping its pages rather than copying them. The rows are written as soon
+// as a block grows, so its new pages are taken at once: one call instead of
+// a fault per page.
 constexpr uint64_t PAGE = 4096;
+#ifdef MADV_POPULATE_WRITE
+constexpr int POPULATE_ADVICE = MADV_POPULATE_WRITE;
+#else
+constexpr int POPULATE_ADVICE = 23;   // Linux 5.14; older kernels refuse it, harmlessly
+#endif
 
 size_t map_len(uint64_t bytes) {
     return static_cast<size_t>(std::max<uint64_t>((bytes + PAGE - 1) / PAGE * PAGE, PAGE));
@@ -23,7 +30,7 @@ size_t map_len(uint64_t bytes) {
 unsigned char *block_map(uint64_t bytes) {
     if (bytes > SIZE_MAX / 2) return nullptr;
     const size_t len = map_len(bytes);
-    void *p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     return static_cast<unsigned char *>(p);
 }
@@ -36,6 +43,7 @@ unsigned char *block_remap(unsigned char *p, uint64_t old_bytes, uint64_t new_by
     if (a == b) return p;
     void *q = mremap(p, a, b, MREMAP_MAYMOVE);
     if (q == MAP_FAILED) return b < a ? p : nullptr;
+    if (b > a) madvise(static_cast<unsigned char *>(q) + a, b - a, POPULATE_ADVICE);
     return static_cast<unsigned char *>(q);
 }
 
