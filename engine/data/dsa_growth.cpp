@@ -352,7 +352,6 @@ int dsa_set_width(DsaStore *s, uint32_t a) {
     if (dsa_is_lost(s)) return DSA_RC_LOST;
     dsa_hist_log(s, DSA_EV_ADJ_WIDTH, static_cast<int>(a));
     if (a == s->lwidth) return 0;
-    if (s->relayout_busy) return s->noisy ? error(9602) : 9602;
     if (a == 0) return error(9609);
     if (a < s->lrec || static_cast<uint64_t>(s->segment_size / a) * s->S < s->No) return error(9625);
     if (a > s->lwidth && a > s->width_max) return error(9611);

@@ -287,7 +287,6 @@ void dsa_shutdown(DsaStore *s) {
     dsa_hist_log(s, DSA_EV_SHUTDOWN, 0);
     fsa_destroy(s);
     free_segments(s);
-    s->relayout_busy = 0;
     s->segment_size = s->segsize_suggested;
     s->No = s->lrec = s->n_per_S = s->width = s->ln_per_S = s->lwidth = s->K = s->K_strL = 0;
     free_tables(s);

@@ -12,8 +12,9 @@
 //
 // One store is current (dsa_current); its K, _N, K_max and table addresses are
 // published in cur_K, cur_N, cur_K_max and cur_tables. Growth lives in
-// dsa_growth.h, removal in dsa_shrink.h, cells in dsa_cells.h, the memory
-// settings and messages in dsa_memory.h. Engine thread only.
+// dsa_growth.h, the rows' own memory in dsa_rows.h, removal in dsa_shrink.h,
+// cells in dsa_cells.h, the memory settings and messages in dsa_memory.h.
+// Engine thread only.
 //
 // Needs: mem_alloc, error and the output primitives, the strL registry.
 #pragma once
@@ -79,7 +80,6 @@ struct DsaStore {
     int state;
     uint8_t is_current;
     uint8_t noisy;
-    uint8_t relayout_busy;
     uint32_t memory_min;
     uint32_t memory_min_S;
     uint32_t memory_max_S;
