@@ -23,35 +23,15 @@ constexpr int POPULATE_ADVICE = MADV_POPULATE_WRITE;
 constexpr int POPULATE_ADVICE = 23;   // Linux 5.14; older kernels refuse it, harmlessly
 #endif
 
+// Room a new block starts with beyond the rows asked for, so that one
+// observation at a time does not remap per observation: this many rows, or
+// fewer when they would pass FIRST_BLOCK_BYTES.
+constexpr uint32_t FIRST_BLOCK_ROWS = 64;
+constexpr uint32_t FIRST_BLOCK_BYTES = 1u << 20;
+
 size_t map_len(uint64_t bytes) {
     return static_cast<size_t>(std::max<uint64_t>((bytes + PAGE - 1) / PAGE * PAGE, PAGE));
 }
-
-unsigned char *block_map(uint64_t bytes) {
-    if (bytes > SIZE_MAX / 2) return nullptr;
-    const size_t len = map_len(bytes);
-    void *p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    return static_cast<unsigned char *>(p);
-}
-
-// Null when the larger block is refused (the old one stays as it was); a
-// smaller one is never refused.
-unsigned char *block_remap(unsigned char *p, uint64_t old_bytes, uint64_t new_bytes) {
-    if (new_bytes > SIZE_MAX / 2) return nullptr;
-    const size_t a = map_len(old_bytes), b = map_len(new_bytes);
-    if (a == b) return p;
-    void *q = mremap(p, a, b, MREMAP_MAYMOVE);
-    if (q == MAP_FAILED) return b < a ? p : nullptr;
-    if (b > a) madvise(static_cast<unsigned char *>(q) + a, b - a, POPULATE_ADVICE);
-    return static_cast<unsigned char *>(q);
-}
-
-void block_unmap(unsigned char *p, uint64_t bytes) { munmap(p, map_len(bytes)); }
-
-// Room for rows a new block starts with, so that one observation at a time
-// does not reallocate per observation.
-constexpr uint32_t FIRST_BLOCK_ROWS = 64;
 
 uint32_t block_rows(const DsaStore *s, uint32_t k) {
     return k + 1 < s->seg_used ? s->n_per_S : s->row_cap - k * s->n_per_S;
@@ -62,6 +42,30 @@ uint32_t rows_in_use(const DsaStore *s, uint32_t k) {
     const uint64_t first = static_cast<uint64_t>(k) * s->n_per_S;
     if (s->No <= first) return 0;
     return static_cast<uint32_t>(std::min<uint64_t>(s->No - first, block_rows(s, k)));
+}
+
+// Block k holds at least bytes; false when the larger block is refused (the
+// old one stays as it was).
+bool block_reserve(DsaStore *s, uint32_t k, uint64_t bytes) {
+    if (bytes <= s->seg_bytes[k]) return true;
+    if (bytes > SIZE_MAX / 2) return false;
+    const size_t a = s->seg_bytes[k], b = map_len(bytes);
+    void *q = mremap(s->seg[k], a, b, MREMAP_MAYMOVE);
+    if (q == MAP_FAILED) return false;
+    madvise(static_cast<unsigned char *>(q) + a, b - a, POPULATE_ADVICE);
+    s->seg[k] = static_cast<unsigned char *>(q);
+    s->seg_bytes[k] = b;
+    return true;
+}
+
+// Block k gives back its pages past bytes (a refusal keeps them).
+void block_release(DsaStore *s, uint32_t k, uint64_t bytes) {
+    const size_t b = map_len(bytes);
+    if (b >= s->seg_bytes[k]) return;
+    void *q = mremap(s->seg[k], s->seg_bytes[k], b, 0);
+    if (q == MAP_FAILED) return;
+    s->seg[k] = static_cast<unsigned char *>(q);
+    s->seg_bytes[k] = b;
 }
 
 // The next stride for rows of need bytes: exact while there are no rows to
@@ -89,12 +93,6 @@ void restride(unsigned char *p, uint32_t rows, uint32_t a, uint32_t b, uint32_t 
     }
 }
 
-// Block k from stride a to b once its rows moved narrower.
-void shrink_block(DsaStore *s, uint32_t k, uint32_t a, uint32_t b) {
-    const uint64_t rows = block_rows(s, k);
-    s->seg[k] = block_remap(s->seg[k], rows * a, rows * b);
-}
-
 int refuse(DsaStore *s, uint64_t bytes) {
     if (s->noisy) dsa_nomem_paragraph(s, static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu)));
     return 909;
@@ -103,27 +101,23 @@ int refuse(DsaStore *s, uint64_t bytes) {
 int widen(DsaStore *s, uint32_t b) {
     const uint32_t a = s->width;
     for (uint32_t k = 0; k < s->seg_used; ++k) {
-        const uint64_t rows = block_rows(s, k);
-        unsigned char *p = block_remap(s->seg[k], rows * a, rows * b);
-        if (!p) {
+        const uint64_t bytes = uint64_t{block_rows(s, k)} * b;
+        if (!block_reserve(s, k, bytes)) {
             // The blocks already widened go back to stride a in place.
-            for (uint32_t j = 0; j < k; ++j) {
-                restride(s->seg[j], rows_in_use(s, j), b, a, s->lrec);
-                shrink_block(s, j, b, a);
-            }
-            return refuse(s, rows * b);
+            for (uint32_t j = 0; j < k; ++j) restride(s->seg[j], rows_in_use(s, j), b, a, s->lrec);
+            return refuse(s, bytes);
         }
-        s->seg[k] = p;
-        restride(p, rows_in_use(s, k), a, b, s->lrec);
+        restride(s->seg[k], rows_in_use(s, k), a, b, s->lrec);
     }
     s->width = b;
     return 0;
 }
 
+// Narrower rows, and the pages past them given back.
 void narrow(DsaStore *s, uint32_t b) {
     for (uint32_t k = 0; k < s->seg_used; ++k) {
         restride(s->seg[k], rows_in_use(s, k), s->width, b, s->lrec);
-        shrink_block(s, k, s->width, b);
+        block_release(s, k, uint64_t{block_rows(s, k)} * b);
     }
     s->width = b;
 }
@@ -135,23 +129,28 @@ int add_rows(DsaStore *s, uint32_t rows) {
         if (held < s->n_per_S) {
             const uint64_t want = std::min<uint64_t>(
                 s->n_per_S, std::max<uint64_t>(rows - static_cast<uint64_t>(last) * s->n_per_S, 2ull * held));
-            unsigned char *p = block_remap(s->seg[last], uint64_t{held} * s->width, want * s->width);
-            if (!p) return refuse(s, want * s->width);
-            s->seg[last] = p;
+            if (!block_reserve(s, last, want * s->width)) return refuse(s, want * s->width);
             s->row_cap += static_cast<uint32_t>(want) - held;
             continue;
         }
         if (s->seg_used == s->seg_slots) {
             const uint32_t slots = std::max<uint32_t>(16, s->seg_slots * 2);
             void *t = std::realloc(s->seg, slots * sizeof(unsigned char *));
-            if (!t) return refuse(s, slots * sizeof(unsigned char *));
-            s->seg = static_cast<unsigned char **>(t);
+            if (t) s->seg = static_cast<unsigned char **>(t);
+            void *u = t ? std::realloc(s->seg_bytes, slots * sizeof(size_t)) : nullptr;
+            if (!u) return refuse(s, slots * sizeof(size_t));
+            s->seg_bytes = static_cast<size_t *>(u);
             s->seg_slots = slots;
         }
-        const uint32_t want = std::min(s->n_per_S, std::max(rows - s->row_cap, FIRST_BLOCK_ROWS));
-        unsigned char *p = block_map(uint64_t{want} * s->width);
-        if (!p) return refuse(s, uint64_t{want} * s->width);
-        s->seg[s->seg_used++] = p;
+        const uint32_t first = std::clamp<uint32_t>(FIRST_BLOCK_BYTES / s->width, 1, FIRST_BLOCK_ROWS);
+        const uint32_t want = std::min(s->n_per_S, std::max(rows - s->row_cap, first));
+        const uint64_t bytes = uint64_t{want} * s->width;
+        void *p = bytes <= SIZE_MAX / 2 ? mmap(nullptr, map_len(bytes), PROT_READ | PROT_WRITE,
+                                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                                        : MAP_FAILED;
+        if (p == MAP_FAILED) return refuse(s, bytes);
+        s->seg[s->seg_used] = static_cast<unsigned char *>(p);
+        s->seg_bytes[s->seg_used++] = map_len(bytes);
         s->row_cap += want;
     }
     return 0;
@@ -168,30 +167,33 @@ int dsa_rows_fit(DsaStore *s, uint32_t lrec, uint32_t rows) {
 }
 
 void dsa_rows_trim(DsaStore *s) {
+    const uint32_t lrec = std::max<uint32_t>(s->lrec, 1);
+    // Without rows the stride changes by itself; the blocks keep their pages
+    // for the next rows until the store gives memory back.
+    if (s->No == 0) s->width = lrec;
+    else if (s->width > 16 && s->width / 4 > lrec)
+        narrow(s, std::max<uint32_t>(16, (2 * lrec + 7) / 8 * 8));
+}
+
+void dsa_rows_release(DsaStore *s) {
     const uint32_t need_blocks = static_cast<uint32_t>(
         (std::max<uint64_t>(s->No, 1) + s->n_per_S - 1) / std::max<uint32_t>(s->n_per_S, 1));
     while (s->seg_used > need_blocks) {
         const uint32_t k = s->seg_used - 1;
-        block_unmap(s->seg[k], uint64_t{block_rows(s, k)} * s->width);
+        munmap(s->seg[k], s->seg_bytes[k]);
         s->row_cap -= block_rows(s, k);
         s->seg[k] = nullptr;
         s->seg_used = k;
     }
-    const uint32_t lrec = std::max<uint32_t>(s->lrec, 1);
-    if (s->No == 0) {
-        if (lrec < s->width) narrow(s, lrec);
-        return;
-    }
-    if (s->width > 16 && s->width / 4 > lrec) {
-        const uint32_t b = std::max<uint32_t>(16, (2 * lrec + 7) / 8 * 8);
-        if (b < s->width) narrow(s, b);
-    }
+    for (uint32_t k = 0; k < s->seg_used; ++k) block_release(s, k, uint64_t{block_rows(s, k)} * s->width);
 }
 
 void dsa_rows_free(DsaStore *s) {
-    for (uint32_t k = 0; k < s->seg_used; ++k) block_unmap(s->seg[k], uint64_t{block_rows(s, k)} * s->width);
+    for (uint32_t k = 0; k < s->seg_used; ++k) munmap(s->seg[k], s->seg_bytes[k]);
     std::free(s->seg);
+    std::free(s->seg_bytes);
     s->seg = nullptr;
+    s->seg_bytes = nullptr;
     s->seg_used = s->seg_slots = s->row_cap = 0;
     s->width = 1;
 }

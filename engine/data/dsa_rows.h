@@ -20,8 +20,11 @@ constexpr uint32_t DSA_ROWS_PER_BLOCK = 1u << 16;
 
 // Room for rows rows of at least lrec bytes each.
 int dsa_rows_fit(DsaStore *s, uint32_t lrec, uint32_t rows);
-// Gives back blocks past _No_ and narrows a stride far above lrec; never
-// fails (a refused smaller block keeps the larger one).
+// After a removal: narrows a stride far above lrec (the rows move); never
+// fails (pages that cannot be given back stay).
 void dsa_rows_trim(DsaStore *s);
+// Gives back the blocks past _No_ and the pages past the rows, when the
+// store gives its memory back (the downsize).
+void dsa_rows_release(DsaStore *s);
 // Frees every block (the store's shutdown).
 void dsa_rows_free(DsaStore *s);

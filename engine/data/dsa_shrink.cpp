@@ -230,6 +230,7 @@ int dsa_downsize_now(DsaStore *s) {
                 s->n_adjS_decr_s++;
                 free_segments_down_to(s, target);
                 dsa_resize_segtab(s, 0);
+                dsa_rows_release(s);
             }
         }
     }

@@ -18,6 +18,7 @@
 //
 // Needs: mem_alloc, error and the output primitives, the strL registry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/data/storage_type.h"
@@ -120,10 +121,12 @@ struct DsaStore {
     uint32_t No;                // rows in use including row 0 (_No_)
     uint32_t lrec;
     // Where the rows are (dsa_rows.h): row r at seg[r / n_per_S] +
-    // (r mod n_per_S) * width, room for row_cap rows in seg_used segments.
+    // (r mod n_per_S) * width, room for row_cap rows in seg_used segments
+    // of seg_bytes bytes each.
     uint32_t n_per_S;
     uint32_t width;
     unsigned char **seg;
+    size_t *seg_bytes;
     uint32_t seg_used;
     uint32_t seg_slots;
     uint32_t row_cap;
