@@ -8,13 +8,13 @@
 
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_memory.h"
+#include "engine/data/dsa_rows.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/fsa_map.h"
 #include "engine/interp/errors.h"
 #include "engine/interp/str_copy.h"
 #include "engine/system/memory.h"
 #include "engine/system/numeric_limits.h"
-#include "engine/system/reference_paths.h"
 
 namespace {
 
@@ -104,8 +104,6 @@ int resize(DsaStore *s, T *&data, uint32_t &alloc, uint32_t c, uint32_t copy, in
 void release_segments_to(DsaStore *s, uint32_t S) {
     while (s->S > S) {
         s->S--;
-        std::free(s->seg[s->S]);
-        s->seg[s->S] = nullptr;
         dsa_seg_bytes -= s->segment_size;
     }
 }
@@ -116,15 +114,13 @@ bool add_one_segment_quietly(DsaStore *s) {
     if (dsa_max_memory && static_cast<uint64_t>(dsa_seg_bytes) + s->segment_size > dsa_max_memory)
         return false;
     if (s->S + 1 > s->seg_alloc && dsa_resize_segtab(s, 1) != 0) return false;
-    unsigned char *seg = static_cast<unsigned char *>(mem_alloc(s->segment_size));
-    if (!seg) return false;
-    s->seg[s->S++] = seg;
+    s->S++;
     dsa_seg_bytes += s->segment_size;
     return true;
 }
 
 bool layout_fits(const DsaStore *s, uint32_t w, uint32_t rows) {
-    return w <= s->lrec && rows <= static_cast<uint64_t>(s->n_per_S) * s->S;
+    return w <= s->lrec && rows <= static_cast<uint64_t>(s->ln_per_S) * s->S;
 }
 
 // The widest row not above cand at which rows fit in S segments, averaged
@@ -138,66 +134,6 @@ uint32_t choose_width(const DsaStore *s, uint32_t w, uint32_t rows, uint32_t S) 
     for (uint32_t v = cand; v >= 1; v--)
         if (static_cast<uint64_t>(s->segment_size / v) * S >= rows) return (w + v) / 2;
     return w;
-}
-
-// Rows [first, last) of the old layout (n_old rows a segment) into dest at
-// a bytes apart. The source is walked segment by segment instead of found
-// by division per row; short rows of a fixed size copy without a call.
-template <size_t L>
-void copy_rows_fixed(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
-                     unsigned char *dest, uint32_t a) {
-    for (uint32_t r = first; r < last;) {
-        const uint32_t in_seg = r % n_old;
-        const uint32_t run = std::min(last - r, n_old - in_seg);
-        const unsigned char *src = s->seg[r / n_old] + static_cast<size_t>(in_seg) * s->width;
-        unsigned char *to = dest + static_cast<size_t>(r - first) * a;
-        for (uint32_t m = 0; m < run; ++m, src += s->width, to += a) std::memcpy(to, src, L);
-        r += run;
-    }
-}
-
-// Wider rows whose length is whole 8-byte words: a short loop of word
-// moves per row instead of a library call sized at run time.
-void copy_rows_words(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
-                     unsigned char *dest, uint32_t a) {
-    const uint32_t words = s->lrec / sizeof(uint64_t);
-    for (uint32_t r = first; r < last;) {
-        const uint32_t in_seg = r % n_old;
-        const uint32_t run = std::min(last - r, n_old - in_seg);
-        const unsigned char *src = s->seg[r / n_old] + static_cast<size_t>(in_seg) * s->width;
-        unsigned char *to = dest + static_cast<size_t>(r - first) * a;
-        for (uint32_t m = 0; m < run; ++m, src += s->width, to += a)
-            for (uint32_t w = 0; w < words; ++w)
-                std::memcpy(to + w * sizeof(uint64_t), src + w * sizeof(uint64_t), sizeof(uint64_t));
-        r += run;
-    }
-}
-
-void copy_rows(const DsaStore *s, uint32_t first, uint32_t last, uint32_t n_old,
-               unsigned char *dest, uint32_t a) {
-    switch (s->lrec) {
-    case 8: copy_rows_fixed<8>(s, first, last, n_old, dest, a); return;
-    case 16: copy_rows_fixed<16>(s, first, last, n_old, dest, a); return;
-    case 24: copy_rows_fixed<24>(s, first, last, n_old, dest, a); return;
-    case 32: copy_rows_fixed<32>(s, first, last, n_old, dest, a); return;
-    case 40: copy_rows_fixed<40>(s, first, last, n_old, dest, a); return;
-    case 48: copy_rows_fixed<48>(s, first, last, n_old, dest, a); return;
-    case 56: copy_rows_fixed<56>(s, first, last, n_old, dest, a); return;
-    case 64: copy_rows_fixed<64>(s, first, last, n_old, dest, a); return;
-    default: break;
-    }
-    if (s->lrec % sizeof(uint64_t) == 0 && !reference_paths_on()) {
-        copy_rows_words(s, first, last, n_old, dest, a);
-        return;
-    }
-    for (uint32_t r = first; r < last;) {
-        const uint32_t in_seg = r % n_old;
-        const uint32_t run = std::min(last - r, n_old - in_seg);
-        const unsigned char *src = s->seg[r / n_old] + static_cast<size_t>(in_seg) * s->width;
-        unsigned char *to = dest + static_cast<size_t>(r - first) * a;
-        for (uint32_t m = 0; m < run; ++m, src += s->width, to += a) std::memcpy(to, src, s->lrec);
-        r += run;
-    }
 }
 
 }  // namespace
@@ -220,7 +156,7 @@ int dsa_resize_srt(DsaStore *s, int n) {
 }
 
 int dsa_resize_segtab(DsaStore *s, int n) {
-    return resize(s, s->seg, s->seg_alloc, s->S, s->S, n, segtab_policy(s));
+    return resize(s, s->lseg, s->seg_alloc, s->S, s->S, n, segtab_policy(s));
 }
 
 int dsa_tables_first_alloc(DsaStore *s) {
@@ -267,11 +203,13 @@ int dsa_reserve(DsaStore *s, int n_vars, int width_add, int n_obs) {
         return s->noisy ? error(901) : 901;
     int rc = fsa_reserve(s, static_cast<uint32_t>(rows));
     if (rc) return rc;
-    if (rows <= static_cast<uint64_t>(s->n_per_S) * s->S && new_lrec <= s->width) return 0;
-    rc = dsa_grow(s, static_cast<uint32_t>(new_lrec), static_cast<uint32_t>(rows),
-                  s->K + static_cast<uint32_t>(n_vars));
-    if (fsa_update_to(s, static_cast<uint32_t>(rows), 0) != 0) return dsa_lost_track(s, 3);
-    return rc;
+    if (rows > static_cast<uint64_t>(s->ln_per_S) * s->S || new_lrec > s->lwidth) {
+        rc = dsa_grow(s, static_cast<uint32_t>(new_lrec), static_cast<uint32_t>(rows),
+                      s->K + static_cast<uint32_t>(n_vars));
+        if (fsa_update_to(s, static_cast<uint32_t>(rows), 0) != 0) return dsa_lost_track(s, 3);
+        if (rc) return rc;
+    }
+    return dsa_rows_fit(s, static_cast<uint32_t>(new_lrec), static_cast<uint32_t>(rows));
 }
 
 int dsa_grow(DsaStore *s, uint32_t new_lrec, uint32_t rows, uint32_t K_new) {
@@ -343,12 +281,7 @@ int dsa_add_segments(DsaStore *s, uint32_t n) {
             if (rc) return rc;
         }
         if (s->state == DSA_RUNNING && dsa_check_max_memory(s, s->segment_size) != 0) return 909;
-        unsigned char *seg = static_cast<unsigned char *>(mem_alloc(s->segment_size));
-        if (!seg) {
-            if (s->noisy) dsa_nomem_paragraph(s, s->segment_size);
-            return 909;
-        }
-        s->seg[s->S++] = seg;
+        s->S++;
         dsa_seg_bytes += s->segment_size;
     }
     return 0;
@@ -371,7 +304,7 @@ int dsa_set_S(DsaStore *s, int n) {
         return 0;
     }
     if (n <= 0) return error(9613);
-    if (static_cast<uint64_t>(n) * s->n_per_S < s->No) return error(9614);
+    if (static_cast<uint64_t>(n) * s->ln_per_S < s->No) return error(9614);
     dsa_hist_log(s, DSA_EV_TRUNCATE_S, n);
     s->n_adjS_decr_s++;
     release_segments_to(s, static_cast<uint32_t>(n));
@@ -413,52 +346,19 @@ uint32_t dsa_obs_capacity(const DsaStore *s, bool by_segments_in_use) {
     return static_cast<uint32_t>(std::min<uint64_t>(fit, cap));
 }
 
+// The accounted layout only: the rows stay where dsa_rows keeps them, while
+// the figures, counters and history follow as if they had been re-laid out.
 int dsa_set_width(DsaStore *s, uint32_t a) {
     if (dsa_is_lost(s)) return DSA_RC_LOST;
     dsa_hist_log(s, DSA_EV_ADJ_WIDTH, static_cast<int>(a));
-    if (a == s->width) return 0;
-    if (s->relayout_busy) return s->noisy ? error(9602) : 9602;
+    if (a == s->lwidth) return 0;
     if (a == 0) return error(9609);
     if (a < s->lrec || static_cast<uint64_t>(s->segment_size / a) * s->S < s->No) return error(9625);
-    if (a > s->width && a > s->width_max) return error(9611);
-    bool own_spare = false;
-    if (!s->spare) {
-        s->spare = static_cast<unsigned char *>(mem_alloc(s->segment_size));
-        if (!s->spare) {
-            if (s->noisy) dsa_nomem_paragraph(s, s->segment_size);
-            return 909;
-        }
-        dsa_seg_bytes += s->segment_size;
-        own_spare = true;
-    }
-    s->relayout_busy = 1;
-    bool narrower = a < s->width;
-    uint32_t n_old = s->n_per_S, n_new = s->segment_size / a;
-    if (s->No && s->lrec) {
-        // The spare takes the place of new segment k once it holds that
-        // segment's rows; the segment it displaces holds no row still to be
-        // moved (narrower rows are moved upward from segment 0, wider ones
-        // downward from the last), so it becomes the next spare.
-        uint32_t L = (s->No + n_new - 1) / n_new;
-        for (uint32_t step = 0; step < L; step++) {
-            uint32_t k = narrower ? step : L - 1 - step;
-            unsigned char *dest = s->spare;
-            uint32_t first = k * n_new, last = std::min(s->No, first + n_new);
-            copy_rows(s, first, last, n_old, dest, a);
-            s->spare = s->seg[k];
-            s->seg[k] = dest;
-        }
-    }
-    if (narrower) s->n_repart_longer_s++;
+    if (a > s->lwidth && a > s->width_max) return error(9611);
+    if (a < s->lwidth) s->n_repart_longer_s++;
     else s->n_repart_wider_s++;
-    s->width = a;
-    s->n_per_S = n_new;
-    s->relayout_busy = 0;
-    if (own_spare) {
-        std::free(s->spare);
-        s->spare = nullptr;
-        dsa_seg_bytes -= s->segment_size;
-    }
+    s->lwidth = a;
+    s->ln_per_S = s->segment_size / a;
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // Growth of a dataset store: room for more variables, wider rows and more
 // observations, the capacity policy of its tables, the growth policy that adds
-// segments or re-lays the rows out to a new width, and the two entry points
-// nearly every data command uses, dsa_add_var and dsa_add_obs.
+// segments or takes a new accounted width (the figures and history follow it;
+// the rows themselves grow by dsa_rows.h), and the two entry points nearly
+// every data command uses, dsa_add_var and dsa_add_obs.
 //
 // A failed growth leaves K, lrec and _No_ unchanged. Codes: 900 too many
 // variables, 901 too many observations, 902 row too wide, 909 memory refused,

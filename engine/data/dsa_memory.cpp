@@ -86,8 +86,6 @@ void release_down_to(DsaStore *s, uint32_t S) {
         s->n_adjS_decr_s++;
         while (s->S > S) {
             s->S--;
-            std::free(s->seg[s->S]);
-            s->seg[s->S] = nullptr;
             dsa_seg_bytes -= s->segment_size;
         }
     }
@@ -133,8 +131,6 @@ int dsa_set_min_memory(DsaStore *s, uint32_t bytes) {
         if (rc) {
             while (s->S > old_S) {
                 s->S--;
-                std::free(s->seg[s->S]);
-                s->seg[s->S] = nullptr;
                 dsa_seg_bytes -= s->segment_size;
             }
             s->n_adjS_incr_f++;

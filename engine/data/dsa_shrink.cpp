@@ -12,6 +12,7 @@
 #include "engine/data/dsa_cells.h"
 #include "engine/data/dsa_growth.h"
 #include "engine/data/dsa_memory.h"
+#include "engine/data/dsa_rows.h"
 #include "engine/data/fsa_map.h"
 #include "engine/data/pool.h"
 #include "engine/data/strl.h"
@@ -50,8 +51,6 @@ int shrink_target(const DsaStore *s) {
 void free_segments_down_to(DsaStore *s, uint32_t target) {
     while (s->S > target) {
         s->S--;
-        std::free(s->seg[s->S]);
-        s->seg[s->S] = nullptr;
         dsa_seg_bytes -= s->segment_size;
     }
 }
@@ -201,7 +200,7 @@ int dsa_downsize_now(DsaStore *s) {
     if (target < std::max(s->memory_min_S, s->S)) {
         uint32_t rows = std::max<uint32_t>(s->No, 1);
         bool ok = true;
-        if (static_cast<uint64_t>(target) * s->n_per_S < rows) {
+        if (static_cast<uint64_t>(target) * s->ln_per_S < rows) {
             uint32_t lrec1 = std::max<uint32_t>(s->lrec, 1);
             if (static_cast<uint64_t>(target) * (s->segment_size / lrec1) < rows) {
                 dsa_set_noisy(s, noisy);
@@ -231,6 +230,7 @@ int dsa_downsize_now(DsaStore *s) {
                 s->n_adjS_decr_s++;
                 free_segments_down_to(s, target);
                 dsa_resize_segtab(s, 0);
+                dsa_rows_release(s);
             }
         }
     }
@@ -250,6 +250,7 @@ int dsa_downsize(DsaStore *s) {
 
 int dsa_shrink_check(DsaStore *s) {
     if (s->state != DSA_RUNNING) return 0;
+    dsa_rows_trim(s);
     if (static_cast<uint32_t>(shrink_target(s)) == s->S) {
         s->downsize_pending = 0;
         return 0;

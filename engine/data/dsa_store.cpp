@@ -7,6 +7,7 @@
 
 #include "engine/data/dsa_growth.h"
 #include "engine/data/dsa_memory.h"
+#include "engine/data/dsa_rows.h"
 #include "engine/data/fsa_map.h"
 #include "engine/data/strl.h"
 #include "engine/interp/errors.h"
@@ -67,19 +68,17 @@ void zero_globals() {
     cur_tables = DsaTables{};
 }
 
-// Frees the segments, the spare and the segment table.
+// Frees the rows and the segment table, and gives back the segments and
+// the spare.
 void free_segments(DsaStore *s) {
-    for (uint32_t j = 0; j < s->S; j++) {
-        std::free(s->seg[j]);
-        dsa_seg_bytes -= s->segment_size;
-    }
+    dsa_rows_free(s);
+    dsa_seg_bytes -= s->S * s->segment_size;
     if (s->spare) {
-        std::free(s->spare);
-        s->spare = nullptr;
+        s->spare = 0;
         dsa_seg_bytes -= s->segment_size;
     }
-    std::free(s->seg);
-    s->seg = nullptr;
+    std::free(s->lseg);
+    s->lseg = nullptr;
     s->S = 0;
     s->seg_alloc = 0;
 }
@@ -103,8 +102,6 @@ void free_tables(DsaStore *s) {
 void min_memory_fallback(DsaStore *s, uint32_t old_S, bool noisy) {
     while (s->S > old_S) {
         s->S--;
-        std::free(s->seg[s->S]);
-        s->seg[s->S] = nullptr;
         dsa_seg_bytes -= s->segment_size;
     }
     dsa_set_noisy(s, noisy);
@@ -123,19 +120,6 @@ bool start(DsaStore *s) {
         s->memory_min_S = 1;
         s->memory_max_S = 0;
         s->segment_size = s->segsize_suggested;
-        unsigned char *first = nullptr;
-        for (;;) {
-            first = static_cast<unsigned char *>(mem_alloc(s->segment_size));
-            if (first) break;
-            uint32_t tried = s->segment_size;
-            s->segment_size /= 2;
-            if (s->segment_size < s->segsize_min) {
-                if (s->noisy) dsa_nomem_paragraph(s, tried & ~1u);
-                break;
-            }
-        }
-        if (!first) break;
-        s->seg[0] = first;
         s->S = 1;
         dsa_seg_bytes += s->segment_size;
         if (s->memory_min) {
@@ -147,15 +131,14 @@ bool start(DsaStore *s) {
             s->memory_max_S = n < 1 ? 1 : n > DSA_SEGS_MAX ? DSA_SEGS_MAX : n;
         }
         if (s->preallocate) {
-            s->spare = static_cast<unsigned char *>(mem_alloc(s->segment_size));
-            if (!s->spare) {
-                if (s->noisy) dsa_nomem_paragraph(s, s->segment_size);
-                break;
-            }
+            s->spare = 1;
             dsa_seg_bytes += s->segment_size;
         }
-        s->width = s->width_suggested;
-        s->n_per_S = s->segment_size / s->width;
+        s->lwidth = s->width_suggested;
+        s->ln_per_S = s->segment_size / s->lwidth;
+        s->width = 1;
+        s->n_per_S = DSA_ROWS_PER_BLOCK;
+        if (dsa_rows_fit(s, 0, 1) != 0) break;
         if (fsa_init(s) != 0) break;
         dsa_publish(s);
         if (strl_attach(s) != 0) break;
@@ -191,7 +174,7 @@ void dsa_hist_log(DsaStore *s, int event, int value) {
     h.seq = ++s->hist_seq;
     h.event = event;
     h.value = value;
-    h.w = static_cast<int>(s->width);
+    h.w = static_cast<int>(s->lwidth);
     h.S = static_cast<int>(s->S);
     h.No = static_cast<int>(s->No);
     h.l = static_cast<int>(s->lrec);
@@ -304,9 +287,8 @@ void dsa_shutdown(DsaStore *s) {
     dsa_hist_log(s, DSA_EV_SHUTDOWN, 0);
     fsa_destroy(s);
     free_segments(s);
-    s->relayout_busy = 0;
     s->segment_size = s->segsize_suggested;
-    s->No = s->lrec = s->n_per_S = s->width = s->K = s->K_strL = 0;
+    s->No = s->lrec = s->n_per_S = s->width = s->ln_per_S = s->lwidth = s->K = s->K_strL = 0;
     free_tables(s);
     strl_detach(s);
     if (s->is_current) zero_globals();

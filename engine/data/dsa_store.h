@@ -7,15 +7,18 @@
 // r / n_per_S at (r mod n_per_S) * width bytes; the map fsa holds that segment
 // for every row. The cell of variable v (1-based) is off[v-1] bytes into the
 // row. Invariants: lrec = off[K-1] + width of typ[K-1] (0 when K = 0), offsets
-// without gaps, width >= lrec, n_per_S * S >= _No_, K <= K_max.
+// without gaps, width >= lrec, row_cap >= _No_, lwidth >= lrec,
+// ln_per_S * S >= _No_, K <= K_max.
 //
 // One store is current (dsa_current); its K, _N, K_max and table addresses are
 // published in cur_K, cur_N, cur_K_max and cur_tables. Growth lives in
-// dsa_growth.h, removal in dsa_shrink.h, cells in dsa_cells.h, the memory
-// settings and messages in dsa_memory.h. Engine thread only.
+// dsa_growth.h, the rows' own memory in dsa_rows.h, removal in dsa_shrink.h,
+// cells in dsa_cells.h, the memory settings and messages in dsa_memory.h.
+// Engine thread only.
 //
 // Needs: mem_alloc, error and the output primitives, the strL registry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/data/storage_type.h"
@@ -78,7 +81,6 @@ struct DsaStore {
     int state;
     uint8_t is_current;
     uint8_t noisy;
-    uint8_t relayout_busy;
     uint32_t memory_min;
     uint32_t memory_min_S;
     uint32_t memory_max_S;
@@ -118,13 +120,27 @@ struct DsaStore {
     uint32_t srt_alloc;
     uint32_t No;                // rows in use including row 0 (_No_)
     uint32_t lrec;
+    // Where the rows are (dsa_rows.h): row r at seg[r / n_per_S] +
+    // (r mod n_per_S) * width, room for row_cap rows in seg_used segments
+    // of seg_bytes bytes each.
     uint32_t n_per_S;
     uint32_t width;
-    uint32_t segment_size;
     unsigned char **seg;
+    size_t *seg_bytes;
+    uint32_t seg_used;
+    uint32_t seg_slots;
+    uint32_t row_cap;
+    // The layout the store accounts for and reports: lwidth-byte rows,
+    // ln_per_S a segment, S segments of segment_size bytes (the spare one
+    // more), the table of S entries holding seg_alloc. Memory settings, limits
+    // and every figure shown follow these, never the rows' own layout.
+    uint32_t lwidth;
+    uint32_t ln_per_S;
+    uint32_t segment_size;
+    unsigned char **lseg;
     uint32_t seg_alloc;
     uint32_t S;
-    unsigned char *spare;
+    uint8_t spare;
     Dsablob *blobs;             // head of the store's strL reference list
     FsaMap fsa;
 };

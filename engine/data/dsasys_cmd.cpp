@@ -80,16 +80,16 @@ void table_report(const DsaStore *s) {
 void data_report(const DsaStore *s) {
     line("  data:");
     line("    _N_=" + commas(s->No) + "  K=" + u(s->K) + "  lrec=" + u(s->lrec));
-    line("    width=" + u(s->width) + "  n_per_S=" + commas(s->n_per_S));
-    const double used = s->n_per_S ? static_cast<double>(s->No) / s->n_per_S : 0.0;
+    line("    width=" + u(s->lwidth) + "  n_per_S=" + commas(s->ln_per_S));
+    const double used = s->ln_per_S ? static_cast<double>(s->No) / s->ln_per_S : 0.0;
     line("    S=" + u(s->S) + "  (S_used=" + std::string(format_number("%9.2f", used)) +
          ")  segment_size=" + u(s->segment_size));
     post("segment_size", s->segment_size);
     post("memory_max", dsa_max_memory);
     post("S", s->S);
-    post("width", s->width);
+    post("width", s->lwidth);
     post("lrec", s->lrec);
-    post("n_per_seg", s->n_per_S);
+    post("n_per_seg", s->ln_per_S);
     post("_N_", s->No);
     post("n_repart_wide", static_cast<uint32_t>(s->n_repart_wider_s));
     post("n_repart_long", static_cast<uint32_t>(s->n_repart_longer_s));

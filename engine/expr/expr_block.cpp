@@ -143,6 +143,21 @@ inline bool either_missing(double a, double b) {
     return num_is_missing_or_nan(a) || num_is_missing_or_nan(b);
 }
 
+// Calls apply(f) with the function of arithmetic op (+ - * /); false for
+// any other op.
+template <class Apply>
+bool arith(int op, Apply apply) {
+    switch (op) {
+    case EXOP_ADD: apply([](double x, double y) { return either_missing(x, y) ? kDot : x + y; }); return true;
+    case EXOP_SUB: apply([](double x, double y) { return either_missing(x, y) ? kDot : x - y; }); return true;
+    case EXOP_MUL: apply([](double x, double y) { return either_missing(x, y) ? kDot : x * y; }); return true;
+    case EXOP_DIV:
+        apply([](double x, double y) { return either_missing(x, y) || y == 0 ? kDot : x / y; });
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 bool ExprBlockRunner::prepare(ParseRecord *rec, ExprProgram *prog) {
@@ -195,17 +210,41 @@ void ExprBlockRunner::eval(const ExprBlockProgram &bp, ExprProgram *prog, const 
     const DsaStore *s = dsa_current;
     double *base = stack_.data();
     int depth = 0;
-    for (const ExprBlockStep &st : bp.steps) {
+    const ExprBlockStep *steps = bp.steps.data();
+    const size_t nsteps = bp.steps.size();
+    for (size_t p = 0; p < nsteps; ++p) {
+        const ExprBlockStep &st = steps[p];
         // The next free slot, and the two entries below it (binary operands
         // a and b; b also the unary one). translate() checked the depths.
         double *top = base + static_cast<size_t>(depth) * EXPR_BLOCK_OBS;
         double *b = depth >= 1 ? top - EXPR_BLOCK_OBS : top;
         double *a = depth >= 2 ? b - EXPR_BLOCK_OBS : b;
         switch (st.op) {
-        case EXOP_NUM_LITERAL:
-            for (int k = 0; k < n; ++k) top[k] = st.value;
+        case EXOP_NUM_LITERAL: {
+            // A literal operand of + - * / is used as it is instead of a
+            // block of copies: the right one of the entry below, or the
+            // left one of the variable that follows.
+            const double c = st.value;
+            if (depth >= 1 && p + 1 < nsteps &&
+                arith(steps[p + 1].op, [&](auto f) { for (int k = 0; k < n; ++k) b[k] = f(b[k], c); })) {
+                ++p;
+                break;
+            }
+            if (p + 2 < nsteps && steps[p + 1].op == EXOP_NUMVAR) {
+                const int v = steps[p + 1].var;
+                if (arith(steps[p + 2].op, [&](auto f) {
+                        load(s, v, obs, n, top);
+                        for (int k = 0; k < n; ++k) top[k] = f(c, top[k]);
+                    })) {
+                    p += 2;
+                    ++depth;
+                    break;
+                }
+            }
+            for (int k = 0; k < n; ++k) top[k] = c;
             ++depth;
             break;
+        }
         case EXOP_NUMVAR:
             load(s, st.var, obs, n, top);
             ++depth;
@@ -221,22 +260,8 @@ void ExprBlockRunner::eval(const ExprBlockProgram &bp, ExprProgram *prog, const 
             ++depth;
             break;
         }
-        case EXOP_ADD:
-            binary(a, b, n, [](double x, double y) { return either_missing(x, y) ? kDot : x + y; });
-            --depth;
-            break;
-        case EXOP_SUB:
-            binary(a, b, n, [](double x, double y) { return either_missing(x, y) ? kDot : x - y; });
-            --depth;
-            break;
-        case EXOP_MUL:
-            binary(a, b, n, [](double x, double y) { return either_missing(x, y) ? kDot : x * y; });
-            --depth;
-            break;
-        case EXOP_DIV:
-            binary(a, b, n, [](double x, double y) {
-                return either_missing(x, y) || y == 0 ? kDot : x / y;
-            });
+        case EXOP_ADD: case EXOP_SUB: case EXOP_MUL: case EXOP_DIV:
+            arith(st.op, [&](auto f) { binary(a, b, n, f); });
             --depth;
             break;
         case EXOP_EQ: compare(a, b, n, [](double x, double y) { return x == y; }); --depth; break;

@@ -70,24 +70,24 @@ private:
 
 // Runs blocks over rec's range and calls fn(k, i, cell) for every
 // observation i (k its place in the block) with the cell of variable v,
-// walking the rows segment by segment; Break is polled on *poll each step.
+// walking the rows segment by segment; Break is polled on *poll once a
+// block, counting its observations as a loop over them would.
 template <class Fn>
 void expr_blocks_each_cell(ParseRecord *rec, ExprBlockRunner &blocks, DsaStore *s, int v, int *poll, Fn fn) {
+    // The cells are written through byte pointers, which may alias the
+    // store: the stride is read once.
+    const size_t stride = s->width;
     // Stepping by the block's own size ends at in_last + 1, which an int
     // holds whatever in_last is.
     for (int i0 = rec->in_first, n = 0; i0 <= rec->in_last; i0 += n) {
         n = std::min(EXPR_BLOCK_OBS, rec->in_last - i0 + 1);
         blocks.run(i0, n);
-        unsigned char *cell = nullptr;
-        int run = 0;
-        for (int k = 0; k < n; ++k, --run, cell += s->width) {
-            break_poll(poll);
-            const int i = i0 + k;
-            if (run == 0) {
-                run = dsa_row_run(s, i, i0 + n - 1);
-                cell = dsa_cell_ptr(s, v, i);
-            }
-            fn(k, i, cell);
+        *poll += n - 1;
+        break_poll(poll);
+        for (int k = 0; k < n;) {
+            const int run = dsa_row_run(s, i0 + k, i0 + n - 1);
+            unsigned char *cell = dsa_cell_ptr(s, v, i0 + k);
+            for (const int end = k + run; k < end; ++k, cell += stride) fn(k, i0 + k, cell);
         }
     }
 }

@@ -170,7 +170,7 @@ double k_value() {
 double max_n_current() {
     const DsaStore *s = dsa_current;
     if (!s) return 0;
-    double rows = double(s->n_per_S) * double(s->S);
+    double rows = double(s->ln_per_S) * double(s->S);
     if (s->N_max > 0 && rows > s->N_max) rows = s->N_max;
     return rows > 0 ? rows - 1 : 0;
 }

@@ -72,7 +72,9 @@ protected:
         }
         EXPECT_EQ(s->lrec, off);
         EXPECT_GE(s->width, s->lrec);
-        EXPECT_GE(static_cast<uint64_t>(s->n_per_S) * s->S, s->No);
+        EXPECT_GE(s->row_cap, s->No);
+        EXPECT_GE(s->lwidth, s->lrec);
+        EXPECT_GE(static_cast<uint64_t>(s->ln_per_S) * s->S, s->No);
         EXPECT_EQ(cur_K, static_cast<int>(s->K));
         EXPECT_EQ(cur_N, dsa_N(s));
     }
@@ -97,8 +99,8 @@ TEST(StoreLifecycle, DefaultsStartAndCurrentStore) {
     EXPECT_EQ(dsa_restart(s), 9621);
     dsa_tune_set_int(s, &DsaStore::K_max, 200);   // running: no change
     EXPECT_EQ(s->K_max, 5000);
-    EXPECT_EQ(s->width, 4000u);
-    EXPECT_EQ(s->n_per_S, 4194u);
+    EXPECT_EQ(s->lwidth, 4000u);
+    EXPECT_EQ(s->ln_per_S, 4194u);
     EXPECT_EQ(s->No, 0u);
     EXPECT_EQ(dsa_N(s), 0);
 
@@ -125,8 +127,8 @@ TEST_F(StoreTest, AddVarAndObsFollowTheLayoutRule) {
     ASSERT_EQ(dsa_add_obs(s, 5000, true), 0);
     EXPECT_EQ(s->No, 5001u);
     EXPECT_EQ(s->S, 1u);
-    EXPECT_EQ(s->width, 808u);
-    EXPECT_EQ(s->n_per_S, 20763u);
+    EXPECT_EQ(s->lwidth, 808u);
+    EXPECT_EQ(s->ln_per_S, 20763u);
     EXPECT_EQ(dsa_get_num(s, 1, 5000), MissingValue::DOUBLE_DOT);
     expect_invariants();
 }
@@ -154,6 +156,35 @@ TEST_F(StoreTest, ReLayoutKeepsEveryValue) {
         for (int v = 1; v <= 3; v++) ASSERT_EQ(get(v, i), value_of(v, i)) << v << " " << i;
     EXPECT_EQ(dsa_set_width(s, s->lrec - 1), 9625);
     expect_invariants();
+}
+
+// Variables added one at a time over rows in several blocks move the rows a
+// few times, not once per variable, while the accounted width follows its
+// own rule; dropping most of them narrows the rows again.
+TEST_F(StoreTest, AddedVariablesMoveRowsRarely) {
+    build({ST_DOUBLE}, 150000);
+    int moves = 0;
+    for (int v = 2; v <= 40; v++) {
+        const uint32_t before = s->width;
+        ASSERT_EQ(dsa_add_var(s, ST_DOUBLE, ("c" + std::to_string(v)).c_str()), 0);
+        moves += s->width != before;
+        dsa_set_num(s, v, 150000, v);
+        dsa_set_num(s, v, 1, -v);
+    }
+    // Doubling from 8 bytes to the 320 of 40 doubles.
+    EXPECT_LE(moves, 6);
+    EXPECT_GE(s->lwidth, s->lrec);
+    expect_invariants();
+    for (int i = 1; i <= 150000; i += 4999) ASSERT_EQ(get(1, i), value_of(1, i)) << i;
+    for (int v = 2; v <= 40; v++) {
+        ASSERT_EQ(dsa_get_num(s, v, 150000), v);
+        ASSERT_EQ(dsa_get_num(s, v, 1), -v);
+    }
+    dsa_keep_vars(s, 2, false);
+    EXPECT_LE(s->width, 4 * s->lrec);
+    expect_invariants();
+    for (int i = 1; i <= 150000; i += 4999) ASSERT_EQ(get(1, i), value_of(1, i)) << i;
+    EXPECT_EQ(dsa_get_num(s, 2, 150000), 2);
 }
 
 TEST_F(StoreTest, LimitsOnVariablesAndWidth) {

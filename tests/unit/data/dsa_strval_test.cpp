@@ -226,11 +226,11 @@ TEST_F(StrvalTest, HistoryPrintsSummaryAndRing) {
               "    success adjS   (incr,  decr,   total) = 0  0  0\n"
               "    fail    adjS   (incr,  decr,   total) = 0  0  0\n"
               "\n  history, detail:\n"
-              "    1. hist_on 0 (S=" + std::to_string(s->S) + " _No_=5 w=" + std::to_string(s->width) +
+              "    1. hist_on 0 (S=" + std::to_string(s->S) + " _No_=5 w=" + std::to_string(s->lwidth) +
                   " l=" + std::to_string(s->lrec) + ")\n"
-              "    2. init 0 (S=" + std::to_string(s->S) + " _No_=5 w=" + std::to_string(s->width) +
+              "    2. init 0 (S=" + std::to_string(s->S) + " _No_=5 w=" + std::to_string(s->lwidth) +
                   " l=" + std::to_string(s->lrec) + ")\n"
-              "    3. other3 9 (S=" + std::to_string(s->S) + " _No_=5 w=" + std::to_string(s->width) +
+              "    3. other3 9 (S=" + std::to_string(s->S) + " _No_=5 w=" + std::to_string(s->lwidth) +
                   " l=" + std::to_string(s->lrec) + ")");
     EXPECT_EQ(rresult_find("repart_longer_s"), RESULT_SCALAR);
     // After 250 events the ring holds the newest 200, oldest first.
