@@ -18,6 +18,7 @@
 #include "engine/matrix/ms_sample_info.h"
 #include "engine/matrix/stored_results.h"
 #include "engine/matrix/stripe_bind.h"
+#include "engine/matrix/stripe_omit_info.h"
 #include "engine/output/text_ops.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/system/numeric_limits.h"
@@ -494,15 +495,9 @@ int balance_run(const std::string &spec, bool reweight, const std::string &consv
 }  // namespace
 
 int ms_balance_cmd(int) {
-    const char *start = skip_blanks(cmd_tok.c_ptr);
-    const char *comma = std::strchr(start, ',');
-    const std::string spec = comma ? std::string(start, comma) : std::string(start);
-    cmd_tok.c_ptr = const_cast<char *>(comma ? comma : start + std::strlen(start));
-    cmd_tok.ugetflg = 0;
+    std::string spec;
+    if (int rc = ms_spec_then_options(&spec)) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool strict = opt_switch(&cmd_tok, rec, "strict", 6, 0) != 0;
     const bool reweight = opt_switch(&cmd_tok, rec, "reweight", 3, 0) != 0;
     char consvar[CONSVAR_SIZE] = "";

@@ -596,15 +596,9 @@ int ms_at_parse_cmd(int) {
 }
 
 int ms_dydx_parse_cmd(int) {
-    const char *start = skip_blanks(cmd_tok.c_ptr);
-    const char *comma = std::strchr(start, ',');
-    const std::string spec = comma ? std::string(start, comma) : std::string(start);
-    cmd_tok.c_ptr = const_cast<char *>(comma ? comma : start + std::strlen(start));
-    cmd_tok.ugetflg = 0;
+    std::string spec;
+    if (int rc = ms_spec_then_options(&spec)) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool ey = opt_switch(&cmd_tok, rec, "ey", 2, 0) != 0;
     const bool ex = opt_switch(&cmd_tok, rec, "ex", 2, 0) != 0;
     char word[MS_NAME_WORD_MAX + 1] = "";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "engine/interp/errors.h"
+#include "engine/output/text_ops.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/options.h"
 #include "engine/interp/tokenizer.h"
@@ -52,6 +53,18 @@ int ms_read_name_word(const char *delims, size_t max, std::string *out) {
     if (out->empty() || *out == ",") return err_required("matrix name");
     if (out->size() > max) return err_invalid("matrix name");
     return 0;
+}
+
+int ms_spec_then_options(std::string *spec) {
+    const char *start = skip_blanks(cmd_tok.c_ptr);
+    const char *comma = std::strchr(start, ',');
+    spec->assign(start, comma ? comma : start + std::strlen(start));
+    cmd_tok.c_ptr = const_cast<char *>(comma ? comma : start + std::strlen(start));
+    cmd_tok.ugetflg = 0;
+    ParseRecord *rec = &cmd_parse;
+    parse_record_reset_specs(rec);
+    rec->options_spec = CLAUSE_OPTIONAL;
+    return parse_std_syntax(&cmd_tok, rec);
 }
 
 namespace {

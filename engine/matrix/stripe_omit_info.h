@@ -35,5 +35,10 @@ int ms_resolve_stripe(const std::string &word, bool row, Stripe *out);
 // 100 when absent (or only a comma), 198 when longer than max bytes.
 int ms_read_name_word(const char *delims, size_t max, std::string *out);
 
+// The command line up to its first comma becomes *spec (blanks before it
+// skipped); the rest is read by the standard parse record as options only,
+// left in cmd_parse for the caller's option readers.
+int ms_spec_then_options(std::string *spec);
+
 int ms_omit_info_cmd(int mode);
 int ms_eq_info_cmd(int mode);

@@ -19,15 +19,9 @@
 
 int unab_cmd(int) {
     rresult_reset();
-    const char *start = cmd_tok.c_ptr;
-    const char *comma = std::strchr(start, ',');
-    const std::string text = comma ? std::string(start, comma) : std::string(start);
-    cmd_tok.c_ptr = const_cast<char *>(comma ? comma : start + std::strlen(start));
-    cmd_tok.ugetflg = 0;
+    std::string text;
+    if (int rc = ms_spec_then_options(&text)) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
     const bool need_base = opt_switch(&cmd_tok, rec, "needbase", 8, 0) != 0;
     char word[MS_NAME_WORD_MAX + 1] = "";
