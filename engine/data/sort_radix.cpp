@@ -80,7 +80,17 @@ bool equal_keys(const SortPair *src, SortPair *out, size_t n) {
     return n > 1 && x == x;
 }
 
+}  // namespace
+
+namespace sort_radix_detail {
+
 bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other);
+
+}  // namespace sort_radix_detail
+
+namespace {
+
+using sort_radix_detail::sort_part;
 
 // Spreads the n pairs in src into other by the BITS-wide digit that ends at
 // the top bit of diff, then sorts each bucket on its own with the two
@@ -114,6 +124,10 @@ bool spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_oth
     return ties;
 }
 
+}  // namespace
+
+namespace sort_radix_detail {
+
 // Sorts the n pairs in src, whose keys share the bits above those in diff.
 // The result goes to other when to_other, else back to src. true when two
 // keys compare equal.
@@ -123,7 +137,12 @@ bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_
     return spread<NARROW_BITS>(src, other, n, diff, to_other);
 }
 
-}  // namespace
+bool sort_bucket(SortPair *part, SortPair *room, size_t n) {
+    if (n <= INSERTION_MAX) return insertion_sort(part, part, n);
+    return sort_part(part, room, n, differing_bits(part, n), false);
+}
+
+}  // namespace sort_radix_detail
 
 bool sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n) {
     if (n == 0) return false;
