@@ -5,11 +5,15 @@
 
 namespace {
 
-// Digits of 12 bits for large parts (fewer passes), of 8 where counting
-// 4096 buckets would cost more than the pairs themselves.
+// Digits of 12 bits for large parts (fewer passes), of 10 or 8 where
+// counting 4096 buckets would cost more than the pairs themselves. The
+// middle width keeps parts of a few thousand pairs from leaving leaves of
+// dozens, which insertion sorts slowly.
 constexpr int WIDE_BITS = 12;
+constexpr int MIDDLE_BITS = 10;
 constexpr int NARROW_BITS = 8;
 constexpr size_t WIDE_MIN = size_t{1} << 14;
+constexpr size_t MIDDLE_MIN = size_t{1} << 12;
 // Parts this small are finished by insertion: for random keys the digits
 // above leave a few dozen pairs per part.
 constexpr size_t INSERTION_MAX = 64;
@@ -134,6 +138,7 @@ namespace sort_radix_detail {
 bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
     if (diff == 0) return equal_keys(src, to_other ? other : src, n);
     if (n >= WIDE_MIN) return spread<WIDE_BITS>(src, other, n, diff, to_other);
+    if (n >= MIDDLE_MIN) return spread<MIDDLE_BITS>(src, other, n, diff, to_other);
     return spread<NARROW_BITS>(src, other, n, diff, to_other);
 }
 
