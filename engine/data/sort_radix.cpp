@@ -13,7 +13,7 @@ constexpr int WIDE_BITS = 12;
 constexpr int MIDDLE_BITS = 10;
 constexpr int NARROW_BITS = 8;
 constexpr size_t WIDE_MIN = size_t{1} << 14;
-constexpr size_t MIDDLE_MIN = size_t{1} << 12;
+constexpr size_t MIDDLE_MIN = size_t{1} << 11;
 // Parts this small are finished by insertion: for random keys the digits
 // above leave a few dozen pairs per part.
 constexpr size_t INSERTION_MAX = 64;
