@@ -422,15 +422,55 @@ struct KeyObsCompare {
     }
 };
 
+// The tie-break generator advanced as the shuffle of first..last would
+// have advanced it.
+void skip_shuffle_draws(int first, int last) {
+    const size_t n = static_cast<size_t>(last - first + 1);
+    sortseed_range(first, last);
+    if (reference_paths_on()) {
+        for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
+    } else {
+        sortseed_skip(2 * static_cast<uint64_t>(n));
+    }
+}
+
+// Whether sorted[first..last] holds two neighbouring keys that compare equal.
+bool has_tie(const KeyObs *sorted, int first, int last) {
+    for (int k = first; k < last; ++k)
+        if (sorted[k].x == sorted[k + 1].x) return true;
+    return false;
+}
+
+// Sorted pairs with ties, for the shuffle and the quicksort: *ranked gets,
+// in observation order, words (rank of the key) << 32 | observation, in
+// which equal keys have equal ranks and ranks order as the keys do, so the
+// shuffle and the quicksort move half as many bytes and take the same
+// steps; or, when that cannot be had (or on the reference paths), *ranked
+// is empty and dest[first..last] the pairs in observation order.
+void rank_sorted(const KeyObs *sorted, KeyObs *dest, int first, int last, uint64_t **ranked) {
+    if (!reference_paths_on())
+        *ranked = static_cast<uint64_t *>(sort_scratch_get(
+            SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
+    if (uint64_t *w = *ranked) {
+        uint64_t rank = 0;
+        bool ordered = true;
+        for (int m = first; m <= last && ordered; ++m) {
+            // NaN compares equal to every key, which no rank can copy.
+            ordered = !std::isnan(sorted[m].x);
+            if (m > first && sorted[m].x != sorted[m - 1].x) ++rank;
+            w[sorted[m].obs] = rank << 32 | static_cast<uint32_t>(sorted[m].obs);
+        }
+        if (ordered) return;
+        *ranked = nullptr;
+    }
+    for (int m = first; m <= last; ++m) dest[sorted[m].obs] = sorted[m];
+}
+
 // When no two keys are equal, or ties are broken by observation (stable),
 // the order is the same whichever way it is found: the pairs are sorted by
 // radix and the tie-break generator advances as the shuffle would have
 // advanced it. false when keys tie, the generator untouched: then *ranked
-// holds, in observation order, words (rank of the key) << 32 | observation,
-// in which equal keys have equal ranks and ranks order as the keys do, so
-// the shuffle and the quicksort move half as many bytes and take the same
-// steps; or, when it cannot be had (or on the reference paths), *ranked is
-// empty and the pairs are back in observation order.
+// and e are as rank_sorted leaves them.
 // row_len: the rows' length, so that the buffer is taken large enough to
 // gather the rows afterwards without being mapped again.
 bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable, uint32_t row_len,
@@ -442,36 +482,12 @@ bool sort_pairs_without_ties(KeyObs *e, int first, int last, bool stable, uint32
         sort_scratch_get(SORT_SCRATCH_TEMP, (static_cast<size_t>(last) + 1) * entry));
     if (!tmp) return false;
     // The sort tells whether keys tie, so that the pairs need no look for one.
-    if (sort_radix_pairs(e + first, tmp + first, n) && !stable) {
-        for (int k = first; k < last; ++k) {
-            if (e[k].x != e[k + 1].x) continue;
-            if (!reference_paths_on())
-                *ranked = static_cast<uint64_t *>(sort_scratch_get(
-                    SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
-            if (uint64_t *w = *ranked) {
-                uint64_t rank = 0;
-                bool ordered = true;
-                for (int m = first; m <= last && ordered; ++m) {
-                    // NaN compares equal to every key, which no rank can copy.
-                    ordered = !std::isnan(e[m].x);
-                    if (m > first && e[m].x != e[m - 1].x) ++rank;
-                    w[e[m].obs] = rank << 32 | static_cast<uint32_t>(e[m].obs);
-                }
-                if (ordered) return false;
-                *ranked = nullptr;
-            }
-            // Back to observation order for the shuffle.
-            for (size_t m = 0; m < n; ++m) tmp[e[first + m].obs] = e[first + m];
-            std::memcpy(e + first, tmp + first, n * sizeof(KeyObs));
-            return false;
-        }
+    if (sort_radix_pairs(e + first, tmp + first, n) && !stable && has_tie(e, first, last)) {
+        rank_sorted(e, tmp, first, last, ranked);
+        if (!*ranked) std::memcpy(e + first, tmp + first, n * sizeof(KeyObs));
+        return false;
     }
-    sortseed_range(first, last);
-    if (reference_paths_on()) {
-        for (size_t k = 0; k < 2 * n; ++k) sortseed_next();
-    } else {
-        sortseed_skip(2 * static_cast<uint64_t>(n));
-    }
+    skip_shuffle_draws(first, last);
     return true;
 }
 
@@ -482,10 +498,12 @@ constexpr size_t FEW_KEYS_MAX = 4096;
 constexpr int FEW_KEYS_BITS = 14;  // table of 2^14 slots, at most a quarter full
 constexpr size_t FEW_KEYS_TABLE = size_t{1} << FEW_KEYS_BITS;
 
-// Fills w[first..last] (pairs e in observation order) as the ranked words of
-// sort_pairs_without_ties. false, w undefined, when keys are NaN, more than
-// FEW_KEYS_MAX distinct, or all distinct (no ties).
-bool rank_few_keys(const KeyObs *e, int first, int last, uint64_t *w) {
+// Fills w[first..last] as the ranked words of rank_sorted; each(f) calls
+// f(key, observation) for first..last in order until f returns false, and
+// returns false when stopped. false, w undefined, when keys are NaN, more
+// than FEW_KEYS_MAX distinct, or all distinct (no ties).
+template <class Each>
+bool rank_few_keys(const Each &each, int first, int last, uint64_t *w) {
     struct Slot {
         uint64_t bits;
         int32_t id;
@@ -493,8 +511,7 @@ bool rank_few_keys(const KeyObs *e, int first, int last, uint64_t *w) {
     std::vector<Slot> table(FEW_KEYS_TABLE, Slot{0, -1});
     std::vector<double> value;
     value.reserve(FEW_KEYS_MAX);
-    for (int k = first; k <= last; ++k) {
-        double x = e[k].x;
+    const bool all = each([&](double x, int k) {
         // NaN compares equal to every key, which no rank can copy.
         if (std::isnan(x)) return false;
         if (x == 0) x = 0.0;  // -0 ties with 0
@@ -513,7 +530,9 @@ bool rank_few_keys(const KeyObs *e, int first, int last, uint64_t *w) {
             h = (h + 1) & (FEW_KEYS_TABLE - 1);
         }
         w[k] = static_cast<uint64_t>(table[h].id) << 32 | static_cast<uint32_t>(k);
-    }
+        return true;
+    });
+    if (!all) return false;
     const size_t distinct = value.size();
     if (distinct == static_cast<size_t>(last - first + 1)) return false;
     std::vector<uint32_t> by_value(distinct), rank(distinct);
@@ -526,11 +545,187 @@ bool rank_few_keys(const KeyObs *e, int first, int last, uint64_t *w) {
     return true;
 }
 
+// The ties of a one-key sort: shuffle and quicksort of the ranked words
+// (or, when ranked is null, of the pairs e in observation order), then the
+// rows moved. spare: memory free to hold rows on their way.
+void sort_ties(DsaStore *s, int first, int last, KeyObs *e, uint64_t *ranked, bool stable,
+               unsigned char *spare, size_t spare_bytes, int *rc_out) {
+    Poll poll;
+    if (uint64_t *w = ranked) {
+        auto by_rank = [](uint64_t a, uint64_t b) {
+            return (a >> 32) < (b >> 32) ? -1 : ((a >> 32) > (b >> 32) ? 1 : 0);
+        };
+        shuffle(w, first, last, last - first + 1);
+        quicksort(w, first, last, by_rank, &poll);
+    } else {
+        const KeyObsCompare cmp{stable};
+        shuffle(e, first, last, last - first + 1);
+        quicksort(e, first, last, cmp, &poll);
+    }
+    if (poll.stopped) {
+        *rc_out = out_break;
+        return;
+    }
+    int *idx;
+    if (ranked) {
+        // The words' own memory takes the permutation: int k lies within
+        // word k / 2, read before it is overwritten (bytes are copied, so
+        // the two views of the memory do not alias).
+        auto *bytes = reinterpret_cast<unsigned char *>(ranked);
+        for (int k = first; k <= last; ++k) {
+            uint64_t word;
+            std::memcpy(&word, bytes + static_cast<size_t>(k) * sizeof word, sizeof word);
+            const auto obs = static_cast<int32_t>(word & 0xFFFFFFFFu);
+            std::memcpy(bytes + static_cast<size_t>(k) * sizeof obs, &obs, sizeof obs);
+        }
+        idx = reinterpret_cast<int *>(bytes);
+    } else {
+        // Short rows are gathered by the pairs' observation numbers straight
+        // into the radix sort's buffer, which is free again by now.
+        const uint32_t len = s->lrec;
+        if (s->K == 0 || len == 0) return;
+        if (unsigned char *room = gather_room(first, last, len, nullptr, 0)) {
+            gather(s, FromPairs{e}, first, last, len, room);
+            return;
+        }
+        idx = static_cast<int *>(
+            sort_scratch_get(SORT_SCRATCH_INDEX, (static_cast<size_t>(last) + 1) * sizeof(int)));
+        if (!idx) {
+            *rc_out = error(909);
+            return;
+        }
+        for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
+    }
+    apply_permutation(s, idx, first, last, spare, spare_bytes);
+}
+
+// Calls f(key, observation) for a double variable's cells first..last in
+// order, walking each segment by stride, until f returns false; false when
+// stopped.
+template <class F>
+bool each_double_cell(const DsaStore *s, int var, int first, int last, const F &f) {
+    const size_t width = s->width;
+    for (int k = first; k <= last;) {
+        const int n = dsa_row_run(s, k, last);
+        const unsigned char *cell = dsa_cell_ptr(s, var, k);
+        for (int m = 0; m < n; ++m, ++k, cell += width) {
+            double x;
+            std::memcpy(&x, cell, sizeof x);
+            if (!f(x, k)) return false;
+        }
+    }
+    return true;
+}
+
+// A double key with short rows, read where it lies: the radix sort's first
+// digit spreads the keys from the rows straight into the buffer that then
+// holds the rows on their way, so no array of all pairs is filled besides
+// it -- fresh memory is what a large sort pays for most on a first touch.
+// 1 when memory is short or the rows too long to gather (the caller takes
+// the pairs path, which repeats the scan).
+int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, bool *moved,
+                     int *rc_out) {
+    const uint32_t len = s->lrec;
+    const size_t n = static_cast<size_t>(last - first + 1);
+    if (len == 0 || len > GATHER_ROW_MAX || n * len > GATHER_BYTES_MAX) return 1;
+    *moved = false;
+    *rc_out = 0;
+    // The scan for order (as on the pairs: equal keys are in order when
+    // stable), and the bits in which keys differ for the radix.
+    Poll poll;
+    const KeyObsCompare cmp{stable};
+    bool differs = false, decided = false;
+    int d = 0;
+    uint64_t u0 = 0, diff = 0;
+    KeyObs prev{0, 0};
+    each_double_cell(s, var, first, last, [&](double x, int k) {
+        const uint64_t u = sort_radix_key(x);
+        if (k == first) u0 = u;
+        diff |= u ^ u0;
+        const KeyObs cur{x, k};
+        if (k > first && !decided) {
+            if (poll.step()) return false;
+            const int c = cmp(prev, cur);
+            if (c != 0) {
+                differs = true;
+                if (d == 0) {
+                    d = c;
+                } else if (c != d) {
+                    d = 0;
+                    decided = true;
+                }
+            }
+        }
+        prev = cur;
+        return true;
+    });
+    if (poll.stopped) {
+        *rc_out = out_break;
+        return 0;
+    }
+    const bool monotone = !decided && (d != 0 || !differs);
+    if (differs && s->srt) s->srt[0] = 0;
+    if (monotone && d != 1) return 0;  // ascending or constant
+    *moved = true;
+    if (monotone) {
+        reverse_rows(s, first, last, &poll);
+        *rc_out = poll.stopped ? out_break : 0;
+        return 0;
+    }
+    if (!stable) {
+        auto *w = static_cast<uint64_t *>(sort_scratch_get(
+            SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
+        auto each = [&](const auto &f) { return each_double_cell(s, var, first, last, f); };
+        if (w && rank_few_keys(each, first, last, w)) {
+            sort_ties(s, first, last, nullptr, w, stable, nullptr, 0, rc_out);
+            return 0;
+        }
+    }
+    // The buffer: sorted pairs, then the rows on their way; the permutation
+    // behind them.
+    const size_t rows_bytes =
+        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
+    auto *buf = static_cast<unsigned char *>(
+        sort_scratch_get(SORT_SCRATCH_TEMP, rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int)));
+    if (!buf) return 1;
+    auto *sorted = reinterpret_cast<KeyObs *>(buf);
+    auto walk = [&](const auto &f) {
+        each_double_cell(s, var, first, last, [&](double x, int k) {
+            f(x, k);
+            return true;
+        });
+    };
+    auto room = [](size_t m) {
+        return static_cast<KeyObs *>(sort_scratch_get(SORT_SCRATCH_PAIRS, m * sizeof(KeyObs)));
+    };
+    const SortRadixResult r = sort_radix_walk(walk, n, diff, sorted + first, room);
+    if (r == SORT_RADIX_NO_MEMORY) return 1;
+    if (r == SORT_RADIX_TIES && !stable && has_tie(sorted, first, last)) {
+        KeyObs *e = room(static_cast<size_t>(last) + 1);
+        if (!e) {
+            *rc_out = error(909);
+            return 0;
+        }
+        uint64_t *ranked = nullptr;
+        rank_sorted(sorted, e, first, last, &ranked);
+        sort_ties(s, first, last, e, ranked, stable, buf, rows_bytes, rc_out);
+        return 0;
+    }
+    skip_shuffle_draws(first, last);
+    int *idx = reinterpret_cast<int *>(buf + rows_bytes);
+    for (int k = first; k <= last; ++k) idx[k] = sorted[k].obs;
+    gather(s, FromIndex{idx}, first, last, len, buf);
+    return 0;
+}
+
 // Reads the key straight into the pairs (no separate key column); the scan
 // for order runs over the pairs while they are still in observation order.
 // 1 when the pairs could not be allocated (the caller takes the index path).
 int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, bool *moved,
                      int *rc_out) {
+    if (vartype_modernize(s->typ[var - 1]) == ST_DOUBLE && !reference_paths_on() &&
+        sort_double_rows(s, first, last, var, stable, moved, rc_out) == 0)
+        return 0;
     KeyObs *e = static_cast<KeyObs *>(
         sort_scratch_get(SORT_SCRATCH_PAIRS, (static_cast<size_t>(last) + 1) * sizeof(KeyObs)));
     if (!e) return 1;
@@ -582,57 +777,36 @@ int sort_one_numeric(DsaStore *s, int first, int last, int var, bool stable, boo
     if (!stable && !reference_paths_on()) {
         auto *w = static_cast<uint64_t *>(sort_scratch_get(
             SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
-        if (w && rank_few_keys(e, first, last, w)) ranked = w;
-    }
-    if (ranked || !sort_pairs_without_ties(e, first, last, stable, s->lrec, &ranked)) {
-        if (uint64_t *w = ranked) {
-            auto by_rank = [](uint64_t a, uint64_t b) {
-                return (a >> 32) < (b >> 32) ? -1 : ((a >> 32) > (b >> 32) ? 1 : 0);
-            };
-            shuffle(w, first, last, last - first + 1);
-            quicksort(w, first, last, by_rank, &poll);
-        } else {
-            shuffle(e, first, last, last - first + 1);
-            quicksort(e, first, last, cmp, &poll);
-        }
-    }
-    if (poll.stopped) {
-        *rc_out = out_break;
-        return 0;
-    }
-    int *idx;
-    if (ranked) {
-        // The words' own memory takes the permutation: int k lies within
-        // word k / 2, read before it is overwritten (bytes are copied, so
-        // the two views of the memory do not alias).
-        auto *bytes = reinterpret_cast<unsigned char *>(ranked);
-        for (int k = first; k <= last; ++k) {
-            uint64_t word;
-            std::memcpy(&word, bytes + static_cast<size_t>(k) * sizeof word, sizeof word);
-            const auto obs = static_cast<int32_t>(word & 0xFFFFFFFFu);
-            std::memcpy(bytes + static_cast<size_t>(k) * sizeof obs, &obs, sizeof obs);
-        }
-        idx = reinterpret_cast<int *>(bytes);
-    } else {
-        // Short rows are gathered by the pairs' observation numbers straight
-        // into the radix sort's buffer, which is free again by now.
-        const uint32_t len = s->lrec;
-        if (s->K == 0 || len == 0) return 0;
-        if (unsigned char *room = gather_room(first, last, len, nullptr, 0)) {
-            gather(s, FromPairs{e}, first, last, len, room);
-            return 0;
-        }
-        idx = static_cast<int *>(
-            sort_scratch_get(SORT_SCRATCH_INDEX, (static_cast<size_t>(last) + 1) * sizeof(int)));
-        if (!idx) {
-            *rc_out = error(909);
-            return 0;
-        }
-        for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
+        auto each = [&](const auto &f) {
+            for (int k = first; k <= last; ++k)
+                if (!f(e[k].x, k)) return false;
+            return true;
+        };
+        if (w && rank_few_keys(each, first, last, w)) ranked = w;
     }
     // The pairs' memory, already in place, holds the rows on their way.
-    apply_permutation(s, idx, first, last, reinterpret_cast<unsigned char *>(e),
-                      (static_cast<size_t>(last) + 1) * sizeof(KeyObs));
+    auto *spare = reinterpret_cast<unsigned char *>(e);
+    const size_t spare_bytes = (static_cast<size_t>(last) + 1) * sizeof(KeyObs);
+    if (ranked || !sort_pairs_without_ties(e, first, last, stable, s->lrec, &ranked)) {
+        sort_ties(s, first, last, e, ranked, stable, spare, spare_bytes, rc_out);
+        return 0;
+    }
+    // Short rows are gathered by the pairs' observation numbers straight
+    // into the radix sort's buffer, which is free again by now.
+    const uint32_t len = s->lrec;
+    if (s->K == 0 || len == 0) return 0;
+    if (unsigned char *room = gather_room(first, last, len, nullptr, 0)) {
+        gather(s, FromPairs{e}, first, last, len, room);
+        return 0;
+    }
+    int *idx = static_cast<int *>(
+        sort_scratch_get(SORT_SCRATCH_INDEX, (static_cast<size_t>(last) + 1) * sizeof(int)));
+    if (!idx) {
+        *rc_out = error(909);
+        return 0;
+    }
+    for (int k = first; k <= last; ++k) idx[k] = e[k].obs;
+    apply_permutation(s, idx, first, last, spare, spare_bytes);
     return 0;
 }
 

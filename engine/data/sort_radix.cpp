@@ -5,11 +5,15 @@
 
 namespace {
 
-// Digits of 12 bits for large parts (fewer passes), of 8 where counting
-// 4096 buckets would cost more than the pairs themselves.
+// Digits of 12 bits for large parts (fewer passes), of 10 or 8 where
+// counting 4096 buckets would cost more than the pairs themselves. The
+// middle width keeps parts of a few thousand pairs from leaving leaves of
+// dozens, which insertion sorts slowly.
 constexpr int WIDE_BITS = 12;
+constexpr int MIDDLE_BITS = 10;
 constexpr int NARROW_BITS = 8;
 constexpr size_t WIDE_MIN = size_t{1} << 14;
+constexpr size_t MIDDLE_MIN = size_t{1} << 11;
 // Parts this small are finished by insertion: for random keys the digits
 // above leave a few dozen pairs per part.
 constexpr size_t INSERTION_MAX = 64;
@@ -80,7 +84,17 @@ bool equal_keys(const SortPair *src, SortPair *out, size_t n) {
     return n > 1 && x == x;
 }
 
+}  // namespace
+
+namespace sort_radix_detail {
+
 bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other);
+
+}  // namespace sort_radix_detail
+
+namespace {
+
+using sort_radix_detail::sort_part;
 
 // Spreads the n pairs in src into other by the BITS-wide digit that ends at
 // the top bit of diff, then sorts each bucket on its own with the two
@@ -114,16 +128,26 @@ bool spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_oth
     return ties;
 }
 
+}  // namespace
+
+namespace sort_radix_detail {
+
 // Sorts the n pairs in src, whose keys share the bits above those in diff.
 // The result goes to other when to_other, else back to src. true when two
 // keys compare equal.
 bool sort_part(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
     if (diff == 0) return equal_keys(src, to_other ? other : src, n);
     if (n >= WIDE_MIN) return spread<WIDE_BITS>(src, other, n, diff, to_other);
+    if (n >= MIDDLE_MIN) return spread<MIDDLE_BITS>(src, other, n, diff, to_other);
     return spread<NARROW_BITS>(src, other, n, diff, to_other);
 }
 
-}  // namespace
+bool sort_bucket(SortPair *part, SortPair *room, size_t n) {
+    if (n <= INSERTION_MAX) return insertion_sort(part, part, n);
+    return sort_part(part, room, n, differing_bits(part, n), false);
+}
+
+}  // namespace sort_radix_detail
 
 bool sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n) {
     if (n == 0) return false;

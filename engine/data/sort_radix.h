@@ -33,3 +33,50 @@ inline uint64_t sort_radix_key(double x) {
 // Sorts e[0..n); tmp holds n pairs of working room. The result is in e.
 // true when two of the keys compare equal (ties), as neighbours in e.
 bool sort_radix_pairs(SortPair *e, SortPair *tmp, size_t n);
+
+namespace sort_radix_detail {
+// Sorts part[0..n), keys as bits, into doubles in place; room holds n pairs.
+bool sort_bucket(SortPair *part, SortPair *room, size_t n);
+}  // namespace sort_radix_detail
+
+// The same order as sort_radix_pairs, for keys read where they lie instead
+// of from pairs: the first digit spreads them straight into out, so the
+// sort needs no second array of all n pairs, only room for its largest
+// part. walk(f) calls f(key, observation) for the n keys in order; diff is
+// the bits in which some key's sort_radix_key differs from the first's.
+// room(m) gives m pairs of working memory or nullptr.
+enum SortRadixResult { SORT_RADIX_DISTINCT, SORT_RADIX_TIES, SORT_RADIX_NO_MEMORY };
+template <class Walk, class Room>
+SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortPair *out,
+                                const Room &room) {
+    if (n == 0) return SORT_RADIX_DISTINCT;
+    const int bits = n >= (size_t{1} << 14) ? 12 : 8;
+    const uint32_t mask = (uint32_t{1} << bits) - 1;
+    const int hi = diff ? 63 - __builtin_clzll(diff) : 0;
+    const int shift = hi >= bits - 1 ? hi - (bits - 1) : 0;
+    uint32_t count[1 << 12] = {};
+    walk([&](double x, int) { ++count[(sort_radix_key(x) >> shift) & mask]; });
+    uint32_t next[1 << 12];
+    uint32_t at = 0, largest = 0;
+    for (uint32_t b = 0; b <= mask; ++b) {
+        next[b] = at;
+        at += count[b];
+        if (count[b] > largest) largest = count[b];
+    }
+    walk([&](double x, int obs) {
+        const uint64_t u = sort_radix_key(x);
+        SortPair &p = out[next[(u >> shift) & mask]++];
+        __builtin_memcpy(&p.x, &u, sizeof u);
+        p.obs = obs;
+    });
+    SortPair *spare = room(static_cast<size_t>(largest));
+    if (!spare) return SORT_RADIX_NO_MEMORY;
+    // Keys in different parts differ, so only a part can hold equal ones.
+    bool ties = false;
+    size_t start = 0;
+    for (uint32_t b = 0; b <= mask; ++b) {
+        if (count[b]) ties |= sort_radix_detail::sort_bucket(out + start, spare, count[b]);
+        start += count[b];
+    }
+    return ties ? SORT_RADIX_TIES : SORT_RADIX_DISTINCT;
+}

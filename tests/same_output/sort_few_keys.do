@@ -1,6 +1,6 @@
 * sorts on keys with few distinct values (ties ranked through a table of
 * the values) and with many, at the table's limit and past it; ranges
-* that do not start at the first observation; wide rows. The order of
+* that do not start at the first observation; wide rows; stable. The order of
 * every observation is saved.
 clear
 set seed 4242
@@ -23,6 +23,15 @@ sort a in 5001/15000
 save f5, replace
 sort c in 2/20000
 save f6, replace
+* double keys with ties kept in observation order, and with missing codes
+replace a = . if mod(_n, 13) == 0
+replace a = .z if mod(_n, 17) == 0
+sort b, stable
+save f9, replace
+sort a, stable
+save f10, replace
+sort a in 3/19998
+save f11, replace
 generate str40 wide = string(id)
 sort z
 save f7, replace

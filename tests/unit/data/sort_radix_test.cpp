@@ -51,6 +51,12 @@ TEST(SortRadix, OrdersAsAStableSortByValue) {
          [](std::mt19937_64 &, size_t k) { return k == 77777 ? 3.0 : double(k) * 1.5; }},
         {"one low bit differs", 50000,
          [](std::mt19937_64 &g, size_t) { return 1.0 + (uniform(g) < 0.5 ? 0x1p-52 : 0); }},
+        {"one crowded part", 100000,
+         [](std::mt19937_64 &g, size_t k) {
+             // Beside keys of many magnitudes, 8,000 sharing their top bits.
+             if (k % 12 == 0) return 1 + uniform(g) * 0x1p-10;
+             return std::floor(uniform(g) * 1e6) + 2;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,12 +68,44 @@ TEST(SortRadix, OrdersAsAStableSortByValue) {
                          [](const SortPair &a, const SortPair &b) { return a.x < b.x; });
         bool want_ties = false;
         for (size_t k = 1; k < c.n; ++k) want_ties |= want[k].x == want[k - 1].x;
+        // The same order when the keys are read where they lie.
+        std::vector<SortPair> walked(c.n);
+        const std::vector<SortPair> input = e;
+        auto walk = [&](const auto &f) {
+            for (const SortPair &p : input) f(p.x, p.obs);
+        };
+        uint64_t diff = 0;
+        for (const SortPair &p : input) diff |= sort_radix_key(p.x) ^ sort_radix_key(input[0].x);
+        size_t asked = 0;
+        auto room = [&](size_t m) {
+            asked = m;
+            tmp.assign(m, SortPair{});
+            return tmp.data();
+        };
+        EXPECT_EQ(sort_radix_walk(walk, c.n, diff, walked.data(), room),
+                  want_ties ? SORT_RADIX_TIES : SORT_RADIX_DISTINCT);
+        EXPECT_LE(asked, c.n);
+        tmp.assign(c.n, SortPair{});
         EXPECT_EQ(sort_radix_pairs(e.data(), tmp.data(), c.n), want_ties);
-        size_t wrong = 0;
-        for (size_t k = 0; k < c.n; ++k)
+        size_t wrong = 0, wrong_walked = 0;
+        for (size_t k = 0; k < c.n; ++k) {
             if (e[k].obs != want[k].obs || !(e[k].x == want[k].x)) ++wrong;
+            if (walked[k].obs != want[k].obs || !(walked[k].x == want[k].x)) ++wrong_walked;
+        }
         EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(wrong_walked, 0u);
     }
+}
+
+// Without room for its largest part the sort says so instead of going on.
+TEST(SortRadix, WalkWithoutRoomReportsIt) {
+    std::vector<SortPair> out(5000);
+    auto walk = [](const auto &f) {
+        for (int k = 0; k < 5000; ++k) f(double((k * 7919) % 5000), k);
+    };
+    auto none = [](size_t) { return static_cast<SortPair *>(nullptr); };
+    EXPECT_EQ(sort_radix_walk(walk, 5000, ~uint64_t{0} >> 40, out.data(), none),
+              SORT_RADIX_NO_MEMORY);
 }
 
 // NaN compares equal to nothing, itself included: two NaN keys of the same
