@@ -18,6 +18,8 @@ namespace {
 PoolObject *hash_heads[POOL_HASH_CHAINS];
 PoolObject *kind_heads[POOL_KIND_COUNT];
 int refuse_allocs = 0;
+// Bumped by every change that can alter which entry a (name, kind) finds.
+uint64_t layout_stamp = 1;
 
 // Bytes of a name that count: the name is cut at POOL_NAME_MAX.
 size_t name_length(const char *name) {
@@ -55,6 +57,7 @@ bool short_name_equals(const PoolObject *e, const char *name, size_t len) {
 }
 
 void hash_link(PoolObject *e) {
+    ++layout_stamp;
     PoolObject *&head = hash_heads[e->bucket];
     e->hash_prev = nullptr;
     e->hash_next = head;
@@ -63,6 +66,7 @@ void hash_link(PoolObject *e) {
 }
 
 void hash_unlink(PoolObject *e) {
+    ++layout_stamp;
     if (e->hash_prev) e->hash_prev->hash_next = e->hash_next;
     else hash_heads[e->bucket] = e->hash_next;
     if (e->hash_next) e->hash_next->hash_prev = e->hash_prev;
@@ -315,6 +319,25 @@ void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out) {
     return pool_payload(e);
 }
 
+void *pool_lookup_memo(const char *name, PoolObjectType kind, int32_t *user_out,
+                       PoolMemo *memo) {
+    settle(kind);
+    PoolObject *e;
+    if (memo->stamp == layout_stamp && memo->kind == kind) {
+        e = memo->entry;
+        if (e) note_hit(e);
+    } else {
+        e = lookup_entry(name, kind);
+        memo->kind = kind;
+        memo->entry = e;
+    }
+    // A move to the chain head keeps e the first of its name and kind.
+    memo->stamp = layout_stamp;
+    if (!e) return nullptr;
+    if (user_out) *user_out = e->user;
+    return pool_payload(e);
+}
+
 void *pool_find(const char *name, PoolObjectType kind) {
     settle(kind);
     return pool_payload(search(name, kind));
@@ -404,6 +427,7 @@ void pool_free_all() {
 
 void pool_reset() {
     settle(-1);
+    ++layout_stamp;
     std::memset(hash_heads, 0, sizeof hash_heads);
     std::memset(kind_heads, 0, sizeof kind_heads);
 }
@@ -461,6 +485,7 @@ void pool_set_type(void *payload, PoolObjectType kind) {
     settle_entry(payload);
     settle(kind);
     PoolObject *e = pool_entry(payload);
+    ++layout_stamp;
     kind_unlink(e);
     e->kind = kind;
     kind_link(e);
@@ -472,6 +497,7 @@ void *pool_retype_all(PoolObjectType from, PoolObjectType to) {
     settle(to);
     if (!kind_heads[from]) return nullptr;
     if (from == to) return pool_payload(kind_heads[to]);
+    ++layout_stamp;
     PoolObject *tail = kind_heads[from];
     for (PoolObject *e = kind_heads[from]; e; e = e->kind_next) {
         e->kind = to;

@@ -127,6 +127,18 @@ void *pool_create_from_ex(const char *name, PoolObjectType kind, int32_t user,
 // Lookup with the move-to-front rule (every 11th hit moves the entry to the
 // head of its hash chain); user_out may be null.
 void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out);
+// A caller that looks one name up again and again (a loop's macro) keeps
+// the answer in a memo. It stands only while the pool's layout is the same:
+// making, freeing, renaming or retyping any entry, or moving one within its
+// hash chain, outdates every memo. The caller keeps one memo per name.
+struct PoolMemo {
+    uint64_t stamp = 0;            // the layout it was taken in; 0 none
+    PoolObjectType kind = -1;
+    PoolObject *entry = nullptr;   // null: the name was not there
+};
+// pool_lookup through memo, with the same hits and moves to the chain head.
+void *pool_lookup_memo(const char *name, PoolObjectType kind, int32_t *user_out,
+                       PoolMemo *memo);
 // Lookups that never reorder.
 void *pool_find(const char *name, PoolObjectType kind);
 void *pool_find_any(const char *name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/pool.h"
 #include "engine/expr/expr_cache.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/builtin_cmds.h"
@@ -39,6 +40,7 @@ struct Piece {
     std::string key;     // the reference's macro key ("_name"); "" for the tail
     int slot = -1;       // its number in the expression's look-up
     bool target = false; // it reads the macro the line defines
+    PoolMemo memo;       // the reference's look-up
 };
 
 struct KeptLine {
@@ -274,7 +276,7 @@ bool kept_line_run(int *rc)
     size_t refs = 0;
     size_t total = 0;
     const char *target = nullptr;
-    for (const Piece &p : k.pieces) {
+    for (Piece &p : k.pieces) {
         total += p.len;
         if (p.key.empty())
             continue;
@@ -287,7 +289,7 @@ bool kept_line_run(int *rc)
             len = line_value.len;
             k.shape.values[static_cast<size_t>(p.slot)] = line_value.value;
         } else {
-            v = macro_value(p.key.c_str());
+            v = macro_value_memo(p.key.c_str(), &p.memo);
             if (!v)
                 return false;
             len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);

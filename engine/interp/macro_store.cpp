@@ -47,9 +47,11 @@ int store_found(char *old, const char *key, int kind, const char *text,
 }
 
 // Stores text (non-empty) under key in kind, reusing the entry when it fits.
-int store_in_kind(const char *key, int kind, const char *text, const char **stored = nullptr)
+int store_in_kind(const char *key, int kind, const char *text, const char **stored = nullptr,
+                  PoolMemo *memo = nullptr)
 {
-    char *old = static_cast<char *>(pool_lookup(key, kind, nullptr));
+    char *old = static_cast<char *>(memo ? pool_lookup_memo(key, kind, nullptr, memo)
+                                         : pool_lookup(key, kind, nullptr));
     if (old && text >= old && text < old + pool_entry(old)->capacity) {
         // The text lives in the very entry the replacement may free.
         const std::string keep = text;
@@ -82,6 +84,17 @@ int macro_set_stored(const char *key, const char *text, const char **stored)
         return 0;
     }
     return store_in_kind(key, macro_kind(key), text, stored);
+}
+
+int macro_set_stored_memo(const char *key, const char *text, const char **stored,
+                          PoolMemo *memo)
+{
+    *stored = nullptr;
+    if (!text || !*text) {
+        macro_drop(key);
+        return 0;
+    }
+    return store_in_kind(key, macro_kind(key), text, stored, memo);
 }
 
 int macro_set_found(const char *key, const char *found, const char *text)
@@ -158,6 +171,11 @@ const char *macro_get(const char *key, int *len_out)
 const char *macro_value(const char *key)
 {
     return macro_get(key, nullptr);
+}
+
+const char *macro_value_memo(const char *key, PoolMemo *memo)
+{
+    return static_cast<const char *>(pool_lookup_memo(key, macro_kind(key), nullptr, memo));
 }
 
 char *macro_get_n(const char *key, char *dest, size_t size)

@@ -8,6 +8,7 @@
 #include "console/frontend.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/pool.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/command_table.h"
@@ -31,6 +32,7 @@
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/program_cmd.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
 int32_t foreach_depth = 0;
@@ -623,6 +625,8 @@ int forvalues_header_and_run(char *)
     int body_rc = 0;
     bool ran = false;
     const uint8_t saved_comma = dp_comma;
+    PoolMemo loop_memo;
+    PoolMemo *memo = reference_paths_on() ? nullptr : &loop_memo;
     for (double x = a;; x += d) {
         // Each value replaces the last in place; the loop's end drops it.
         if (d > 0 ? x > c : x < c) {
@@ -639,7 +643,7 @@ int forvalues_header_and_run(char *)
             value = skip_blanks_tabs(text);
         }
         const char *stored = nullptr;
-        if (int mrc = macro_set_stored(loop_key, value, &stored)) {
+        if (int mrc = macro_set_stored_memo(loop_key, value, &stored, memo)) {
             macro_drop(loop_key);
             body_rc = error(mrc);
             break;
