@@ -149,7 +149,7 @@ int expression_value(char *out, ExprShape *shape = nullptr)
         strtemp_free(v);
     } else {
         double x = 0;
-        if (expr_eval_double_fast(rec, prog, obs, &x) == EXPR_RC_BAD_CODE) {
+        if (expr_eval_double_once(rec, prog, obs, &x) == EXPR_RC_BAD_CODE) {
             dp_comma = saved_dp;
             return expr_report_failure(EXPR_RC_BAD_CODE);
         }
