@@ -55,6 +55,7 @@ struct KeptLine {
     std::vector<Piece> pieces;
     ExprShape shape;          // the expression's look-up in the cache
     bool reads_target = false;  // a reference reads the defined macro
+    DefinedDigits own;        // what the line's last definition stored
 };
 
 KeptLine kept[KEPT_SLOTS];
@@ -207,6 +208,7 @@ bool build(KeptLine &k)
         k.pieces[ref++].slot = static_cast<int>(s);
     }
     k.reads_target = false;
+    k.own.len = 0;
     for (Piece &p : k.pieces) {
         if (!p.key.empty() && p.slot < 0)
             return false;
@@ -248,6 +250,15 @@ size_t digits_value(const char *v, double *out)
     return n;
 }
 
+// The stored text v (a pool payload) is the digits the line last stored,
+// whatever changed the macro since; its value is then theirs.
+bool same_digits(const char *v, const DefinedDigits &own)
+{
+    const auto n = static_cast<size_t>(own.len) + 1;
+    return own.len > 0 && static_cast<size_t>(pool_entry(v)->capacity) >= n &&
+           std::memcmp(v, own.text, n) == 0;
+}
+
 // The handler's part of the kept line, run by cmd_call as the dispatcher
 // runs a row.
 int define_local(int)
@@ -256,7 +267,7 @@ int define_local(int)
     // definition's store, so the target's look-up stands.
     return macro_define_local_shaped(running->key.c_str(),
                                      running->reads_target ? &target_found : nullptr,
-                                     &running->shape);
+                                     &running->shape, &running->own);
 }
 
 }  // namespace
@@ -292,9 +303,15 @@ bool kept_line_run(int *rc)
             v = macro_value_memo(p.key.c_str(), &p.memo);
             if (!v)
                 return false;
-            len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);
-            if (len == 0)
-                return false;
+            double *value = &k.shape.values[static_cast<size_t>(p.slot)];
+            if (p.target && same_digits(v, k.own)) {
+                len = static_cast<size_t>(k.own.len);
+                *value = k.own.value;
+            } else {
+                len = digits_value(v, value);
+                if (len == 0)
+                    return false;
+            }
         }
         if (p.target)
             target = v;
