@@ -13,13 +13,14 @@
 #include "engine/system/fd_io.h"
 #include "engine/system/memory.h"
 
+// Bumped by every change that can alter which entry a (name, kind) finds.
+uint64_t pool_layout_stamp = 1;
+
 namespace {
 
 PoolObject *hash_heads[POOL_HASH_CHAINS];
 PoolObject *kind_heads[POOL_KIND_COUNT];
 int refuse_allocs = 0;
-// Bumped by every change that can alter which entry a (name, kind) finds.
-uint64_t layout_stamp = 1;
 
 // Bytes of a name that count: the name is cut at POOL_NAME_MAX.
 size_t name_length(const char *name) {
@@ -57,7 +58,7 @@ bool short_name_equals(const PoolObject *e, const char *name, size_t len) {
 }
 
 void hash_link(PoolObject *e) {
-    ++layout_stamp;
+    ++pool_layout_stamp;
     PoolObject *&head = hash_heads[e->bucket];
     e->hash_prev = nullptr;
     e->hash_next = head;
@@ -66,7 +67,7 @@ void hash_link(PoolObject *e) {
 }
 
 void hash_unlink(PoolObject *e) {
-    ++layout_stamp;
+    ++pool_layout_stamp;
     if (e->hash_prev) e->hash_prev->hash_next = e->hash_next;
     else hash_heads[e->bucket] = e->hash_next;
     if (e->hash_next) e->hash_next->hash_prev = e->hash_prev;
@@ -274,6 +275,7 @@ void settle_entry(const void *payload) {
 
 void pool_register_settle(PoolObjectType kind, void (*settle_fn)()) {
     if (!kind_valid(kind) || !settle_fn) return;
+    ++pool_layout_stamp;
     for (int i = 0; i < settler_count; i++)
         if (settlers[i].kind == kind) {
             settlers[i].settle = settle_fn;
@@ -319,23 +321,36 @@ void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out) {
     return pool_payload(e);
 }
 
-void *pool_lookup_memo(const char *name, PoolObjectType kind, int32_t *user_out,
-                       PoolMemo *memo) {
+void *pool_lookup_memo_full(const char *name, PoolObjectType kind, int32_t *user_out,
+                            PoolMemo *memo) {
     settle(kind);
     PoolObject *e;
-    if (memo->stamp == layout_stamp && memo->kind == kind) {
+    if (memo->stamp == pool_layout_stamp && memo->kind == kind) {
         e = memo->entry;
         if (e) note_hit(e);
     } else {
         e = lookup_entry(name, kind);
         memo->kind = kind;
         memo->entry = e;
+        memo->plain = true;
+        for (int i = 0; i < settler_count; i++)
+            if (settlers[i].kind == kind) memo->plain = false;
     }
     // A move to the chain head keeps e the first of its name and kind.
-    memo->stamp = layout_stamp;
+    memo->stamp = pool_layout_stamp;
     if (!e) return nullptr;
     if (user_out) *user_out = e->user;
     return pool_payload(e);
+}
+
+void pool_memo_hit_move(PoolObject *e, PoolMemo *memo) {
+    // note_hit's move, its count already taken.
+    e->hits = 0;
+    if (e->hash_prev) {
+        hash_unlink(e);
+        hash_link(e);
+    }
+    memo->stamp = pool_layout_stamp;
 }
 
 void *pool_find(const char *name, PoolObjectType kind) {
@@ -427,7 +442,7 @@ void pool_free_all() {
 
 void pool_reset() {
     settle(-1);
-    ++layout_stamp;
+    ++pool_layout_stamp;
     std::memset(hash_heads, 0, sizeof hash_heads);
     std::memset(kind_heads, 0, sizeof kind_heads);
 }
@@ -485,7 +500,7 @@ void pool_set_type(void *payload, PoolObjectType kind) {
     settle_entry(payload);
     settle(kind);
     PoolObject *e = pool_entry(payload);
-    ++layout_stamp;
+    ++pool_layout_stamp;
     kind_unlink(e);
     e->kind = kind;
     kind_link(e);
@@ -497,7 +512,7 @@ void *pool_retype_all(PoolObjectType from, PoolObjectType to) {
     settle(to);
     if (!kind_heads[from]) return nullptr;
     if (from == to) return pool_payload(kind_heads[to]);
-    ++layout_stamp;
+    ++pool_layout_stamp;
     PoolObject *tail = kind_heads[from];
     for (PoolObject *e = kind_heads[from]; e; e = e->kind_next) {
         e->kind = to;

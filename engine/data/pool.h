@@ -135,10 +135,26 @@ struct PoolMemo {
     uint64_t stamp = 0;            // the layout it was taken in; 0 none
     PoolObjectType kind = -1;
     PoolObject *entry = nullptr;   // null: the name was not there
+    bool plain = false;            // no settle routine for the kind
 };
-// pool_lookup through memo, with the same hits and moves to the chain head.
-void *pool_lookup_memo(const char *name, PoolObjectType kind, int32_t *user_out,
-                       PoolMemo *memo);
+// The layout memos are taken in; registering a settle routine changes it too.
+extern uint64_t pool_layout_stamp;
+// The full look-up behind pool_lookup_memo, and its move to the chain head.
+void *pool_lookup_memo_full(const char *name, PoolObjectType kind, int32_t *user_out,
+                            PoolMemo *memo);
+void pool_memo_hit_move(PoolObject *e, PoolMemo *memo);
+// pool_lookup through memo, with the same hits and moves to the chain head
+// (inline: a loop asks it on every pass).
+inline void *pool_lookup_memo(const char *name, PoolObjectType kind, int32_t *user_out,
+                              PoolMemo *memo) {
+    if (memo->stamp != pool_layout_stamp || memo->kind != kind || !memo->plain)
+        return pool_lookup_memo_full(name, kind, user_out, memo);
+    PoolObject *e = memo->entry;
+    if (!e) return nullptr;
+    if (++e->hits > POOL_MTF_HITS) pool_memo_hit_move(e, memo);
+    if (user_out) *user_out = e->user;
+    return pool_payload(e);
+}
 // Lookups that never reorder.
 void *pool_find(const char *name, PoolObjectType kind);
 void *pool_find_any(const char *name);
