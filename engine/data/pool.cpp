@@ -388,23 +388,11 @@ void *pool_replace(const char *name, PoolObjectType kind, int32_t user, int16_t 
                               len);
 }
 
-void *pool_replace_found(void *old_payload, const char *name, PoolObjectType kind, int32_t user,
-                         int16_t tag1, int16_t tag2, int32_t len) {
-    PoolObject *old = old_payload ? pool_entry(old_payload) : nullptr;
-    if (old) {
-        int32_t slack = len < 2050 ? len / 2 : 1024;
-        int32_t margin = slack > 128 ? slack : 128;
-        if (old->capacity >= len && len >= old->capacity - margin) {
-            old->user = user;
-            old->tag1 = tag1;
-            old->tag2 = tag2;
-            old->used = len;
-            return pool_payload(old);
-        }
-    }
+void *pool_replace_found_new(void *old_payload, const char *name, PoolObjectType kind,
+                             int32_t user, int16_t tag1, int16_t tag2, int32_t len) {
     // The new block comes first, so that a refusal leaves the old entry.
     void *p = pool_create_ex(name, kind, user, tag1, tag2, len);
-    if (p && old) pool_free(pool_payload(old));
+    if (p && old_payload) pool_free(old_payload);
     return p;
 }
 

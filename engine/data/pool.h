@@ -168,10 +168,29 @@ void *pool_fetch(const char *name, PoolObjectType kind, int32_t *user_out,
 // NULL is returned.
 void *pool_replace(const char *name, PoolObjectType kind, int32_t user,
                    int16_t tag1, int16_t tag2, int32_t len);
+// The new block of pool_replace_found, for an old entry (or none) that does
+// not fit.
+void *pool_replace_found_new(void *old, const char *name, PoolObjectType kind, int32_t user,
+                             int16_t tag1, int16_t tag2, int32_t len);
 // pool_replace for a caller that has just looked the entry up: old is its
 // payload (pool_lookup of the same name and kind) or null when there is none.
-void *pool_replace_found(void *old, const char *name, PoolObjectType kind, int32_t user,
-                         int16_t tag1, int16_t tag2, int32_t len);
+// Inline: a loop stores its macros through it on every pass.
+inline void *pool_replace_found(void *old, const char *name, PoolObjectType kind, int32_t user,
+                                int16_t tag1, int16_t tag2, int32_t len) {
+    if (PoolObject *e = pool_entry(old)) {
+        // Close enough: within half the new size, or 1024 bytes, at least 128.
+        const int32_t slack = len < 2050 ? len / 2 : 1024;
+        const int32_t margin = slack > 128 ? slack : 128;
+        if (e->capacity >= len && len >= e->capacity - margin) {
+            e->user = user;
+            e->tag1 = tag1;
+            e->tag2 = tag2;
+            e->used = len;
+            return old;
+        }
+    }
+    return pool_replace_found_new(old, name, kind, user, tag1, tag2, len);
+}
 // Copies an entry (used bytes, user word, tags) through pool_replace. A missing
 // source with drop_missing frees the destination. Returns the destination or
 // NULL.
