@@ -257,7 +257,8 @@ int macro_define_local_shaped(const char *key, const char *const *found, ExprSha
     } release{value};
     int rc = expression_value(value, shape, digits);
     if (rc == 0)
-        rc = found ? macro_set_found(key, *found, value)
+        rc = found ? macro_set_found(key, *found, value,
+                                     digits && digits->len > 0 ? digits->len : -1)
                    : store_target(MACRO_TARGET_LOCAL, key, value, -1);
     if (rc != 0 && digits)
         digits->len = 0;

@@ -35,12 +35,14 @@ int macro_set(const char *key, const char *text);
 // key or failed).
 int macro_set_stored(const char *key, const char *text, const char **stored);
 // macro_set_stored for a key looked up again and again through memo (one
-// memo per key; see pool.h; null: no memo).
+// memo per key; see pool.h; null: no memo). text_len, when not -1, is
+// strlen(text), which the caller knows (here and in macro_set_found).
 int macro_set_stored_memo(const char *key, const char *text, const char **stored,
-                          PoolMemo *memo);
+                          PoolMemo *memo, int32_t text_len = -1);
 // macro_set for a key whose stored text found (macro_value of the key, null
 // when undefined) was looked up with no store change since.
-int macro_set_found(const char *key, const char *found, const char *text);
+int macro_set_found(const char *key, const char *found, const char *text,
+                    int32_t text_len = -1);
 int macro_put(const char *key, const char *text);
 int macro_set_empty(const char *key);
 // Into the caller's locals (kind local_macro_level - 1); 198 at the

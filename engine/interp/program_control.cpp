@@ -662,7 +662,7 @@ int forvalues_header_and_run(char *)
             value = skip_blanks_tabs(text);
         }
         const char *stored = nullptr;
-        if (int mrc = macro_set_stored_memo(loop_key, value, &stored, memo)) {
+        if (int mrc = macro_set_stored_memo(loop_key, value, &stored, memo, digits > 0 ? digits : -1)) {
             macro_drop(loop_key);
             body_rc = error(mrc);
             break;
