@@ -203,7 +203,7 @@ constexpr size_t SAVE_OFF_CAPACITY = 16;
 constexpr size_t SAVE_OFF_NAME = 40;
 constexpr size_t SAVE_OFF_HITS = SAVE_OFF_NAME + POOL_NAME_SIZE;
 static_assert(SAVE_OFF_HITS + 1 + 2 == POOL_HEADER_BYTES);
-constexpr int32_t LOAD_PIECE = 12000;
+constexpr int32_t LOAD_CHUNK = 12000;
 
 void put32(unsigned char *p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -548,7 +548,7 @@ int pool_save(int fd) {
 int pool_load(int fd) {
     unsigned char header[POOL_HEADER_BYTES];
     int status = 0;
-    static unsigned char piece[LOAD_PIECE];
+    static unsigned char chunk[LOAD_CHUNK];
     for (;;) {
         if (!read_exact(fd, header, POOL_HEADER_BYTES)) return 1;
         const unsigned char *p = header + SAVE_OFF_CAPACITY;
@@ -564,10 +564,10 @@ int pool_load(int fd) {
         unsigned char *dst = static_cast<unsigned char *>(pool_create(name, kind, user, used));
         if (!dst) status = 2;
         for (int32_t done = 0; done < used;) {
-            int32_t n = used - done < LOAD_PIECE ? used - done : LOAD_PIECE;
-            if (!read_exact(fd, piece, static_cast<size_t>(n))) return 1;
+            int32_t n = used - done < LOAD_CHUNK ? used - done : LOAD_CHUNK;
+            if (!read_exact(fd, chunk, static_cast<size_t>(n))) return 1;
             if (dst) {
-                std::memcpy(dst + done, piece, static_cast<size_t>(n));
+                std::memcpy(dst + done, chunk, static_cast<size_t>(n));
                 if (fixups[kind]) fixups[kind](dst);
             }
             done += n;

@@ -34,7 +34,7 @@ constexpr size_t KEPT_NAME_MAX = 31;
 // long, so the substituted text keeps the template's shape.
 constexpr int VALUE_DIGITS_MAX = 15;
 
-struct Piece {
+struct Segment {
     uint32_t from = 0;   // literal text of the raw line before the reference
     uint32_t len = 0;
     std::string key;     // the reference's macro key ("_name"); "" for the tail
@@ -52,7 +52,7 @@ struct KeptLine {
     std::string key;          // the defined macro's key
     uint32_t define_at = 0;   // the "=", where the definition reads on
     uint32_t exp_at = 0;      // the expression text, after the "="
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     ExprShape shape;          // the expression's look-up in the cache
     bool reads_target = false;  // a reference reads the defined macro
     DefinedDigits own;        // what the line's last definition stored
@@ -108,7 +108,7 @@ const char *target_found = nullptr;
 std::string text_with(const KeptLine &k, char d)
 {
     std::string t;
-    for (const Piece &p : k.pieces) {
+    for (const Segment &p : k.segments) {
         t.append(k.raw, p.from, p.len);
         if (!p.key.empty())
             t += d;
@@ -156,7 +156,7 @@ bool build(KeptLine &k)
     // The expression: literal runs and plain references, each reference
     // standing apart from any number so that its digits make a number of
     // their own.
-    k.pieces.clear();
+    k.segments.clear();
     size_t from = 0;
     for (size_t p = e + 1; p < r.size();) {
         if (r[p] != '`') {
@@ -176,18 +176,18 @@ bool build(KeptLine &k)
             return false;
         if (q + 1 < r.size() && (digit_or_point(r[q + 1]) || r[q + 1] == '`'))
             return false;
-        Piece piece;
-        piece.from = static_cast<uint32_t>(from);
-        piece.len = static_cast<uint32_t>(p - from);
-        piece.key = "_" + r.substr(p + 1, q - (p + 1));
-        k.pieces.push_back(piece);
+        Segment segment;
+        segment.from = static_cast<uint32_t>(from);
+        segment.len = static_cast<uint32_t>(p - from);
+        segment.key = "_" + r.substr(p + 1, q - (p + 1));
+        k.segments.push_back(segment);
         from = q + 1;
         p = from;
     }
-    Piece tail;
+    Segment tail;
     tail.from = static_cast<uint32_t>(from);
     tail.len = static_cast<uint32_t>(r.size() - from);
-    k.pieces.push_back(tail);
+    k.segments.push_back(tail);
 
     // Two substitutions that differ only in the references' digits give
     // one key; the numbers that differ are the references' slots, in order.
@@ -201,15 +201,15 @@ bool build(KeptLine &k)
     for (size_t s = 0; s < ones.size(); ++s) {
         if (ones[s] == two.values[s])
             continue;
-        while (ref < k.pieces.size() && k.pieces[ref].key.empty())
+        while (ref < k.segments.size() && k.segments[ref].key.empty())
             ++ref;
-        if (ref >= k.pieces.size() || ones[s] != 1 || two.values[s] != 2)
+        if (ref >= k.segments.size() || ones[s] != 1 || two.values[s] != 2)
             return false;
-        k.pieces[ref++].slot = static_cast<int>(s);
+        k.segments[ref++].slot = static_cast<int>(s);
     }
     k.reads_target = false;
     k.own.len = 0;
-    for (Piece &p : k.pieces) {
+    for (Segment &p : k.segments) {
         if (!p.key.empty() && p.slot < 0)
             return false;
         p.target = p.key == k.key;
@@ -287,7 +287,7 @@ bool kept_line_run(int *rc)
     size_t refs = 0;
     size_t total = 0;
     const char *target = nullptr;
-    for (Piece &p : k.pieces) {
+    for (Segment &p : k.segments) {
         total += p.len;
         if (p.key.empty())
             continue;
@@ -327,7 +327,7 @@ bool kept_line_run(int *rc)
 
     char *out = line_buf;
     size_t r = 0;
-    for (const Piece &p : k.pieces) {
+    for (const Segment &p : k.segments) {
         std::memcpy(out, k.raw.data() + p.from, p.len);
         out += p.len;
         if (!p.key.empty()) {
