@@ -13,6 +13,9 @@
 #include "engine/system/fd_io.h"
 #include "engine/system/memory.h"
 
+// Bumped by every change that can alter which entry a (name, kind) finds.
+uint64_t pool_layout_stamp = 1;
+
 namespace {
 
 PoolObject *hash_heads[POOL_HASH_CHAINS];
@@ -55,6 +58,7 @@ bool short_name_equals(const PoolObject *e, const char *name, size_t len) {
 }
 
 void hash_link(PoolObject *e) {
+    ++pool_layout_stamp;
     PoolObject *&head = hash_heads[e->bucket];
     e->hash_prev = nullptr;
     e->hash_next = head;
@@ -63,6 +67,7 @@ void hash_link(PoolObject *e) {
 }
 
 void hash_unlink(PoolObject *e) {
+    ++pool_layout_stamp;
     if (e->hash_prev) e->hash_prev->hash_next = e->hash_next;
     else hash_heads[e->bucket] = e->hash_next;
     if (e->hash_next) e->hash_next->hash_prev = e->hash_prev;
@@ -198,7 +203,7 @@ constexpr size_t SAVE_OFF_CAPACITY = 16;
 constexpr size_t SAVE_OFF_NAME = 40;
 constexpr size_t SAVE_OFF_HITS = SAVE_OFF_NAME + POOL_NAME_SIZE;
 static_assert(SAVE_OFF_HITS + 1 + 2 == POOL_HEADER_BYTES);
-constexpr int32_t LOAD_PIECE = 12000;
+constexpr int32_t LOAD_CHUNK = 12000;
 
 void put32(unsigned char *p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -270,6 +275,7 @@ void settle_entry(const void *payload) {
 
 void pool_register_settle(PoolObjectType kind, void (*settle_fn)()) {
     if (!kind_valid(kind) || !settle_fn) return;
+    ++pool_layout_stamp;
     for (int i = 0; i < settler_count; i++)
         if (settlers[i].kind == kind) {
             settlers[i].settle = settle_fn;
@@ -315,6 +321,38 @@ void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out) {
     return pool_payload(e);
 }
 
+void *pool_lookup_memo_full(const char *name, PoolObjectType kind, int32_t *user_out,
+                            PoolMemo *memo) {
+    settle(kind);
+    PoolObject *e;
+    if (memo->stamp == pool_layout_stamp && memo->kind == kind) {
+        e = memo->entry;
+        if (e) note_hit(e);
+    } else {
+        e = lookup_entry(name, kind);
+        memo->kind = kind;
+        memo->entry = e;
+        memo->plain = true;
+        for (int i = 0; i < settler_count; i++)
+            if (settlers[i].kind == kind) memo->plain = false;
+    }
+    // A move to the chain head keeps e the first of its name and kind.
+    memo->stamp = pool_layout_stamp;
+    if (!e) return nullptr;
+    if (user_out) *user_out = e->user;
+    return pool_payload(e);
+}
+
+void pool_memo_hit_move(PoolObject *e, PoolMemo *memo) {
+    // note_hit's move, its count already taken.
+    e->hits = 0;
+    if (e->hash_prev) {
+        hash_unlink(e);
+        hash_link(e);
+    }
+    memo->stamp = pool_layout_stamp;
+}
+
 void *pool_find(const char *name, PoolObjectType kind) {
     settle(kind);
     return pool_payload(search(name, kind));
@@ -350,23 +388,11 @@ void *pool_replace(const char *name, PoolObjectType kind, int32_t user, int16_t 
                               len);
 }
 
-void *pool_replace_found(void *old_payload, const char *name, PoolObjectType kind, int32_t user,
-                         int16_t tag1, int16_t tag2, int32_t len) {
-    PoolObject *old = old_payload ? pool_entry(old_payload) : nullptr;
-    if (old) {
-        int32_t slack = len < 2050 ? len / 2 : 1024;
-        int32_t margin = slack > 128 ? slack : 128;
-        if (old->capacity >= len && len >= old->capacity - margin) {
-            old->user = user;
-            old->tag1 = tag1;
-            old->tag2 = tag2;
-            old->used = len;
-            return pool_payload(old);
-        }
-    }
+void *pool_replace_found_new(void *old_payload, const char *name, PoolObjectType kind,
+                             int32_t user, int16_t tag1, int16_t tag2, int32_t len) {
     // The new block comes first, so that a refusal leaves the old entry.
     void *p = pool_create_ex(name, kind, user, tag1, tag2, len);
-    if (p && old) pool_free(pool_payload(old));
+    if (p && old_payload) pool_free(old_payload);
     return p;
 }
 
@@ -404,6 +430,7 @@ void pool_free_all() {
 
 void pool_reset() {
     settle(-1);
+    ++pool_layout_stamp;
     std::memset(hash_heads, 0, sizeof hash_heads);
     std::memset(kind_heads, 0, sizeof kind_heads);
 }
@@ -461,6 +488,7 @@ void pool_set_type(void *payload, PoolObjectType kind) {
     settle_entry(payload);
     settle(kind);
     PoolObject *e = pool_entry(payload);
+    ++pool_layout_stamp;
     kind_unlink(e);
     e->kind = kind;
     kind_link(e);
@@ -472,6 +500,7 @@ void *pool_retype_all(PoolObjectType from, PoolObjectType to) {
     settle(to);
     if (!kind_heads[from]) return nullptr;
     if (from == to) return pool_payload(kind_heads[to]);
+    ++pool_layout_stamp;
     PoolObject *tail = kind_heads[from];
     for (PoolObject *e = kind_heads[from]; e; e = e->kind_next) {
         e->kind = to;
@@ -519,7 +548,7 @@ int pool_save(int fd) {
 int pool_load(int fd) {
     unsigned char header[POOL_HEADER_BYTES];
     int status = 0;
-    static unsigned char piece[LOAD_PIECE];
+    static unsigned char chunk[LOAD_CHUNK];
     for (;;) {
         if (!read_exact(fd, header, POOL_HEADER_BYTES)) return 1;
         const unsigned char *p = header + SAVE_OFF_CAPACITY;
@@ -535,10 +564,10 @@ int pool_load(int fd) {
         unsigned char *dst = static_cast<unsigned char *>(pool_create(name, kind, user, used));
         if (!dst) status = 2;
         for (int32_t done = 0; done < used;) {
-            int32_t n = used - done < LOAD_PIECE ? used - done : LOAD_PIECE;
-            if (!read_exact(fd, piece, static_cast<size_t>(n))) return 1;
+            int32_t n = used - done < LOAD_CHUNK ? used - done : LOAD_CHUNK;
+            if (!read_exact(fd, chunk, static_cast<size_t>(n))) return 1;
             if (dst) {
-                std::memcpy(dst + done, piece, static_cast<size_t>(n));
+                std::memcpy(dst + done, chunk, static_cast<size_t>(n));
                 if (fixups[kind]) fixups[kind](dst);
             }
             done += n;

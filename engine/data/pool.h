@@ -127,6 +127,34 @@ void *pool_create_from_ex(const char *name, PoolObjectType kind, int32_t user,
 // Lookup with the move-to-front rule (every 11th hit moves the entry to the
 // head of its hash chain); user_out may be null.
 void *pool_lookup(const char *name, PoolObjectType kind, int32_t *user_out);
+// A caller that looks one name up again and again (a loop's macro) keeps
+// the answer in a memo. It stands only while the pool's layout is the same:
+// making, freeing, renaming or retyping any entry, or moving one within its
+// hash chain, outdates every memo. The caller keeps one memo per name.
+struct PoolMemo {
+    uint64_t stamp = 0;            // the layout it was taken in; 0 none
+    PoolObjectType kind = -1;
+    PoolObject *entry = nullptr;   // null: the name was not there
+    bool plain = false;            // no settle routine for the kind
+};
+// The layout memos are taken in; registering a settle routine changes it too.
+extern uint64_t pool_layout_stamp;
+// The full look-up behind pool_lookup_memo, and its move to the chain head.
+void *pool_lookup_memo_full(const char *name, PoolObjectType kind, int32_t *user_out,
+                            PoolMemo *memo);
+void pool_memo_hit_move(PoolObject *e, PoolMemo *memo);
+// pool_lookup through memo, with the same hits and moves to the chain head
+// (inline: a loop asks it on every pass).
+inline void *pool_lookup_memo(const char *name, PoolObjectType kind, int32_t *user_out,
+                              PoolMemo *memo) {
+    if (memo->stamp != pool_layout_stamp || memo->kind != kind || !memo->plain)
+        return pool_lookup_memo_full(name, kind, user_out, memo);
+    PoolObject *e = memo->entry;
+    if (!e) return nullptr;
+    if (++e->hits > POOL_MTF_HITS) pool_memo_hit_move(e, memo);
+    if (user_out) *user_out = e->user;
+    return pool_payload(e);
+}
 // Lookups that never reorder.
 void *pool_find(const char *name, PoolObjectType kind);
 void *pool_find_any(const char *name);
@@ -140,10 +168,29 @@ void *pool_fetch(const char *name, PoolObjectType kind, int32_t *user_out,
 // NULL is returned.
 void *pool_replace(const char *name, PoolObjectType kind, int32_t user,
                    int16_t tag1, int16_t tag2, int32_t len);
+// The new block of pool_replace_found, for an old entry (or none) that does
+// not fit.
+void *pool_replace_found_new(void *old, const char *name, PoolObjectType kind, int32_t user,
+                             int16_t tag1, int16_t tag2, int32_t len);
 // pool_replace for a caller that has just looked the entry up: old is its
 // payload (pool_lookup of the same name and kind) or null when there is none.
-void *pool_replace_found(void *old, const char *name, PoolObjectType kind, int32_t user,
-                         int16_t tag1, int16_t tag2, int32_t len);
+// Inline: a loop stores its macros through it on every pass.
+inline void *pool_replace_found(void *old, const char *name, PoolObjectType kind, int32_t user,
+                                int16_t tag1, int16_t tag2, int32_t len) {
+    if (PoolObject *e = pool_entry(old)) {
+        // Close enough: within half the new size, or 1024 bytes, at least 128.
+        const int32_t slack = len < 2050 ? len / 2 : 1024;
+        const int32_t margin = slack > 128 ? slack : 128;
+        if (e->capacity >= len && len >= e->capacity - margin) {
+            e->user = user;
+            e->tag1 = tag1;
+            e->tag2 = tag2;
+            e->used = len;
+            return old;
+        }
+    }
+    return pool_replace_found_new(old, name, kind, user, tag1, tag2, len);
+}
 // Copies an entry (used bytes, user word, tags) through pool_replace. A missing
 // source with drop_missing frees the destination. Returns the destination or
 // NULL.

@@ -32,6 +32,7 @@
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tsop.h"
 #include "engine/system/numeric_limits.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
 int expr_memerror_counter = 0;
@@ -728,6 +729,41 @@ int expr_eval_double_fast(ParseRecord *rec, ExprProgram *prog, int obs, double *
         return EXPR_RC_NO_MEMORY;
     }
     return numeric_run(rec, prog, obs, out);
+}
+
+int expr_eval_double_once(ParseRecord *rec, ExprProgram *prog, int obs, double *out) {
+    // Anything else, or anything a run would report, takes the full run.
+    constexpr int STRAIGHT_STACK = 16;
+    if (prog->run_failed || prog->result_type != EXPR_RESULT_NUMERIC || reference_paths_on())
+        return expr_eval_double_fast(rec, prog, obs, out);
+    // What a run does first; the full run, when it takes over, does it
+    // again alike.
+    numeric_ranges(rec, prog);
+    fpe_flag = 0;
+    if (obs == prog->run_first)
+        for (int k = 0; k <= prog->last_sum && k < EXPR_SUMS; ++k) prog->sums[k] = 0;
+    double st[STRAIGHT_STACK];
+    int nn = 0;
+    const int last = std::min(prog->last_code, EXPR_CODE_MAX - 1);
+    for (int p = 0; p <= last; ++p) {
+        const int w = prog->code[p];
+        if (w == EXOP_NUM_LITERAL) {
+            if (p + 1 > prog->last_code || nn == STRAIGHT_STACK)
+                return expr_eval_double_fast(rec, prog, obs, out);
+            const int k = prog->code[++p];
+            if (k < 0 || k >= prog->nnum || k >= EXPR_NUM_LITERALS)
+                return expr_eval_double_fast(rec, prog, obs, out);
+            st[nn++] = prog->num[k];
+        } else if ((w == EXOP_ADD || w == EXOP_SUB || w == EXOP_MUL || w == EXOP_DIV) && nn >= 2) {
+            --nn;
+            st[nn - 1] = arith(w, st[nn - 1], st[nn]);
+        } else {
+            return expr_eval_double_fast(rec, prog, obs, out);
+        }
+    }
+    if (nn < 1) return expr_eval_double_fast(rec, prog, obs, out);
+    *out = fpe_flag || !is_finite_value(st[0]) ? kDot : st[0];
+    return 0;
 }
 
 double expr_eval_status(ParseRecord *rec, ExprProgram *prog, int obs) {

@@ -50,6 +50,10 @@ double expr_eval_double(ParseRecord *rec, ExprProgram *prog, int obs = 1);
 // 0 with the value in *out, or the failure code (*out as above); after a
 // memory failure it does not run again and returns EXPR_RC_NO_MEMORY.
 int expr_eval_double_fast(ParseRecord *rec, ExprProgram *prog, int obs, double *out);
+// expr_eval_double_fast for a value asked once per command line: a program
+// of numeric literals and + - * / alone is worked out straight, with the
+// same operations, order and result, leaving the program as a run does.
+int expr_eval_double_once(ParseRecord *rec, ExprProgram *prog, int obs, double *out);
 // Runs and gives 1.0 when the program is marked as failed, else 0.0.
 double expr_eval_status(ParseRecord *rec, ExprProgram *prog, int obs);
 

@@ -585,8 +585,12 @@ int body_line_copy(char *dst, int size)
     if (size < 2) {
         if (size == 1) dst[0] = '\0';
     } else {
+        // As str_copy_bounded(dst + 1, line + 1, size - 1), without the
+        // call: every line of a loop body comes through here.
         dst[0] = ' ';
-        str_copy_bounded(dst + 1, line + 1, size - 1);
+        const size_t n = strnlen(line + 1, static_cast<size_t>(size - 2));
+        std::memcpy(dst + 1, line + 1, n);
+        dst[n + 1] = '\0';
     }
     program_line += 1;
     return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/pool.h"
 #include "engine/expr/expr_cache.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/builtin_cmds.h"
@@ -33,12 +34,13 @@ constexpr size_t KEPT_NAME_MAX = 31;
 // long, so the substituted text keeps the template's shape.
 constexpr int VALUE_DIGITS_MAX = 15;
 
-struct Piece {
+struct Segment {
     uint32_t from = 0;   // literal text of the raw line before the reference
     uint32_t len = 0;
     std::string key;     // the reference's macro key ("_name"); "" for the tail
     int slot = -1;       // its number in the expression's look-up
     bool target = false; // it reads the macro the line defines
+    PoolMemo memo;       // the reference's look-up
 };
 
 struct KeptLine {
@@ -50,9 +52,10 @@ struct KeptLine {
     std::string key;          // the defined macro's key
     uint32_t define_at = 0;   // the "=", where the definition reads on
     uint32_t exp_at = 0;      // the expression text, after the "="
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     ExprShape shape;          // the expression's look-up in the cache
     bool reads_target = false;  // a reference reads the defined macro
+    DefinedDigits own;        // what the line's last definition stored
 };
 
 KeptLine kept[KEPT_SLOTS];
@@ -105,7 +108,7 @@ const char *target_found = nullptr;
 std::string text_with(const KeptLine &k, char d)
 {
     std::string t;
-    for (const Piece &p : k.pieces) {
+    for (const Segment &p : k.segments) {
         t.append(k.raw, p.from, p.len);
         if (!p.key.empty())
             t += d;
@@ -153,7 +156,7 @@ bool build(KeptLine &k)
     // The expression: literal runs and plain references, each reference
     // standing apart from any number so that its digits make a number of
     // their own.
-    k.pieces.clear();
+    k.segments.clear();
     size_t from = 0;
     for (size_t p = e + 1; p < r.size();) {
         if (r[p] != '`') {
@@ -173,18 +176,18 @@ bool build(KeptLine &k)
             return false;
         if (q + 1 < r.size() && (digit_or_point(r[q + 1]) || r[q + 1] == '`'))
             return false;
-        Piece piece;
-        piece.from = static_cast<uint32_t>(from);
-        piece.len = static_cast<uint32_t>(p - from);
-        piece.key = "_" + r.substr(p + 1, q - (p + 1));
-        k.pieces.push_back(piece);
+        Segment segment;
+        segment.from = static_cast<uint32_t>(from);
+        segment.len = static_cast<uint32_t>(p - from);
+        segment.key = "_" + r.substr(p + 1, q - (p + 1));
+        k.segments.push_back(segment);
         from = q + 1;
         p = from;
     }
-    Piece tail;
+    Segment tail;
     tail.from = static_cast<uint32_t>(from);
     tail.len = static_cast<uint32_t>(r.size() - from);
-    k.pieces.push_back(tail);
+    k.segments.push_back(tail);
 
     // Two substitutions that differ only in the references' digits give
     // one key; the numbers that differ are the references' slots, in order.
@@ -198,14 +201,15 @@ bool build(KeptLine &k)
     for (size_t s = 0; s < ones.size(); ++s) {
         if (ones[s] == two.values[s])
             continue;
-        while (ref < k.pieces.size() && k.pieces[ref].key.empty())
+        while (ref < k.segments.size() && k.segments[ref].key.empty())
             ++ref;
-        if (ref >= k.pieces.size() || ones[s] != 1 || two.values[s] != 2)
+        if (ref >= k.segments.size() || ones[s] != 1 || two.values[s] != 2)
             return false;
-        k.pieces[ref++].slot = static_cast<int>(s);
+        k.segments[ref++].slot = static_cast<int>(s);
     }
     k.reads_target = false;
-    for (Piece &p : k.pieces) {
+    k.own.len = 0;
+    for (Segment &p : k.segments) {
         if (!p.key.empty() && p.slot < 0)
             return false;
         p.target = p.key == k.key;
@@ -246,6 +250,15 @@ size_t digits_value(const char *v, double *out)
     return n;
 }
 
+// The stored text v (a pool payload) is the digits the line last stored,
+// whatever changed the macro since; its value is then theirs.
+bool same_digits(const char *v, const DefinedDigits &own)
+{
+    const auto n = static_cast<size_t>(own.len) + 1;
+    return own.len > 0 && static_cast<size_t>(pool_entry(v)->capacity) >= n &&
+           std::memcmp(v, own.text, n) == 0;
+}
+
 // The handler's part of the kept line, run by cmd_call as the dispatcher
 // runs a row.
 int define_local(int)
@@ -254,7 +267,7 @@ int define_local(int)
     // definition's store, so the target's look-up stands.
     return macro_define_local_shaped(running->key.c_str(),
                                      running->reads_target ? &target_found : nullptr,
-                                     &running->shape);
+                                     &running->shape, &running->own);
 }
 
 }  // namespace
@@ -274,7 +287,7 @@ bool kept_line_run(int *rc)
     size_t refs = 0;
     size_t total = 0;
     const char *target = nullptr;
-    for (const Piece &p : k.pieces) {
+    for (Segment &p : k.segments) {
         total += p.len;
         if (p.key.empty())
             continue;
@@ -287,12 +300,18 @@ bool kept_line_run(int *rc)
             len = line_value.len;
             k.shape.values[static_cast<size_t>(p.slot)] = line_value.value;
         } else {
-            v = macro_value(p.key.c_str());
+            v = macro_value_memo(p.key.c_str(), &p.memo);
             if (!v)
                 return false;
-            len = digits_value(v, &k.shape.values[static_cast<size_t>(p.slot)]);
-            if (len == 0)
-                return false;
+            double *value = &k.shape.values[static_cast<size_t>(p.slot)];
+            if (p.target && same_digits(v, k.own)) {
+                len = static_cast<size_t>(k.own.len);
+                *value = k.own.value;
+            } else {
+                len = digits_value(v, value);
+                if (len == 0)
+                    return false;
+            }
         }
         if (p.target)
             target = v;
@@ -308,7 +327,7 @@ bool kept_line_run(int *rc)
 
     char *out = line_buf;
     size_t r = 0;
-    for (const Piece &p : k.pieces) {
+    for (const Segment &p : k.segments) {
         std::memcpy(out, k.raw.data() + p.from, p.len);
         out += p.len;
         if (!p.key.empty()) {

@@ -112,9 +112,11 @@ int plain_value(const char *rest, char *out)
 // "= exp [in range]": the value at the first observation of the range.
 // shape, when given, is the expression cache's look-up of the text as the
 // caller kept it.
-int expression_value(char *out, ExprShape *shape = nullptr)
+int expression_value(char *out, ExprShape *shape = nullptr, DefinedDigits *digits = nullptr)
 {
     out[0] = '\0';
+    if (digits)
+        digits->len = 0;
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
     rec->exp_spec = CLAUSE_REQUIRED;
@@ -149,7 +151,7 @@ int expression_value(char *out, ExprShape *shape = nullptr)
         strtemp_free(v);
     } else {
         double x = 0;
-        if (expr_eval_double_fast(rec, prog, obs, &x) == EXPR_RC_BAD_CODE) {
+        if (expr_eval_double_once(rec, prog, obs, &x) == EXPR_RC_BAD_CODE) {
             dp_comma = saved_dp;
             return expr_report_failure(EXPR_RC_BAD_CODE);
         }
@@ -162,6 +164,14 @@ int expression_value(char *out, ExprShape *shape = nullptr)
             while (*a == ' ')
                 ++a;
             n = std::strcspn(a, " ");
+        } else if (digits && buf[0] != '-' && n <= static_cast<size_t>(DEFINED_DIGITS_MAX) &&
+                   static_cast<size_t>(line_max) > n) {
+            // A fixed-size copy (buf is far longer); the bytes after the
+            // terminator are never read.
+            static_assert(sizeof buf >= sizeof digits->text);
+            std::memcpy(digits->text, buf, sizeof digits->text);
+            digits->len = static_cast<int>(n);
+            digits->value = x == 0 ? 0.0 : x;
         }
         if (line_max > 0) {
             n = std::min(n, static_cast<size_t>(line_max - 1));
@@ -233,8 +243,11 @@ int macro_define(int target, int stamp)
     return store_target(target, key.c_str(), value, stamp);
 }
 
-int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape)
+int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape,
+                              DefinedDigits *digits)
 {
+    if (digits)
+        digits->len = 0;
     char *value = scratch_line_alloc();
     if (!value)
         return 9710;
@@ -242,11 +255,14 @@ int macro_define_local_shaped(const char *key, const char *const *found, ExprSha
         char *block;
         ~Release() { scratch_release(block); }
     } release{value};
-    if (int rc = expression_value(value, shape))
-        return rc;
-    if (found)
-        return macro_set_found(key, *found, value);
-    return store_target(MACRO_TARGET_LOCAL, key, value, -1);
+    int rc = expression_value(value, shape, digits);
+    if (rc == 0)
+        rc = found ? macro_set_found(key, *found, value,
+                                     digits && digits->len > 0 ? digits->len : -1)
+                   : store_target(MACRO_TARGET_LOCAL, key, value, -1);
+    if (rc != 0 && digits)
+        digits->len = 0;
+    return rc;
 }
 
 int macro_shift_cmd()

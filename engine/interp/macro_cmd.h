@@ -35,7 +35,17 @@ int macro_define(int target, int stamp);
 // the expression cache's look-up of the expression text
 // (exprcache_text_shape). found, when not null, holds the key's stored
 // text as looked up since the last store change (macro_set_found).
-int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape);
+// digits, when not null, gets what the definition stored when that is a
+// whole number of 1 to DEFINED_DIGITS_MAX digits without a sign: its text,
+// length and value; len 0 for anything else or a failure.
+constexpr int DEFINED_DIGITS_MAX = 15;
+struct DefinedDigits {
+    char text[DEFINED_DIGITS_MAX + 1];
+    int len = 0;
+    double value = 0;
+};
+int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape,
+                              DefinedDigits *digits);
 
 // Dispatcher handler of macro (define, dir, list, drop, shift).
 int macro_cmd(int mode);

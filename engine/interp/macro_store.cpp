@@ -31,9 +31,9 @@ int32_t text_size(const char *text)
 // Stores text (non-empty, outside old's block) under key in kind; old is the
 // entry's lookup. *stored (may be null) gets the stored text.
 int store_found(char *old, const char *key, int kind, const char *text,
-                const char **stored = nullptr)
+                const char **stored = nullptr, int32_t text_len = -1)
 {
-    int32_t len = text_size(text);
+    int32_t len = text_len >= 0 ? text_len + 1 : text_size(text);
     void *p = pool_replace_found(old, key, kind, len, -1, -1, len);
     if (!p)
         return 950;
@@ -47,15 +47,17 @@ int store_found(char *old, const char *key, int kind, const char *text,
 }
 
 // Stores text (non-empty) under key in kind, reusing the entry when it fits.
-int store_in_kind(const char *key, int kind, const char *text, const char **stored = nullptr)
+int store_in_kind(const char *key, int kind, const char *text, const char **stored = nullptr,
+                  PoolMemo *memo = nullptr, int32_t text_len = -1)
 {
-    char *old = static_cast<char *>(pool_lookup(key, kind, nullptr));
+    char *old = static_cast<char *>(memo ? pool_lookup_memo(key, kind, nullptr, memo)
+                                         : pool_lookup(key, kind, nullptr));
     if (old && text >= old && text < old + pool_entry(old)->capacity) {
         // The text lives in the very entry the replacement may free.
         const std::string keep = text;
         return store_found(old, key, kind, keep.c_str(), stored);
     }
-    return store_found(old, key, kind, text, stored);
+    return store_found(old, key, kind, text, stored, text_len);
 }
 
 void drop_in_kind(const char *key, int kind)
@@ -84,7 +86,18 @@ int macro_set_stored(const char *key, const char *text, const char **stored)
     return store_in_kind(key, macro_kind(key), text, stored);
 }
 
-int macro_set_found(const char *key, const char *found, const char *text)
+int macro_set_stored_memo(const char *key, const char *text, const char **stored,
+                          PoolMemo *memo, int32_t text_len)
+{
+    *stored = nullptr;
+    if (!text || !*text) {
+        macro_drop(key);
+        return 0;
+    }
+    return store_in_kind(key, macro_kind(key), text, stored, memo, text_len);
+}
+
+int macro_set_found(const char *key, const char *found, const char *text, int32_t text_len)
 {
     if (!text || !*text) {
         macro_drop(key);
@@ -95,7 +108,7 @@ int macro_set_found(const char *key, const char *found, const char *text)
         const std::string keep = text;
         return store_found(old, key, macro_kind(key), keep.c_str());
     }
-    return store_found(old, key, macro_kind(key), text);
+    return store_found(old, key, macro_kind(key), text, nullptr, text_len);
 }
 
 int macro_put(const char *key, const char *text)
@@ -158,6 +171,11 @@ const char *macro_get(const char *key, int *len_out)
 const char *macro_value(const char *key)
 {
     return macro_get(key, nullptr);
+}
+
+const char *macro_value_memo(const char *key, PoolMemo *memo)
+{
+    return static_cast<const char *>(pool_lookup_memo(key, macro_kind(key), nullptr, memo));
 }
 
 char *macro_get_n(const char *key, char *dest, size_t size)

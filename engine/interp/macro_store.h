@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PoolMemo;
+
 constexpr int MACRO_KIND_GLOBAL = 2;
 constexpr int MACRO_KIND_LOCAL_BASE = 5179;  // the interactive level's locals
 
@@ -32,9 +34,15 @@ int macro_set(const char *key, const char *text);
 // macro_set that gives the stored text in *stored (null when it dropped the
 // key or failed).
 int macro_set_stored(const char *key, const char *text, const char **stored);
+// macro_set_stored for a key looked up again and again through memo (one
+// memo per key; see pool.h; null: no memo). text_len, when not -1, is
+// strlen(text), which the caller knows (here and in macro_set_found).
+int macro_set_stored_memo(const char *key, const char *text, const char **stored,
+                          PoolMemo *memo, int32_t text_len = -1);
 // macro_set for a key whose stored text found (macro_value of the key, null
 // when undefined) was looked up with no store change since.
-int macro_set_found(const char *key, const char *found, const char *text);
+int macro_set_found(const char *key, const char *found, const char *text,
+                    int32_t text_len = -1);
 int macro_put(const char *key, const char *text);
 int macro_set_empty(const char *key);
 // Into the caller's locals (kind local_macro_level - 1); 198 at the
@@ -47,6 +55,8 @@ void macro_drop(const char *key);
 // when undefined.
 const char *macro_get(const char *key, int *len_out);
 const char *macro_value(const char *key);
+// macro_value through memo (one memo per key; see pool.h).
+const char *macro_value_memo(const char *key, PoolMemo *memo);
 // The value cut to size - 1 characters; "" when undefined. Returns dest.
 char *macro_get_n(const char *key, char *dest, size_t size);
 // The value into a line-sized buffer (line_max bytes; a longer value is cut

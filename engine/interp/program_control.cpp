@@ -8,6 +8,7 @@
 #include "console/frontend.h"
 #include "engine/data/dsa_shrink.h"
 #include "engine/data/dsa_store.h"
+#include "engine/data/pool.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/interp/break_poll.h"
 #include "engine/interp/command_table.h"
@@ -31,6 +32,7 @@
 #include "engine/system/condition_tests.h"
 #include "engine/system/numeric_limits.h"
 #include "engine/system/program_cmd.h"
+#include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
 int32_t foreach_depth = 0;
@@ -585,6 +587,20 @@ bool range_number(const char *word, double *out)
            !MissingValue::is_missing(*out);
 }
 
+// Adds one to the decimal digits t[0..n): false when they were all nines
+// (t is then spoiled).
+bool digits_count_up(char *t, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        if (t[i] != '9') {
+            ++t[i];
+            return true;
+        }
+        t[i] = '0';
+    }
+    return false;
+}
+
 int forvalues_header_and_run(char *)
 {
     char loop_key[LOCAL_KEY_SIZE];
@@ -623,15 +639,22 @@ int forvalues_header_and_run(char *)
     int body_rc = 0;
     bool ran = false;
     const uint8_t saved_comma = dp_comma;
+    PoolMemo loop_memo;
+    PoolMemo *memo = reference_paths_on() ? nullptr : &loop_memo;
+    // Stepping by 1, a value's digits are the last value's digits counted
+    // up, while the last was whole and not negative and no digit is added.
+    const bool count_up = memo != nullptr && d == 1;
+    char text[64];
+    int digits = 0;
     for (double x = a;; x += d) {
         // Each value replaces the last in place; the loop's end drops it.
         if (d > 0 ? x > c : x < c) {
             macro_drop(loop_key);
             break;
         }
-        char text[64];
         const char *value = text;
-        const int digits = format_general_integer(text, 18, x);
+        if (!(count_up && digits > 0 && text[0] != '-' && digits_count_up(text, digits)))
+            digits = format_general_integer(text, 18, x);
         if (digits == 0) {
             dp_comma = 0;
             format_number_n(text, sizeof text, "%18.0g", x);
@@ -639,7 +662,7 @@ int forvalues_header_and_run(char *)
             value = skip_blanks_tabs(text);
         }
         const char *stored = nullptr;
-        if (int mrc = macro_set_stored(loop_key, value, &stored)) {
+        if (int mrc = macro_set_stored_memo(loop_key, value, &stored, memo, digits > 0 ? digits : -1)) {
             macro_drop(loop_key);
             body_rc = error(mrc);
             break;

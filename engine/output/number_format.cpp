@@ -1,6 +1,7 @@
 #include "engine/output/number_format.h"
 
 #include <clocale>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -541,15 +542,23 @@ void format_into(char *out, int size, const char *fmt, double x) {
 int format_general_integer(char *dst, int width, double x) {
     // The same cases as plain_integer_text, which pads them to width.
     if (width < 4 || width > WORK_WIDTH_MAX || reference_paths_on()) return 0;
-    if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return 0;
-    uint64_t m = static_cast<uint64_t>(std::fabs(x));
-    // The digit count first, so that the digits go straight to their places.
+    const double a = std::fabs(x);
+    if (!(a < EXACT_INT_LIMIT)) return 0;
+    // Below the limit the conversion is exact, so a round trip tells an
+    // integer.
+    uint64_t m = static_cast<uint64_t>(a);
+    if (static_cast<double>(m) != a) return 0;
+    // The digit count first, so that the digits go straight to their places:
+    // bits * log10(2) (1233 / 4096) is the count or one less.
     static constexpr uint64_t kPow10[] = {
         1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
         100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
         10000000000000ULL, 100000000000000ULL, 1000000000000000ULL};
-    int n = 1;
-    while (n < static_cast<int>(std::size(kPow10)) && m >= kPow10[n]) ++n;
+    // (m | 1 has m's digit count, and counts 0 as one digit.)
+    const uint64_t odd = m | 1;
+    const int bits = 64 - std::countl_zero(odd);
+    const int low = (bits * 1233) >> 12;
+    const int n = low + (odd >= kPow10[low] ? 1 : 0);
     if (n > width - 2) return 0;
     // Two digits a step, from a table of the hundred pairs; 32-bit division
     // once the rest fits.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/output/number_format.h"
 #include "engine/system/numeric_limits.h"
@@ -264,6 +265,22 @@ TEST(FormatGeneralInteger, MatchesTheGeneralFormat) {
                 EXPECT_EQ(std::string(got, static_cast<size_t>(len)), want);
                 EXPECT_EQ(got[len], '\0');
             }
+        }
+    }
+}
+
+// Every digit count, at both sides of each power of ten and of each power of
+// two, where an estimate of the count from the bit length can be off by one.
+TEST(FormatGeneralInteger, EveryDigitCount) {
+    std::vector<uint64_t> ms;
+    for (uint64_t p = 1; p <= 100000000000000ULL; p *= 10) ms.insert(ms.end(), {p - 1, p, p + 1});
+    for (int b = 1; b < 50; ++b) ms.insert(ms.end(), {(1ULL << b) - 1, 1ULL << b});
+    for (uint64_t m : ms) {
+        for (double x : {static_cast<double>(m), -static_cast<double>(m)}) {
+            char got[FMT_INTEGER_TEXT_SIZE];
+            const int len = format_general_integer(got, 18, x);
+            const std::string want = (x < 0 ? "-" : "") + std::to_string(m);
+            ASSERT_EQ(std::string(got, static_cast<size_t>(len)), want);
         }
     }
 }
