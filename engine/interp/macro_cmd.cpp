@@ -17,6 +17,7 @@
 #include "engine/interp/number_text.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/expr/str_value.h"
@@ -190,10 +191,7 @@ int macro_define(int target, int stamp)
     char *value = scratch_line_alloc();
     if (!value)
         return 9710;
-    struct Release {
-        char *block;
-        ~Release() { scratch_release(block); }
-    } release{value};
+    auto release = on_scope_exit([value] { scratch_release(value); });
 
     std::string name = tok_get(&cmd_tok, tok_delims);
     if (name.empty())
@@ -251,10 +249,7 @@ int macro_define_local_shaped(const char *key, const char *const *found, ExprSha
     char *value = scratch_line_alloc();
     if (!value)
         return 9710;
-    struct Release {
-        char *block;
-        ~Release() { scratch_release(block); }
-    } release{value};
+    auto release = on_scope_exit([value] { scratch_release(value); });
     int rc = expression_value(value, shape, digits);
     if (rc == 0)
         rc = found ? macro_set_found(key, *found, value,

@@ -7,6 +7,7 @@
 #include "engine/interp/macro_store.h"
 #include "engine/interp/options.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/interp/scope_guard.h"
 #include "engine/syntax/clause_engine.h"
 #include "engine/syntax/parse_record.h"
 #include "engine/syntax/tokenize_cmd.h"
@@ -31,10 +32,7 @@ int parse_cmd(int) {
         scratch_release(copy);
         return 9710;
     }
-    struct Release {
-        char *block;
-        ~Release() { scratch_release(block); }
-    } release{copy};
+    auto release = on_scope_exit([copy] { scratch_release(copy); });
 
     if (text != nullptr) {
         const size_t n = strnlen(text, static_cast<size_t>(line_max - 1));
