@@ -247,10 +247,8 @@ void post_element_info(const ElementInfo &e) {
 }
 
 int element_command(bool display) {
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     FvLabelLayout layout;
     if (int rc = fvdisp_parse_layout(rec, &layout, display, false)) return rc;
     FvDisplayOpts dopts;
@@ -311,10 +309,8 @@ int ms_element_info_cmd(int) { return element_command(false); }
 int ms_display_cmd(int) { return element_command(true); }
 
 int ms_eq_display_cmd(int) {
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
     RowOptions o;
     if (int rc = read_layout_options(rec, &o)) return rc;
@@ -533,10 +529,8 @@ int msparse_cmd(int) {
     const std::string text(start, end);
     cmd_tok.c_ptr = const_cast<char *>(start + end);
     cmd_tok.ugetflg = 0;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool noisily = opt_switch(&cmd_tok, rec, "noisily", 3, 0) != 0;
     const bool debug = opt_switch(&cmd_tok, rec, "debug", 5, 0) != 0;
     const bool eq = opt_switch(&cmd_tok, rec, "eq", 2, 0) != 0;

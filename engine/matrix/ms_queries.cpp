@@ -102,10 +102,8 @@ int ms_stripe_get(const std::string &word, bool row, MsStripeRef *ref, Stripe *s
 int ms_read_name_row(MsStripeRef *ref, Stripe *s) {
     std::string word;
     if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     return ms_stripe_get(word, row, ref, s);
@@ -148,10 +146,8 @@ int ms_findomitted_cmd(int) {
     std::string bword, vword;
     if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &bword)) return rc;
     if (int rc = ms_read_name_word(MS_NAME_DELIMS, MS_NAME_WORD_MAX, &vword)) return rc;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool check = opt_switch(&cmd_tok, rec, "check", 4, 1) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
 
@@ -273,10 +269,8 @@ std::vector<std::string> dialog_list(int kind) {
 }  // namespace
 
 int ms_dlg_list_test_cmd(int) {
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool f = opt_switch(&cmd_tok, rec, "flist", 1, 0) != 0;
     const bool c = opt_switch(&cmd_tok, rec, "clist", 1, 0) != 0;
     const bool a = opt_switch(&cmd_tok, rec, "atlist", 2, 0) != 0;
@@ -397,10 +391,8 @@ int ms_extract_varlist_cmd(int) {
     std::vector<Piece> pieces;
     std::string text;
     if (int rc = parse_varlist(&pieces, &text)) return rc;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     char eq[MS_EQ_WORD_SIZE] = "";
     opt_words(&cmd_tok, rec, "equation", 2, eq, sizeof eq, 1);
     const bool omitted = opt_switch(&cmd_tok, rec, "omitted", 3, 1) != 0;

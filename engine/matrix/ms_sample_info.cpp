@@ -201,10 +201,8 @@ int ms_empty_info_cmd(int) {
 int ms_setvalues_cmd(int) {
     std::string word;
     if (int rc = ms_read_name_word(tok_delims, MS_SETVALUES_NAME_MAX, &word)) return rc;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool eclass = opt_switch(&cmd_tok, rec, "eclass", 1, 0) != 0;
     if (int rc = opt_check_leftover(&cmd_tok, rec)) return rc;
     const bool coef = eclass && (word == "b" || word == "_b" || word == "V" || word == "VCE");

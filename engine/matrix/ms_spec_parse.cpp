@@ -556,10 +556,8 @@ int ms_at_parse_cmd(int) {
     const std::string asbalanced = eresult_get_macro("asbalanced", balanced.data(), ASBALANCED_SIZE);
     std::string spec;
     if (int rc = take_spec(&spec)) return rc;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool asobserved = opt_switch(&cmd_tok, rec, "asobserved", 5, 0) != 0;
     const bool force = opt_switch(&cmd_tok, rec, "force", 5, 0) != 0;
     char word[MS_NAME_WORD_MAX + 1] = "";

@@ -61,10 +61,13 @@ int ms_spec_then_options(std::string *spec) {
     spec->assign(start, comma ? comma : start + std::strlen(start));
     cmd_tok.c_ptr = const_cast<char *>(comma ? comma : start + std::strlen(start));
     cmd_tok.ugetflg = 0;
-    ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    return parse_std_syntax(&cmd_tok, rec);
+    return ms_parse_options_only();
+}
+
+int ms_parse_options_only() {
+    parse_record_reset_specs(&cmd_parse);
+    cmd_parse.options_spec = CLAUSE_OPTIONAL;
+    return parse_std_syntax(&cmd_tok, &cmd_parse);
 }
 
 namespace {
@@ -98,10 +101,8 @@ bool element_is_base(const MatStripeSpec &spec) {
 int ms_omit_info_cmd(int) {
     std::string word;
     if (int rc = ms_read_name_word(MS_WORD_DELIMS, MS_NAME_WORD_MAX, &word)) return rc;
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
     const bool constant = opt_switch(&cmd_tok, rec, "constant", 1, 1) != 0;
     const bool code = opt_switch(&cmd_tok, rec, "code", 4, 0) != 0;
@@ -141,10 +142,8 @@ int ms_omit_info_cmd(int) {
 }
 
 int ms_eq_info_cmd(int) {
+    if (int rc = ms_parse_options_only()) return rc;
     ParseRecord *rec = &cmd_parse;
-    parse_record_reset_specs(rec);
-    rec->options_spec = CLAUSE_OPTIONAL;
-    if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool row = opt_switch(&cmd_tok, rec, "row", 3, 0) != 0;
     char word[MS_NAME_WORD_MAX + 1] = "";
     opt_words(&cmd_tok, rec, "matrix", 3, word, sizeof word, 1);

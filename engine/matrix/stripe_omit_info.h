@@ -40,5 +40,8 @@ int ms_read_name_word(const char *delims, size_t max, std::string *out);
 // left in cmd_parse for the caller's option readers.
 int ms_spec_then_options(std::string *spec);
 
+// The rest of the command line as options only, read into cmd_parse.
+int ms_parse_options_only();
+
 int ms_omit_info_cmd(int mode);
 int ms_eq_info_cmd(int mode);

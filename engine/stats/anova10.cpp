@@ -369,14 +369,7 @@ int anova10_cmd(int) {
     const std::string model(static_cast<const char *>(start), end);
     cmd_tok.c_ptr = const_cast<char *>(end);
     const bool replay = model.find_first_not_of(" \t") == std::string::npos;
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_OPTIONAL;
-    rec->weight_mask = WEIGHT_AW | WEIGHT_FW;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    anova_clause_specs(rec);
     // A replay has one set of results to show: it stays refused under by.
     rec->by_spec = replay ? CLAUSE_NOT_ALLOWED : CLAUSE_OPTIONAL;
     if (replay && by_state != 0) return error(190);

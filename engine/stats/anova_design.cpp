@@ -7,6 +7,7 @@
 #include "engine/interp/errors.h"
 #include "engine/interp/output_prims.h"
 #include "engine/matrix/stored_results.h"
+#include "engine/syntax/parse_record.h"
 
 namespace {
 
@@ -215,4 +216,15 @@ int yanova_parse_term_words(const YanovaDesign &d, const std::vector<std::string
         s->terms.push_back(std::move(t));
     }
     return 0;
+}
+
+void anova_clause_specs(ParseRecord *rec) {
+    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
+    rec->if_spec = CLAUSE_OPTIONAL;
+    rec->in_spec = CLAUSE_OPTIONAL;
+    rec->weight_spec = CLAUSE_OPTIONAL;
+    rec->weight_mask = WEIGHT_AW | WEIGHT_FW;
+    rec->options_spec = CLAUSE_OPTIONAL;
+    rec->using_spec = CLAUSE_NOT_ALLOWED;
+    rec->exp_spec = CLAUSE_NOT_ALLOWED;
 }

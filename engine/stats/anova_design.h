@@ -91,6 +91,12 @@ struct TermSelection {
 YanovaDesign *anova_current();
 // The coefficient index of the constant, or -1.
 int anova_cons_col(const YanovaDesign &d);
+
+struct ParseRecord;
+// The clauses every anova-family command takes after its model: if, in,
+// aweights or fweights and options; no varlist, using or = exp. The caller
+// resets the record first and states whether by is allowed.
+void anova_clause_specs(ParseRecord *rec);
 void yanova_store(YanovaDesign &&d);
 
 // Slot of variable v, added with the use of kind when new.

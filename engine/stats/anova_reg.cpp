@@ -374,14 +374,7 @@ int post(const YanovaDesign &d) {
 int reg_to_anova_cmd(int) {
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_OPTIONAL;
-    rec->weight_mask = WEIGHT_AW | WEIGHT_FW;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    anova_clause_specs(rec);
     rec->by_spec = CLAUSE_NOT_ALLOWED;
     if (int rc = parse_std_syntax(&cmd_tok, rec)) return rc;
     const bool buildit = opt_switch(&cmd_tok, rec, "buildit", 7, 0) == 1;

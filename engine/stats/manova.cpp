@@ -797,14 +797,7 @@ int manova_cmd(int old) {
     rresult_reset();
     ParseRecord *rec = &cmd_parse;
     parse_record_reset_specs(rec);
-    rec->varlist_spec = CLAUSE_NOT_ALLOWED;
-    rec->if_spec = CLAUSE_OPTIONAL;
-    rec->in_spec = CLAUSE_OPTIONAL;
-    rec->weight_spec = CLAUSE_OPTIONAL;
-    rec->weight_mask = WEIGHT_AW | WEIGHT_FW;
-    rec->options_spec = CLAUSE_OPTIONAL;
-    rec->using_spec = CLAUSE_NOT_ALLOWED;
-    rec->exp_spec = CLAUSE_NOT_ALLOWED;
+    anova_clause_specs(rec);
     rec->by_spec = CLAUSE_NOT_ALLOWED;
     char *start = cmd_tok.c_ptr ? cmd_tok.c_ptr : const_cast<char *>("");
     const char *end1 = fv_varlist_end(start);
