@@ -44,17 +44,22 @@ struct Expansion {
 // their expansion is their own digits followed by zeros.
 constexpr double EXACT_INT_LIMIT = 1e15;
 
-// The digits of an integral |x| < EXACT_INT_LIMIT without the library's
-// general conversion; the same expansion "%25.18e" gives.
-void expand_integer(double x, Expansion *e) {
-    e->negative = std::signbit(x);
-    uint64_t m = static_cast<uint64_t>(std::fabs(x));
-    char rev[20];
+// The decimal digits of m, last first; their count.
+int reversed_digits(uint64_t m, char rev[20]) {
     int n = 0;
     do {
         rev[n++] = static_cast<char>('0' + m % 10);
         m /= 10;
     } while (m != 0);
+    return n;
+}
+
+// The digits of an integral |x| < EXACT_INT_LIMIT without the library's
+// general conversion; the same expansion "%25.18e" gives.
+void expand_integer(double x, Expansion *e) {
+    e->negative = std::signbit(x);
+    char rev[20];
+    const int n = reversed_digits(static_cast<uint64_t>(std::fabs(x)), rev);
     for (int k = 0; k < n; ++k) e->digits[k] = rev[n - 1 - k];
     for (int k = n; k < DIGIT_SLOTS; ++k) e->digits[k] = '0';
     e->P = n;
@@ -447,13 +452,8 @@ int plain_general_width(const char *fmt) {
 // exact digits, so the text is general_form's without the expansion.
 bool plain_integer_text(char *out, int size, int w, double x) {
     if (!(std::fabs(x) < EXACT_INT_LIMIT) || x != std::trunc(x)) return false;
-    uint64_t m = static_cast<uint64_t>(std::fabs(x));
     char rev[20];
-    int n = 0;
-    do {
-        rev[n++] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
+    const int n = reversed_digits(static_cast<uint64_t>(std::fabs(x)), rev);
     if (n > w - 2 || w < 4) return false;
     char text[WORK_WIDTH_MAX + 1];
     const int lead = w - n - 1;
