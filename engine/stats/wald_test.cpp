@@ -325,28 +325,37 @@ void list_rows(const std::vector<double> &rows, int q, const Results &r) {
     }
 }
 
-}  // namespace
-
-int wald_quadratic(const std::vector<double> &R, const std::vector<double> &r, int q, const double *b,
-                   const double *V, int k, double *W, int *rank, std::vector<uint8_t> *dropped) {
+// R V R' (q x q).
+std::vector<double> rvr(const std::vector<double> &R, int q, const double *V, int k) {
     const size_t K = static_cast<size_t>(k), Q = static_cast<size_t>(q);
-    std::vector<double> v(Q), RV(Q * K, 0.0), A(Q * Q, 0.0);
-    for (size_t i = 0; i < Q; ++i) {
-        double s = r[i];
-        for (size_t j = 0; j < K; ++j) s -= R[i * K + j] * b[j];
-        v[i] = s;
+    std::vector<double> RV(Q * K, 0.0), A(Q * Q, 0.0);
+    for (size_t i = 0; i < Q; ++i)
         for (size_t m = 0; m < K; ++m) {
             const double c = R[i * K + m];
             if (c == 0) continue;
             for (size_t j = 0; j < K; ++j) RV[i * K + j] += c * V[m * K + j];
         }
-    }
     for (size_t i = 0; i < Q; ++i)
         for (size_t l = 0; l <= i; ++l) {
-            double s = 0;
-            for (size_t j = 0; j < K; ++j) s += RV[i * K + j] * R[l * K + j];
-            A[i * Q + l] = A[l * Q + i] = s;
+            double t = 0;
+            for (size_t j = 0; j < K; ++j) t += RV[i * K + j] * R[l * K + j];
+            A[i * Q + l] = A[l * Q + i] = t;
         }
+    return A;
+}
+
+}  // namespace
+
+int wald_quadratic(const std::vector<double> &R, const std::vector<double> &r, int q, const double *b,
+                   const double *V, int k, double *W, int *rank, std::vector<uint8_t> *dropped) {
+    const size_t K = static_cast<size_t>(k), Q = static_cast<size_t>(q);
+    std::vector<double> v(Q);
+    for (size_t i = 0; i < Q; ++i) {
+        double s = r[i];
+        for (size_t j = 0; j < K; ++j) s -= R[i * K + j] * b[j];
+        v[i] = s;
+    }
+    std::vector<double> A = rvr(R, q, V, k);
     if (q > 0)
         if (int rc = sweep_invert_ld(A.data(), q, 0, q - 1, nullptr, -1)) return rc;
     dropped->assign(Q, 0);
@@ -455,25 +464,6 @@ int participating(const Results &res, const std::vector<double> &R, int q, std::
     return 0;
 }
 
-// R V R' (q x q).
-std::vector<double> rvr(const std::vector<double> &R, int q, const std::vector<double> &V, int k) {
-    const size_t K = static_cast<size_t>(k), Q = static_cast<size_t>(q);
-    std::vector<double> RV(Q * K, 0.0), A(Q * Q, 0.0);
-    for (size_t i = 0; i < Q; ++i)
-        for (size_t m = 0; m < K; ++m) {
-            const double c = R[i * K + m];
-            if (c == 0) continue;
-            for (size_t j = 0; j < K; ++j) RV[i * K + j] += c * V[m * K + j];
-        }
-    for (size_t i = 0; i < Q; ++i)
-        for (size_t l = 0; l <= i; ++l) {
-            double t = 0;
-            for (size_t j = 0; j < K; ++j) t += RV[i * K + j] * R[l * K + j];
-            A[i * Q + l] = A[l * Q + i] = t;
-        }
-    return A;
-}
-
 }  // namespace
 
 int test_cmd(int anova) {
@@ -538,7 +528,7 @@ int test_cmd(int anova) {
                 if (!take[a] || !take[c]) V[a * K + c] = 0;
     }
     if (!opts.matvlc.empty()) {
-        const std::vector<double> A = rvr(R, q, V, res.k);
+        const std::vector<double> A = rvr(R, q, V.data(), res.k);
         const int saved = matrix_namespace;
         matrix_namespace = MATNS_PLAIN;
         const bool ok = matrix_put_dense(opts.matvlc.c_str(), A.data(), q, q) != nullptr;
