@@ -324,17 +324,23 @@ int est_put_macro(const char *name, const char *text) {
     return error(950);
 }
 
+int est_marker_add(int *marker) {
+    const uint8_t saved_op = internal_op;
+    internal_op = 1;
+    const int rc = var_add(EST_SAMPLE_VAR, ST_BYTE);
+    internal_op = saved_op;
+    if (rc) return rc;
+    *marker = var_find(EST_SAMPLE_VAR);
+    // The marker outlives the command.
+    if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
+    return 0;
+}
+
 int est_post(const EstSample &s, const std::vector<double> &b, const std::vector<double> &V,
              const char *cmd, int kind, ParseRecord *rec) {
     est_clear_all();
-    const uint8_t saved_op = internal_op;
-    internal_op = 1;
-    int rc = var_add(EST_SAMPLE_VAR, ST_BYTE);
-    internal_op = saved_op;
-    if (rc) return rc;
-    const int marker = var_find(EST_SAMPLE_VAR);
-    // The marker outlives the command.
-    if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
+    int marker = 0;
+    if (int rc = est_marker_add(&marker)) return rc;
     // The marker is a byte variable: its cells take 0 and 1 as they are.
     size_t next = 0;
     for (int i = 1; i <= cur_N; ++i) {

@@ -94,5 +94,8 @@ int est_post(const EstSample &s, const std::vector<double> &b, const std::vector
              const char *cmd, int kind, ParseRecord *rec);
 
 // e() posting that clears the results on failure: 0 or 950.
+// Adds the e(sample) marker, a byte variable that outlives the command:
+// 0 with its variable number in *marker, or the failure code.
+int est_marker_add(int *marker);
 int est_put_scalar(const char *name, double x);
 int est_put_macro(const char *name, const char *text);

@@ -229,13 +229,8 @@ int principal_fit(FactorRecord *fr, Work *w, Mat *ld_out, Mat *ev_out) {
 
 // The sample of the fit becomes e(sample).
 int mark_sample(ParseRecord *rec) {
-    const uint8_t saved_op = internal_op;
-    internal_op = 1;
-    int rc = var_add(EST_SAMPLE_VAR, ST_BYTE);
-    internal_op = saved_op;
-    if (rc) return rc;
-    const int marker = var_find(EST_SAMPLE_VAR);
-    if (scratch_var_floor < cur_K) scratch_var_floor = cur_K;
+    int marker = 0;
+    if (int rc = est_marker_add(&marker)) return rc;
     for (int i = 1; i <= cur_N; ++i) {
         const int in = i >= rec->in_first && i <= rec->in_last ? accum_row_in_sample(rec, i) : 0;
         if (in < 0) return -in;
