@@ -8,6 +8,7 @@
 
 #include "engine/data/dsa_store.h"
 #include "engine/data/storage_type.h"
+#include "engine/expr/expr_eval.h"
 #include "engine/expr/expr_program.h"
 #include "engine/interp/number_text.h"
 #include "engine/system/reference_paths.h"
@@ -400,12 +401,38 @@ bool exprcache_text_shape(const char *text, int mode, ExprShape *shape) {
     return true;
 }
 
-bool exprcache_fetch_shape(ExprShape *shape, ExprProgram *prog) {
-    if (reference_paths_on()) return false;
+namespace {
+
+// The shape's entry, looked up again only when the table started anew.
+const Entry *shape_entry(ExprShape *shape) {
     if (shape->entry == nullptr || shape->generation != table_generation) {
         shape->entry = find_entry(shape->key);
         shape->generation = table_generation;
-        if (shape->entry == nullptr) return false;
     }
-    return fetch_entry(*static_cast<const Entry *>(shape->entry), shape->values, prog);
+    return static_cast<const Entry *>(shape->entry);
+}
+
+}  // namespace
+
+bool exprcache_fetch_shape(ExprShape *shape, ExprProgram *prog) {
+    if (reference_paths_on()) return false;
+    const Entry *en = shape_entry(shape);
+    return en != nullptr && fetch_entry(*en, shape->values, prog);
+}
+
+bool exprcache_straight_value(ExprShape *shape, double *out) {
+    if (reference_paths_on()) return false;
+    const Entry *en = shape_entry(shape);
+    if (en == nullptr || !en->vars.empty() || en->result_type != EXPR_RESULT_NUMERIC ||
+        en->code.empty())
+        return false;
+    // As fill_program lays the literals out; longer pools are left to a run.
+    constexpr size_t STRAIGHT_LITERALS = 16;
+    const size_t n = en->pool.size();
+    if (n > STRAIGHT_LITERALS) return false;
+    double num[STRAIGHT_LITERALS];
+    for (size_t i = 0; i < n; ++i)
+        num[i] = en->pool_slot[i] < 0 ? en->pool[i] : shape->values[static_cast<size_t>(en->pool_slot[i])];
+    return expr_straight_value(en->code.data(), static_cast<int>(en->code.size()) - 1, num,
+                               static_cast<int>(n), out);
 }

@@ -54,3 +54,7 @@ struct ExprShape {
 bool exprcache_text_shape(const char *text, int mode, ExprShape *shape);
 // exprcache_fetch_text of the text the shape stands for.
 bool exprcache_fetch_shape(ExprShape *shape, ExprProgram *prog);
+// The value a run of the shape's cached program gives, when that program is
+// number literals joined by + - * / alone; false otherwise (or when nothing
+// is cached for it); fpe_flag is the only state it touches.
+bool exprcache_straight_value(ExprShape *shape, double *out);

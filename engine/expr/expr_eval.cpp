@@ -731,39 +731,43 @@ int expr_eval_double_fast(ParseRecord *rec, ExprProgram *prog, int obs, double *
     return numeric_run(rec, prog, obs, out);
 }
 
+bool expr_straight_value(const int16_t *code, int last_code, const double *num, int nnum,
+                         double *out) {
+    constexpr int STRAIGHT_STACK = 16;
+    fpe_flag = 0;
+    double st[STRAIGHT_STACK];
+    int nn = 0;
+    const int last = std::min(last_code, EXPR_CODE_MAX - 1);
+    for (int p = 0; p <= last; ++p) {
+        const int w = code[p];
+        if (w == EXOP_NUM_LITERAL) {
+            if (p + 1 > last_code || nn == STRAIGHT_STACK) return false;
+            const int k = code[++p];
+            if (k < 0 || k >= nnum || k >= EXPR_NUM_LITERALS) return false;
+            st[nn++] = num[k];
+        } else if ((w == EXOP_ADD || w == EXOP_SUB || w == EXOP_MUL || w == EXOP_DIV) && nn >= 2) {
+            --nn;
+            st[nn - 1] = arith(w, st[nn - 1], st[nn]);
+        } else {
+            return false;
+        }
+    }
+    if (nn < 1) return false;
+    *out = fpe_flag || !is_finite_value(st[0]) ? kDot : st[0];
+    return true;
+}
+
 int expr_eval_double_once(ParseRecord *rec, ExprProgram *prog, int obs, double *out) {
     // Anything else, or anything a run would report, takes the full run.
-    constexpr int STRAIGHT_STACK = 16;
     if (prog->run_failed || prog->result_type != EXPR_RESULT_NUMERIC || reference_paths_on())
         return expr_eval_double_fast(rec, prog, obs, out);
     // What a run does first; the full run, when it takes over, does it
     // again alike.
     numeric_ranges(rec, prog);
-    fpe_flag = 0;
     if (obs == prog->run_first)
         for (int k = 0; k <= prog->last_sum && k < EXPR_SUMS; ++k) prog->sums[k] = 0;
-    double st[STRAIGHT_STACK];
-    int nn = 0;
-    const int last = std::min(prog->last_code, EXPR_CODE_MAX - 1);
-    for (int p = 0; p <= last; ++p) {
-        const int w = prog->code[p];
-        if (w == EXOP_NUM_LITERAL) {
-            if (p + 1 > prog->last_code || nn == STRAIGHT_STACK)
-                return expr_eval_double_fast(rec, prog, obs, out);
-            const int k = prog->code[++p];
-            if (k < 0 || k >= prog->nnum || k >= EXPR_NUM_LITERALS)
-                return expr_eval_double_fast(rec, prog, obs, out);
-            st[nn++] = prog->num[k];
-        } else if ((w == EXOP_ADD || w == EXOP_SUB || w == EXOP_MUL || w == EXOP_DIV) && nn >= 2) {
-            --nn;
-            st[nn - 1] = arith(w, st[nn - 1], st[nn]);
-        } else {
-            return expr_eval_double_fast(rec, prog, obs, out);
-        }
-    }
-    if (nn < 1) return expr_eval_double_fast(rec, prog, obs, out);
-    *out = fpe_flag || !is_finite_value(st[0]) ? kDot : st[0];
-    return 0;
+    if (expr_straight_value(prog->code, prog->last_code, prog->num, prog->nnum, out)) return 0;
+    return expr_eval_double_fast(rec, prog, obs, out);
 }
 
 double expr_eval_status(ParseRecord *rec, ExprProgram *prog, int obs) {

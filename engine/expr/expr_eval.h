@@ -54,6 +54,11 @@ int expr_eval_double_fast(ParseRecord *rec, ExprProgram *prog, int obs, double *
 // of numeric literals and + - * / alone is worked out straight, with the
 // same operations, order and result, leaving the program as a run does.
 int expr_eval_double_once(ParseRecord *rec, ExprProgram *prog, int obs, double *out);
+// The value of a program of number literals joined by + - * / alone, as
+// a full run gives it; false for any other program (fpe_flag is cleared
+// either way).
+bool expr_straight_value(const int16_t *code, int last_code, const double *num, int nnum,
+                         double *out);
 // Runs and gives 1.0 when the program is marked as failed, else 0.0.
 double expr_eval_status(ParseRecord *rec, ExprProgram *prog, int obs);
 

@@ -603,6 +603,14 @@ int program_body_next()
     return body_line_copy(line_buf, line_buf_size);
 }
 
+const char *program_body_line(int index)
+{
+    ProgramEntry *p = in_program ? running_entry() : nullptr;
+    if (!p || index < 0 || index >= p->nlines)
+        return nullptr;
+    return program_line_at(p, index);
+}
+
 int program_body_fetch(char *dst, int size)
 {
     if (!in_program || !dst || size < 1)

@@ -117,3 +117,7 @@ int program_drop(const char *name);
 int program_body_next();
 // The same line copied into dst (size bytes) for Tolva's line reader.
 int program_body_fetch(char *dst, int size);
+// Line index of the running program's body as stored (its first byte is
+// the indentation byte that a read turns into a blank); null out of range or
+// outside a program.
+const char *program_body_line(int index);

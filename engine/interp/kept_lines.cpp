@@ -11,12 +11,15 @@
 #include "engine/expr/expr_program.h"
 #include "engine/interp/builtin_cmds.h"
 #include "engine/interp/dispatch.h"
+#include "engine/interp/exec_levels.h"
 #include "engine/interp/execute.h"
 #include "engine/interp/macro_cmd.h"
 #include "engine/interp/macro_store.h"
 #include "engine/interp/macro_subst.h"
 #include "engine/interp/names.h"
+#include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
+#include "engine/output/text_ops.h"
 #include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
@@ -270,35 +273,33 @@ int define_local(int)
                                      &running->shape, &running->own);
 }
 
-}  // namespace
+// What the references of a kept line read.
+struct RefsRead {
+    static constexpr size_t MAX = 8;
+    const char *text[MAX];       // each reference's stored text
+    size_t len[MAX];
+    size_t total = 0;            // the raw literal text and every value
+    const char *target = nullptr;  // the defined macro's stored text, when read
+};
 
-bool kept_line_run(int *rc)
+// Reads the references of k into its shape's slots (a reference to the
+// loop's macro from lv, when told); false, with nothing changed but the
+// slots, unless every one holds plain digits.
+bool read_refs(KeptLine &k, const LoopValue &lv, RefsRead *r)
 {
-    if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN)
-        return false;
-    KeptLine &k = slot_for(line_buf);
-    if (!k.usable)
-        return false;
-
-    // The references first: nothing changes unless every one qualifies.
-    constexpr size_t REFS_MAX = 8;
-    const char *text[REFS_MAX];
-    size_t text_len[REFS_MAX];
     size_t refs = 0;
-    size_t total = 0;
-    const char *target = nullptr;
     for (Segment &p : k.segments) {
-        total += p.len;
+        r->total += p.len;
         if (p.key.empty())
             continue;
-        if (refs == REFS_MAX)
+        if (refs == RefsRead::MAX)
             return false;
         const char *v;
         size_t len;
-        if (line_value.key && same_key(line_value.key, p.key.c_str())) {
-            v = line_value.stored;
-            len = line_value.len;
-            k.shape.values[static_cast<size_t>(p.slot)] = line_value.value;
+        if (lv.key && same_key(lv.key, p.key.c_str())) {
+            v = lv.stored;
+            len = lv.len;
+            k.shape.values[static_cast<size_t>(p.slot)] = lv.value;
         } else {
             v = macro_value_memo(p.key.c_str(), &p.memo);
             if (!v)
@@ -314,25 +315,47 @@ bool kept_line_run(int *rc)
             }
         }
         if (p.target)
-            target = v;
-        text[refs] = v;
-        text_len[refs++] = len;
-        total += len;
+            r->target = v;
+        r->text[refs] = v;
+        r->len[refs++] = len;
+        r->total += len;
     }
-    // The general pass splices one reference at a time; no line on its way
-    // is longer than the raw line and every value together.
-    if (k.raw.size() + total + 1 >= static_cast<size_t>(std::min(line_len_max, line_buf_size)) ||
-        !macro_subst_ready())
+    return true;
+}
+
+// The general pass splices one reference at a time; no line on its way
+// is longer than the raw line and every value together.
+bool fits(const KeptLine &k, const RefsRead &r)
+{
+    return k.raw.size() + r.total + 1 < static_cast<size_t>(std::min(line_len_max, line_buf_size)) &&
+           macro_subst_ready();
+}
+
+void count_command()
+{
+    if (++cmd_counter >= CMD_COUNTER_WRAP)
+        cmd_counter = 1;
+}
+
+}  // namespace
+
+bool kept_line_run(int *rc)
+{
+    if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN)
+        return false;
+    KeptLine &k = slot_for(line_buf);
+    RefsRead r;
+    if (!k.usable || !read_refs(k, line_value, &r) || !fits(k, r))
         return false;
 
     char *out = line_buf;
-    size_t r = 0;
+    size_t t = 0;
     for (const Segment &p : k.segments) {
         std::memcpy(out, k.raw.data() + p.from, p.len);
         out += p.len;
         if (!p.key.empty()) {
-            std::memcpy(out, text[r], text_len[r]);
-            out += text_len[r++];
+            std::memcpy(out, r.text[t], r.len[t]);
+            out += r.len[t++];
         }
     }
     *out = '\0';
@@ -345,14 +368,63 @@ bool kept_line_run(int *rc)
     if (std::memcmp(cmd_word, k.word.c_str(), k.word.size() + 1) != 0)
         cmd_word_set(k.word.c_str());
     cmd_state_reset();
-    if (++cmd_counter >= CMD_COUNTER_WRAP)
-        cmd_counter = 1;
+    count_command();
     tok_init(&cmd_tok, line_buf + k.define_at);
     running = &k;
-    target_found = target;
+    target_found = r.target;
     *rc = cmd_call(define_local, 1);
     running = nullptr;
     return true;
+}
+
+int kept_body_pass(int first_line, int *rc)
+{
+    *rc = 0;
+    if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN || trace ||
+        cmd_table_windowed || !in_program)
+        return first_line;
+    // Only the first line run after the loop's store may take its value.
+    bool first_command = true;
+    for (int l = first_line;; ++l) {
+        if (out_break)
+            return l;
+        const char *stored = program_body_line(l);
+        if (!stored)
+            return l;
+        // The line as a read gives it: a blank for the indentation byte.
+        const char *text = stored + 1;
+        const char *p = text;
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0' || *p == '*')
+            continue;
+        p = skip_blanks_tabs(p);
+        if (*p == '\0')
+            continue;
+        if (*p == '}') {
+            if (*skip_blanks_tabs(p + 1) != '\0')
+                return l;
+            program_line = l + 1;
+            return KEPT_PASS_DONE;
+        }
+        // The line's kept form, as a read and a run of this line find it.
+        KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
+        if (!k.usable || k.version != version_in_force || k.windowed != cmd_table_windowed ||
+            k.raw.size() + 1 >= static_cast<size_t>(line_buf_size) ||
+            std::strcmp(k.raw.c_str() + 1, text) != 0)
+            return l;
+        RefsRead r;
+        double x = 0;
+        if (!read_refs(k, first_command ? pending_value : LoopValue{}, &r) || !fits(k, r) ||
+            !exprcache_straight_value(&k.shape, &x))
+            return l;
+        first_command = false;
+        pending_value = LoopValue{};
+        count_command();
+        if ((*rc = macro_define_local_number(k.key.c_str(), k.reads_target ? &r.target : nullptr,
+                                             x, &k.own)) != 0)
+            return l + 1;
+    }
 }
 
 void kept_loop_value(const char *key, const char *stored, int len, double value)

@@ -27,6 +27,20 @@
 // done and the general path must run it.
 bool kept_line_run(int *rc);
 
+// One pass of the running loop body from program line first_line, its
+// kept lines run without their text (no substitution, parse or dispatch):
+// each must be a kept line whose expression the expression cache works out
+// straight from plain digits; blank and comment lines are passed over. The
+// macros, the command counter and what each line stores are as the general
+// pass leaves them; the line buffer, tokenizer and parse record are not, so
+// the caller runs the loop's last pass on the general path.
+// KEPT_PASS_DONE: the pass ended at the body's "}" (program_line is past
+// it). Otherwise the line where the general pass takes over, nothing of it
+// done, with *rc 0; or, with *rc a failing line's code, the line after it,
+// from where the rest is only scanned.
+constexpr int KEPT_PASS_DONE = -1;
+int kept_body_pass(int first_line, int *rc);
+
 // A loop that has just stored its macro's next value, plain digits of its
 // number, tells it here: key, the stored text, its length and the number.
 // It stands for the next line run alone: as each line starts

@@ -110,6 +110,52 @@ int plain_value(const char *rest, char *out)
     return 0;
 }
 
+// The text a numeric "= exp" stores for x, cut to a macro's length, with
+// the decimal point as a period; digits, when given, gets the text when it
+// is plain digits.
+void number_text(double x, char *out, DefinedDigits *digits)
+{
+    char buf[FMT_RESULT_MAX + 1];
+    const char *a = buf;
+    size_t n = static_cast<size_t>(
+        format_general_integer(buf, version_in_force < WIDE_NUMBER_VERSION ? 10 : 18, x));
+    if (n == 0) {
+        const uint8_t saved_dp = dp_comma;
+        dp_comma = 0;
+        format_number_to(buf, version_in_force < WIDE_NUMBER_VERSION ? "%10.0g" : "%18.0g", x);
+        dp_comma = saved_dp;
+        while (*a == ' ')
+            ++a;
+        n = std::strcspn(a, " ");
+    } else if (digits && buf[0] != '-' && n <= static_cast<size_t>(DEFINED_DIGITS_MAX) &&
+               static_cast<size_t>(line_max) > n) {
+        // A fixed-size copy (buf is far longer); the bytes after the
+        // terminator are never read.
+        static_assert(sizeof buf >= sizeof digits->text);
+        std::memcpy(digits->text, buf, sizeof digits->text);
+        digits->len = static_cast<int>(n);
+        digits->value = x == 0 ? 0.0 : x;
+    }
+    if (line_max > 0) {
+        n = std::min(n, static_cast<size_t>(line_max - 1));
+        std::memcpy(out, a, n);
+        out[n] = '\0';
+    }
+}
+
+// Stores a local's new value: with the stored text found by the caller's
+// look-up when given; a failure forgets the digits.
+int store_local(const char *key, const char *const *found, const char *value,
+                DefinedDigits *digits)
+{
+    int rc = found ? macro_set_found(key, *found, value,
+                                     digits && digits->len > 0 ? digits->len : -1)
+                   : store_target(MACRO_TARGET_LOCAL, key, value, -1);
+    if (rc != 0 && digits)
+        digits->len = 0;
+    return rc;
+}
+
 // "= exp [in range]": the value at the first observation of the range.
 // shape, when given, is the expression cache's look-up of the text as the
 // caller kept it.
@@ -156,29 +202,7 @@ int expression_value(char *out, ExprShape *shape = nullptr, DefinedDigits *digit
             dp_comma = saved_dp;
             return expr_report_failure(EXPR_RC_BAD_CODE);
         }
-        char buf[FMT_RESULT_MAX + 1];
-        const char *a = buf;
-        size_t n = static_cast<size_t>(
-            format_general_integer(buf, version_in_force < WIDE_NUMBER_VERSION ? 10 : 18, x));
-        if (n == 0) {
-            format_number_to(buf, version_in_force < WIDE_NUMBER_VERSION ? "%10.0g" : "%18.0g", x);
-            while (*a == ' ')
-                ++a;
-            n = std::strcspn(a, " ");
-        } else if (digits && buf[0] != '-' && n <= static_cast<size_t>(DEFINED_DIGITS_MAX) &&
-                   static_cast<size_t>(line_max) > n) {
-            // A fixed-size copy (buf is far longer); the bytes after the
-            // terminator are never read.
-            static_assert(sizeof buf >= sizeof digits->text);
-            std::memcpy(digits->text, buf, sizeof digits->text);
-            digits->len = static_cast<int>(n);
-            digits->value = x == 0 ? 0.0 : x;
-        }
-        if (line_max > 0) {
-            n = std::min(n, static_cast<size_t>(line_max - 1));
-            std::memcpy(out, a, n);
-            out[n] = '\0';
-        }
+        number_text(x, out, digits);
     }
     dp_comma = saved_dp;
     return rc;
@@ -251,13 +275,26 @@ int macro_define_local_shaped(const char *key, const char *const *found, ExprSha
         return 9710;
     auto release = on_scope_exit([value] { scratch_release(value); });
     int rc = expression_value(value, shape, digits);
-    if (rc == 0)
-        rc = found ? macro_set_found(key, *found, value,
-                                     digits && digits->len > 0 ? digits->len : -1)
-                   : store_target(MACRO_TARGET_LOCAL, key, value, -1);
-    if (rc != 0 && digits)
+    if (rc != 0) {
+        if (digits)
+            digits->len = 0;
+        return rc;
+    }
+    return store_local(key, found, value, digits);
+}
+
+int macro_define_local_number(const char *key, const char *const *found, double x,
+                              DefinedDigits *digits)
+{
+    if (digits)
         digits->len = 0;
-    return rc;
+    char *value = scratch_line_alloc();
+    if (!value)
+        return 9710;
+    auto release = on_scope_exit([value] { scratch_release(value); });
+    value[0] = '\0';
+    number_text(x, value, digits);
+    return store_local(key, found, value, digits);
 }
 
 int macro_shift_cmd()

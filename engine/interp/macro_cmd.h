@@ -46,6 +46,10 @@ struct DefinedDigits {
 };
 int macro_define_local_shaped(const char *key, const char *const *found, ExprShape *shape,
                               DefinedDigits *digits);
+// The same definition when the expression's numeric value x is already
+// worked out (as expr_eval_double_once gives it): the same text and store.
+int macro_define_local_number(const char *key, const char *const *found, double x,
+                              DefinedDigits *digits);
 
 // Dispatcher handler of macro (define, dir, list, drop, shift).
 int macro_cmd(int mode);

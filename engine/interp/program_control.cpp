@@ -236,24 +236,45 @@ int run_old_body()
     return old_block_from(find_open_brace(line_buf));
 }
 
-int loop_iteration(const LoopState &s, bool *stop)
+// kept: the pass may run from the body's kept lines (never the loop's last
+// pass, which leaves the state after the loop).
+int loop_iteration(const LoopState &s, bool *stop, bool kept)
 {
     program_line = s.first_line;
     poll_step();
     in_loop = 1;
     cmd_execute = s.execute;
     loop_exit = 0;
-    int rc = old_rules() ? run_old_body() : block_run_body();
+    int rc = 0;
+    if (old_rules()) {
+        rc = run_old_body();
+    } else if (!kept || !cmd_execute) {
+        rc = block_run_body();
+    } else {
+        const int from = kept_body_pass(s.first_line, &rc);
+        if (from != KEPT_PASS_DONE) {
+            program_line = from;
+            if (rc == 0) {
+                rc = block_run_body();
+            } else {
+                // As after a failing line: the rest of the body is scanned.
+                last_rc = rc;
+                cmd_execute = 0;
+                block_run_body();
+                cmd_execute = s.execute;
+            }
+        }
+    }
     *stop = rc != 0 || loop_exit == 2 || exit_requested;
     return rc;
 }
 
 // One pass of a foreach or forvalues body with its value set; true when
 // the loop ends there (its macro then goes unless the program exits).
-bool loop_pass(const LoopState &s, const char *loop_key, int *body_rc)
+bool loop_pass(const LoopState &s, const char *loop_key, int *body_rc, bool kept = false)
 {
     bool stop = false;
-    *body_rc = loop_iteration(s, &stop);
+    *body_rc = loop_iteration(s, &stop, kept);
     if (stop && !exit_requested)
         macro_drop(loop_key);
     return stop;
@@ -671,8 +692,10 @@ int forvalues_header_and_run(char *)
         // the body's first line.
         if (stored && digits > 0 && !cmd_table_windowed)
             kept_loop_value(loop_key, stored, digits, x);
+        // Every pass but the first and the last may run from kept lines.
+        const bool kept = ran && (d > 0 ? x + d <= c : x + d >= c);
         ran = true;
-        if (loop_pass(s, loop_key, &body_rc))
+        if (loop_pass(s, loop_key, &body_rc, kept))
             break;
     }
     kept_loop_value_end();
