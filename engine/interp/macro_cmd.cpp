@@ -111,8 +111,8 @@ int plain_value(const char *rest, char *out)
 }
 
 // The text a numeric "= exp" stores for x, cut to a macro's length, with
-// the decimal point as a period; digits, when given, gets the text when it
-// is plain digits.
+// the decimal point as a period (out needs FMT_RESULT_MAX + 1 bytes at
+// most); digits, when given, gets the text when it is plain digits.
 void number_text(double x, char *out, DefinedDigits *digits)
 {
     char buf[FMT_RESULT_MAX + 1];
@@ -288,10 +288,8 @@ int macro_define_local_number(const char *key, const char *const *found, double 
 {
     if (digits)
         digits->len = 0;
-    char *value = scratch_line_alloc();
-    if (!value)
-        return 9710;
-    auto release = on_scope_exit([value] { scratch_release(value); });
+    // A number's text is never longer than its formatting buffer.
+    char value[FMT_RESULT_MAX + 1];
     value[0] = '\0';
     number_text(x, value, digits);
     return store_local(key, found, value, digits);
