@@ -73,6 +73,16 @@ struct LoopValue {
 LoopValue pending_value;
 LoopValue line_value;
 
+// A loop body's kept lines as the last full scan of it found them. Any
+// command run the general way may change them, so each one ends the plan.
+struct PassPlan {
+    bool valid = false;
+    int first_line = -1;
+    std::vector<int> lines;
+    int close_line = -1;
+};
+PassPlan pass_plan;
+
 bool same_key(const char *a, const char *b)
 {
     while (*a && *a == *b)
@@ -377,13 +387,54 @@ bool kept_line_run(int *rc)
     return true;
 }
 
+namespace {
+
+// Runs kept line k of a pass without its text; false, with nothing done,
+// when the general path must run it.
+bool run_without_text(KeptLine &k, bool first_command, int *rc)
+{
+    RefsRead r;
+    double x = 0;
+    if (!read_refs(k, first_command ? pending_value : LoopValue{}, &r) || !fits(k, r) ||
+        !exprcache_straight_value(&k.shape, &x))
+        return false;
+    pending_value = LoopValue{};
+    count_command();
+    *rc = macro_define_local_number(k.key.c_str(), k.reads_target ? &r.target : nullptr, x,
+                                    &k.own);
+    return true;
+}
+
+}  // namespace
+
 int kept_body_pass(int first_line, int *rc)
 {
     *rc = 0;
     if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN || trace ||
         cmd_table_windowed || !in_program)
         return first_line;
-    // Only the first line run after the loop's store may take its value.
+    // The lines a scan of this body found, while nothing but kept passes ran
+    // since: no line, kept form or setting can have changed.
+    if (pass_plan.valid && pass_plan.first_line == first_line) {
+        bool first_command = true;
+        for (int l : pass_plan.lines) {
+            KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
+            if (out_break || !run_without_text(k, first_command, rc)) {
+                pass_plan.valid = false;
+                return l;
+            }
+            first_command = false;
+            if (*rc != 0) {
+                pass_plan.valid = false;
+                return l + 1;
+            }
+        }
+        program_line = pass_plan.close_line + 1;
+        return KEPT_PASS_DONE;
+    }
+    pass_plan.valid = false;
+    pass_plan.first_line = first_line;
+    pass_plan.lines.clear();
     bool first_command = true;
     for (int l = first_line;; ++l) {
         if (out_break)
@@ -405,25 +456,20 @@ int kept_body_pass(int first_line, int *rc)
             if (*skip_blanks_tabs(p + 1) != '\0')
                 return l;
             program_line = l + 1;
+            pass_plan.close_line = l;
+            pass_plan.valid = true;
             return KEPT_PASS_DONE;
         }
         // The line's kept form, as a read and a run of this line find it.
         KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
         if (!k.usable || k.version != version_in_force || k.windowed != cmd_table_windowed ||
             k.raw.size() + 1 >= static_cast<size_t>(line_buf_size) ||
-            std::strcmp(k.raw.c_str() + 1, text) != 0)
-            return l;
-        RefsRead r;
-        double x = 0;
-        if (!read_refs(k, first_command ? pending_value : LoopValue{}, &r) || !fits(k, r) ||
-            !exprcache_straight_value(&k.shape, &x))
+            std::strcmp(k.raw.c_str() + 1, text) != 0 || !run_without_text(k, first_command, rc))
             return l;
         first_command = false;
-        pending_value = LoopValue{};
-        count_command();
-        if ((*rc = macro_define_local_number(k.key.c_str(), k.reads_target ? &r.target : nullptr,
-                                             x, &k.own)) != 0)
+        if (*rc != 0)
             return l + 1;
+        pass_plan.lines.push_back(l);
     }
 }
 
@@ -441,10 +487,12 @@ void kept_loop_value_end()
 {
     pending_value = LoopValue{};
     line_value = LoopValue{};
+    pass_plan.valid = false;
 }
 
 void kept_line_start()
 {
     line_value = pending_value;
     pending_value = LoopValue{};
+    pass_plan.valid = false;
 }
