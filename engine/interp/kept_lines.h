@@ -33,7 +33,10 @@ bool kept_line_run(int *rc);
 // straight from plain digits; blank and comment lines are passed over. The
 // macros, the command counter and what each line stores are as the general
 // pass leaves them; the line buffer, tokenizer and parse record are not, so
-// the caller runs the loop's last pass on the general path.
+// the caller runs the loop's last pass on the general path (and its first,
+// which makes the kept forms). The lines a full scan of the body found are
+// reused until a line runs the general way (kept_line_start) or the loop
+// ends.
 // KEPT_PASS_DONE: the pass ended at the body's "}" (program_line is past
 // it). Otherwise the line where the general pass takes over, nothing of it
 // done, with *rc 0; or, with *rc a failing line's code, the line after it,
