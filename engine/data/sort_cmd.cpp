@@ -672,6 +672,15 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
+    // The buffer: sorted pairs, then the rows on their way; the permutation
+    // behind them. Fresh pages are taken while the keys are read.
+    const size_t rows_bytes =
+        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
+    auto *buf = static_cast<unsigned char *>(
+        sort_scratch_get(SORT_SCRATCH_TEMP, rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int)));
+    if (!buf) return 1;
+    sort_scratch_fault_ahead(SORT_SCRATCH_TEMP);
+    auto settle = on_scope_exit([] { sort_scratch_settle(); });
     if (!stable) {
         auto *w = static_cast<uint64_t *>(sort_scratch_get(
             SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
@@ -681,13 +690,6 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
             return 0;
         }
     }
-    // The buffer: sorted pairs, then the rows on their way; the permutation
-    // behind them.
-    const size_t rows_bytes =
-        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
-    auto *buf = static_cast<unsigned char *>(
-        sort_scratch_get(SORT_SCRATCH_TEMP, rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int)));
-    if (!buf) return 1;
     auto *sorted = reinterpret_cast<KeyObs *>(buf);
     auto walk = [&](const auto &f) {
         each_double_cell(s, var, first, last, [&](double x, int k) {
