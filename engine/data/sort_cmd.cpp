@@ -700,7 +700,15 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
     auto room = [](size_t m) {
         return static_cast<KeyObs *>(sort_scratch_get(SORT_SCRATCH_PAIRS, m * sizeof(KeyObs)));
     };
-    const SortRadixResult r = sort_radix_walk(walk, n, diff, sorted + first, room);
+    // The permutation is taken from each part as soon as it is sorted, while
+    // its pairs are still in the cache.
+    int *idx = reinterpret_cast<int *>(buf + rows_bytes);
+    auto done = [&](size_t at, size_t m) {
+        const KeyObs *part = sorted + first + at;
+        int *to = idx + first + at;
+        for (size_t j = 0; j < m; ++j) to[j] = part[j].obs;
+    };
+    const SortRadixResult r = sort_radix_walk(walk, n, diff, sorted + first, room, done);
     if (r == SORT_RADIX_NO_MEMORY) return 1;
     if (r == SORT_RADIX_TIES && !stable && has_tie(sorted, first, last)) {
         KeyObs *e = room(static_cast<size_t>(last) + 1);
@@ -714,8 +722,6 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
         return 0;
     }
     skip_shuffle_draws(first, last);
-    int *idx = reinterpret_cast<int *>(buf + rows_bytes);
-    for (int k = first; k <= last; ++k) idx[k] = sorted[k].obs;
     gather(s, FromIndex{idx}, first, last, len, buf);
     return 0;
 }

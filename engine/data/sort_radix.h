@@ -44,11 +44,13 @@ bool sort_bucket(SortPair *part, SortPair *room, size_t n);
 // sort needs no second array of all n pairs, only room for its largest
 // part. walk(f) calls f(key, observation) for the n keys in order; diff is
 // the bits in which some key's sort_radix_key differs from the first's.
-// room(m) gives m pairs of working memory or nullptr.
+// room(m) gives m pairs of working memory or nullptr. done(at, m) is told
+// each part out[at..at+m) as soon as it is in its final order, while it is
+// still in the cache.
 enum SortRadixResult { SORT_RADIX_DISTINCT, SORT_RADIX_TIES, SORT_RADIX_NO_MEMORY };
-template <class Walk, class Room>
+template <class Walk, class Room, class Done>
 SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortPair *out,
-                                const Room &room) {
+                                const Room &room, const Done &done) {
     if (n == 0) return SORT_RADIX_DISTINCT;
     const int bits = n >= (size_t{1} << 14) ? 12 : 8;
     const uint32_t mask = (uint32_t{1} << bits) - 1;
@@ -75,8 +77,17 @@ SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortP
     bool ties = false;
     size_t start = 0;
     for (uint32_t b = 0; b <= mask; ++b) {
-        if (count[b]) ties |= sort_radix_detail::sort_bucket(out + start, spare, count[b]);
+        if (count[b]) {
+            ties |= sort_radix_detail::sort_bucket(out + start, spare, count[b]);
+            done(start, static_cast<size_t>(count[b]));
+        }
         start += count[b];
     }
     return ties ? SORT_RADIX_TIES : SORT_RADIX_DISTINCT;
+}
+
+template <class Walk, class Room>
+SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortPair *out,
+                                const Room &room) {
+    return sort_radix_walk(walk, n, diff, out, room, [](size_t, size_t) {});
 }
