@@ -104,8 +104,16 @@ inline uint64_t temper(uint64_t x) {
     return x;
 }
 
-// 52 random bits centred in their cell: never exactly 0 or 1.
-inline double uniform_of(uint64_t x) { return (static_cast<double>(x >> 12) + 0.5) * 0x1p-52; }
+// 52 random bits centred in their cell, ((x >> 12) + 0.5) * 2^-52: never
+// exactly 0 or 1. Formed as 1 + (x >> 12) * 2^-52 (the bits put straight
+// into the fraction) less 1 - 2^-53, which is exact and so the same number,
+// without an integer conversion: the fill loop then runs on vector lanes.
+inline double uniform_of(uint64_t x) {
+    const uint64_t one_plus = 0x3FF0000000000000ULL | x >> 12;
+    double d;
+    std::memcpy(&d, &one_plus, sizeof d);
+    return d - (1.0 - 0x1p-53);
+}
 
 }  // namespace
 
