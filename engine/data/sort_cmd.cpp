@@ -617,6 +617,24 @@ bool each_double_cell(const DsaStore *s, int var, int first, int last, const F &
     return true;
 }
 
+// The bits in which a sample of the keys first..last differs from the
+// first key: the first keys and keys spread evenly over the range.
+uint64_t sample_diff(const DsaStore *s, int var, int first, int last) {
+    constexpr int SAMPLE = 4096;
+    const size_t n = static_cast<size_t>(last - first + 1);
+    auto key = [&](size_t j) {
+        double x;
+        std::memcpy(&x, dsa_cell_ptr(s, var, first + static_cast<int>(j)), sizeof x);
+        return sort_radix_key(x);
+    };
+    const uint64_t u0 = key(0);
+    uint64_t d = 0;
+    for (size_t j = 1; j < n && j < SAMPLE; ++j) d |= key(j) ^ u0;
+    if (n > SAMPLE)
+        for (size_t j = 1; j < SAMPLE; ++j) d |= key((n - 1) / (SAMPLE - 1) * j) ^ u0;
+    return d;
+}
+
 // A double key with short rows, read where it lies: the radix sort's first
 // digit spreads the keys from the rows straight into the buffer that then
 // holds the rows on their way, so no array of all pairs is filled besides
@@ -631,19 +649,32 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
     *moved = false;
     *rc_out = 0;
     // The scan for order (as on the pairs: equal keys are in order when
-    // stable), and the bits in which keys differ for the radix.
+    // stable), and the bits in which keys differ for the radix. Once the
+    // keys are known to be out of order, the scan also counts the radix
+    // sort's first digit -- for the digit that a sample of the keys points
+    // to, right unless the sample missed the highest differing bit -- so
+    // that the sort need not read all the keys once more to count them.
     Poll poll;
     const KeyObsCompare cmp{stable};
     bool differs = false, decided = false;
     int d = 0;
     uint64_t u0 = 0, diff = 0;
     KeyObs prev{0, 0};
+    int guess_shift;
+    uint32_t guess_mask;
+    sort_radix_first_digit(n, sample_diff(s, var, first, last), &guess_shift, &guess_mask);
+    uint32_t counted[SORT_RADIX_FIRST_BUCKETS] = {};
+    int counted_from = last + 1;
     each_double_cell(s, var, first, last, [&](double x, int k) {
         const uint64_t u = sort_radix_key(x);
         if (k == first) u0 = u;
         diff |= u ^ u0;
+        if (decided) {
+            ++counted[(u >> guess_shift) & guess_mask];
+            return true;
+        }
         const KeyObs cur{x, k};
-        if (k > first && !decided) {
+        if (k > first) {
             if (poll.step()) return false;
             const int c = cmp(prev, cur);
             if (c != 0) {
@@ -653,6 +684,7 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
                 } else if (c != d) {
                     d = 0;
                     decided = true;
+                    counted_from = k + 1;
                 }
             }
         }
@@ -708,7 +740,17 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
         int *to = idx + first + at;
         for (size_t j = 0; j < m; ++j) to[j] = part[j].obs;
     };
-    const SortRadixResult r = sort_radix_walk(walk, n, diff, sorted + first, room, done);
+    int shift;
+    uint32_t mask;
+    sort_radix_first_digit(n, diff, &shift, &mask);
+    const bool counts_hold = shift == guess_shift && mask == guess_mask;
+    if (counts_hold && counted_from > first)
+        each_double_cell(s, var, first, counted_from - 1, [&](double x, int) {
+            ++counted[(sort_radix_key(x) >> shift) & mask];
+            return true;
+        });
+    const SortRadixResult r = sort_radix_walk(walk, n, diff, counts_hold ? counted : nullptr,
+                                              sorted + first, room, done);
     if (r == SORT_RADIX_NO_MEMORY) return 1;
     if (r == SORT_RADIX_TIES && !stable && has_tie(sorted, first, last)) {
         KeyObs *e = room(static_cast<size_t>(last) + 1);
