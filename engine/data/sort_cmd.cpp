@@ -617,10 +617,17 @@ bool each_double_cell(const DsaStore *s, int var, int first, int last, const F &
     return true;
 }
 
-// The bits in which a sample of the keys first..last differs from the
-// first key: the first keys and keys spread evenly over the range.
-uint64_t sample_diff(const DsaStore *s, int var, int first, int last) {
-    constexpr int SAMPLE = 4096;
+// A sample of the keys first..last -- the first keys, and keys spread
+// evenly over the range: the bits in which it differs from the first key,
+// and whether its keys both rise and fall in observation order (then the
+// keys are surely out of order and the rows will move).
+struct KeySample {
+    uint64_t diff = 0;
+    bool unordered = false;
+};
+
+KeySample sample_keys(const DsaStore *s, int var, int first, int last) {
+    constexpr size_t SAMPLE = 4096;
     const size_t n = static_cast<size_t>(last - first + 1);
     auto key = [&](size_t j) {
         double x;
@@ -629,10 +636,27 @@ uint64_t sample_diff(const DsaStore *s, int var, int first, int last) {
     };
     const uint64_t u0 = key(0);
     uint64_t d = 0;
-    for (size_t j = 1; j < n && j < SAMPLE; ++j) d |= key(j) ^ u0;
-    if (n > SAMPLE)
-        for (size_t j = 1; j < SAMPLE; ++j) d |= key((n - 1) / (SAMPLE - 1) * j) ^ u0;
-    return d;
+    bool rises = false, falls = false;
+    auto take = [&](uint64_t u, uint64_t prev) {
+        d |= u ^ u0;
+        rises |= u > prev;
+        falls |= u < prev;
+    };
+    uint64_t prev = u0;
+    for (size_t j = 1; j < n && j < SAMPLE; ++j) {
+        const uint64_t u = key(j);
+        take(u, prev);
+        prev = u;
+    }
+    if (n > SAMPLE) {
+        prev = u0;
+        for (size_t j = 1; j < SAMPLE; ++j) {
+            const uint64_t u = key((n - 1) / (SAMPLE - 1) * j);
+            take(u, prev);
+            prev = u;
+        }
+    }
+    return KeySample{d, rises && falls};
 }
 
 // A double key with short rows, read where it lies: the radix sort's first
@@ -660,9 +684,21 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
     int d = 0;
     uint64_t u0 = 0, diff = 0;
     KeyObs prev{0, 0};
+    const KeySample sample = sample_keys(s, var, first, last);
     int guess_shift;
     uint32_t guess_mask;
-    sort_radix_first_digit(n, sample_diff(s, var, first, last), &guess_shift, &guess_mask);
+    sort_radix_first_digit(n, sample.diff, &guess_shift, &guess_mask);
+    // The buffer: sorted pairs, then the rows on their way; the permutation
+    // behind them. When the keys are surely out of order, its fresh pages
+    // are taken while the scan reads the keys.
+    const size_t rows_bytes =
+        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
+    const size_t buf_bytes = rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int);
+    auto settle = on_scope_exit([] { sort_scratch_settle(); });
+    if (sample.unordered) {
+        if (!sort_scratch_get(SORT_SCRATCH_TEMP, buf_bytes)) return 1;
+        sort_scratch_fault_ahead(SORT_SCRATCH_TEMP);
+    }
     uint32_t counted[SORT_RADIX_FIRST_BUCKETS] = {};
     int counted_from = last + 1;
     each_double_cell(s, var, first, last, [&](double x, int k) {
@@ -704,15 +740,9 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
-    // The buffer: sorted pairs, then the rows on their way; the permutation
-    // behind them. Fresh pages are taken while the keys are read.
-    const size_t rows_bytes =
-        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
-    auto *buf = static_cast<unsigned char *>(
-        sort_scratch_get(SORT_SCRATCH_TEMP, rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int)));
+    auto *buf = static_cast<unsigned char *>(sort_scratch_get(SORT_SCRATCH_TEMP, buf_bytes));
     if (!buf) return 1;
     sort_scratch_fault_ahead(SORT_SCRATCH_TEMP);
-    auto settle = on_scope_exit([] { sort_scratch_settle(); });
     if (!stable) {
         auto *w = static_cast<uint64_t *>(sort_scratch_get(
             SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
