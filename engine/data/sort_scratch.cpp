@@ -1,6 +1,8 @@
 // Working memory of the sorts. See sort_scratch.h.
 #include "engine/data/sort_scratch.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -71,9 +73,13 @@ void sort_scratch_fault_ahead(SortScratchSlot slot) {
     b.fresh = false;
     if (b.size < FAULT_AHEAD_MIN || helper.joinable()) return;
     helper_stop.store(false, std::memory_order_relaxed);
-    helper_block = b.p;
     auto *start = static_cast<unsigned char *>(b.p);
     const size_t size = b.size;
+    // The helper starts with every signal blocked, so that Break and the
+    // rest still reach the engine's own thread.
+    sigset_t all, was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
     // A thread that cannot be had leaves the faults to the sort itself.
     try {
         helper = std::thread([start, size] {
@@ -83,8 +89,10 @@ void sort_scratch_fault_ahead(SortScratchSlot slot) {
                 if (madvise(start + at, len, POPULATE_ADVICE) != 0) return;
             }
         });
+        helper_block = b.p;
     } catch (...) {
     }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 void sort_scratch_settle() {
