@@ -617,6 +617,48 @@ bool each_double_cell(const DsaStore *s, int var, int first, int last, const F &
     return true;
 }
 
+// A sample of the keys first..last -- the first keys, and keys spread
+// evenly over the range: the bits in which it differs from the first key,
+// and whether its keys both rise and fall in observation order (then the
+// keys are surely out of order and the rows will move).
+struct KeySample {
+    uint64_t diff = 0;
+    bool unordered = false;
+};
+
+KeySample sample_keys(const DsaStore *s, int var, int first, int last) {
+    constexpr size_t SAMPLE = 4096;
+    const size_t n = static_cast<size_t>(last - first + 1);
+    auto key = [&](size_t j) {
+        double x;
+        std::memcpy(&x, dsa_cell_ptr(s, var, first + static_cast<int>(j)), sizeof x);
+        return sort_radix_key(x);
+    };
+    const uint64_t u0 = key(0);
+    uint64_t d = 0;
+    bool rises = false, falls = false;
+    auto take = [&](uint64_t u, uint64_t prev) {
+        d |= u ^ u0;
+        rises |= u > prev;
+        falls |= u < prev;
+    };
+    uint64_t prev = u0;
+    for (size_t j = 1; j < n && j < SAMPLE; ++j) {
+        const uint64_t u = key(j);
+        take(u, prev);
+        prev = u;
+    }
+    if (n > SAMPLE) {
+        prev = u0;
+        for (size_t j = 1; j < SAMPLE; ++j) {
+            const uint64_t u = key((n - 1) / (SAMPLE - 1) * j);
+            take(u, prev);
+            prev = u;
+        }
+    }
+    return KeySample{d, rises && falls};
+}
+
 // A double key with short rows, read where it lies: the radix sort's first
 // digit spreads the keys from the rows straight into the buffer that then
 // holds the rows on their way, so no array of all pairs is filled besides
@@ -631,19 +673,44 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
     *moved = false;
     *rc_out = 0;
     // The scan for order (as on the pairs: equal keys are in order when
-    // stable), and the bits in which keys differ for the radix.
+    // stable), and the bits in which keys differ for the radix. Once the
+    // keys are known to be out of order, the scan also counts the radix
+    // sort's first digit -- for the digit that a sample of the keys points
+    // to, right unless the sample missed the highest differing bit -- so
+    // that the sort need not read all the keys once more to count them.
     Poll poll;
     const KeyObsCompare cmp{stable};
     bool differs = false, decided = false;
     int d = 0;
     uint64_t u0 = 0, diff = 0;
     KeyObs prev{0, 0};
+    const KeySample sample = sample_keys(s, var, first, last);
+    int guess_shift;
+    uint32_t guess_mask;
+    sort_radix_first_digit(n, sample.diff, &guess_shift, &guess_mask);
+    // The buffer: sorted pairs, then the rows on their way; the permutation
+    // behind them. When the keys are surely out of order, its fresh pages
+    // are taken while the scan reads the keys.
+    const size_t rows_bytes =
+        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
+    const size_t buf_bytes = rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int);
+    auto settle = on_scope_exit([] { sort_scratch_settle(); });
+    if (sample.unordered) {
+        if (!sort_scratch_get(SORT_SCRATCH_TEMP, buf_bytes)) return 1;
+        sort_scratch_fault_ahead(SORT_SCRATCH_TEMP);
+    }
+    uint32_t counted[SORT_RADIX_FIRST_BUCKETS] = {};
+    int counted_from = last + 1;
     each_double_cell(s, var, first, last, [&](double x, int k) {
         const uint64_t u = sort_radix_key(x);
         if (k == first) u0 = u;
         diff |= u ^ u0;
+        if (decided) {
+            ++counted[(u >> guess_shift) & guess_mask];
+            return true;
+        }
         const KeyObs cur{x, k};
-        if (k > first && !decided) {
+        if (k > first) {
             if (poll.step()) return false;
             const int c = cmp(prev, cur);
             if (c != 0) {
@@ -653,6 +720,7 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
                 } else if (c != d) {
                     d = 0;
                     decided = true;
+                    counted_from = k + 1;
                 }
             }
         }
@@ -672,6 +740,9 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
         *rc_out = poll.stopped ? out_break : 0;
         return 0;
     }
+    auto *buf = static_cast<unsigned char *>(sort_scratch_get(SORT_SCRATCH_TEMP, buf_bytes));
+    if (!buf) return 1;
+    sort_scratch_fault_ahead(SORT_SCRATCH_TEMP);
     if (!stable) {
         auto *w = static_cast<uint64_t *>(sort_scratch_get(
             SORT_SCRATCH_RANKED, (static_cast<size_t>(last) + 1) * sizeof(uint64_t)));
@@ -681,13 +752,6 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
             return 0;
         }
     }
-    // The buffer: sorted pairs, then the rows on their way; the permutation
-    // behind them.
-    const size_t rows_bytes =
-        ((static_cast<size_t>(last) + 1) * std::max<size_t>(len, sizeof(KeyObs)) + 7) & ~size_t{7};
-    auto *buf = static_cast<unsigned char *>(
-        sort_scratch_get(SORT_SCRATCH_TEMP, rows_bytes + (static_cast<size_t>(last) + 1) * sizeof(int)));
-    if (!buf) return 1;
     auto *sorted = reinterpret_cast<KeyObs *>(buf);
     auto walk = [&](const auto &f) {
         each_double_cell(s, var, first, last, [&](double x, int k) {
@@ -698,7 +762,25 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
     auto room = [](size_t m) {
         return static_cast<KeyObs *>(sort_scratch_get(SORT_SCRATCH_PAIRS, m * sizeof(KeyObs)));
     };
-    const SortRadixResult r = sort_radix_walk(walk, n, diff, sorted + first, room);
+    // The permutation is taken from each part as soon as it is sorted, while
+    // its pairs are still in the cache.
+    int *idx = reinterpret_cast<int *>(buf + rows_bytes);
+    auto done = [&](size_t at, size_t m) {
+        const KeyObs *part = sorted + first + at;
+        int *to = idx + first + at;
+        for (size_t j = 0; j < m; ++j) to[j] = part[j].obs;
+    };
+    int shift;
+    uint32_t mask;
+    sort_radix_first_digit(n, diff, &shift, &mask);
+    const bool counts_hold = shift == guess_shift && mask == guess_mask;
+    if (counts_hold && counted_from > first)
+        each_double_cell(s, var, first, counted_from - 1, [&](double x, int) {
+            ++counted[(sort_radix_key(x) >> shift) & mask];
+            return true;
+        });
+    const SortRadixResult r = sort_radix_walk(walk, n, diff, counts_hold ? counted : nullptr,
+                                              sorted + first, room, done);
     if (r == SORT_RADIX_NO_MEMORY) return 1;
     if (r == SORT_RADIX_TIES && !stable && has_tie(sorted, first, last)) {
         KeyObs *e = room(static_cast<size_t>(last) + 1);
@@ -712,8 +794,6 @@ int sort_double_rows(DsaStore *s, int first, int last, int var, bool stable, boo
         return 0;
     }
     skip_shuffle_draws(first, last);
-    int *idx = reinterpret_cast<int *>(buf + rows_bytes);
-    for (int k = first; k <= last; ++k) idx[k] = sorted[k].obs;
     gather(s, FromIndex{idx}, first, last, len, buf);
     return 0;
 }

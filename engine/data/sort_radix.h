@@ -44,19 +44,35 @@ bool sort_bucket(SortPair *part, SortPair *room, size_t n);
 // sort needs no second array of all n pairs, only room for its largest
 // part. walk(f) calls f(key, observation) for the n keys in order; diff is
 // the bits in which some key's sort_radix_key differs from the first's.
-// room(m) gives m pairs of working memory or nullptr.
+// room(m) gives m pairs of working memory or nullptr. done(at, m) is told
+// each part out[at..at+m) as soon as it is in its final order, while it is
+// still in the cache. counted, when not null, holds the counts of the first
+// digit (sort_radix_first_digit), which then need no walk of their own.
 enum SortRadixResult { SORT_RADIX_DISTINCT, SORT_RADIX_TIES, SORT_RADIX_NO_MEMORY };
-template <class Walk, class Room>
-SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortPair *out,
-                                const Room &room) {
-    if (n == 0) return SORT_RADIX_DISTINCT;
+constexpr int SORT_RADIX_FIRST_BUCKETS = 1 << 12;
+
+// The first digit of n keys that differ in diff: (sort_radix_key(x) >>
+// *shift) & *mask, at most SORT_RADIX_FIRST_BUCKETS values.
+inline void sort_radix_first_digit(size_t n, uint64_t diff, int *shift, uint32_t *mask) {
     const int bits = n >= (size_t{1} << 14) ? 12 : 8;
-    const uint32_t mask = (uint32_t{1} << bits) - 1;
     const int hi = diff ? 63 - __builtin_clzll(diff) : 0;
-    const int shift = hi >= bits - 1 ? hi - (bits - 1) : 0;
-    uint32_t count[1 << 12] = {};
-    walk([&](double x, int) { ++count[(sort_radix_key(x) >> shift) & mask]; });
-    uint32_t next[1 << 12];
+    *mask = (uint32_t{1} << bits) - 1;
+    *shift = hi >= bits - 1 ? hi - (bits - 1) : 0;
+}
+
+template <class Walk, class Room, class Done>
+SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, const uint32_t *counted,
+                                SortPair *out, const Room &room, const Done &done) {
+    if (n == 0) return SORT_RADIX_DISTINCT;
+    int shift;
+    uint32_t mask;
+    sort_radix_first_digit(n, diff, &shift, &mask);
+    uint32_t count[SORT_RADIX_FIRST_BUCKETS] = {};
+    if (counted)
+        __builtin_memcpy(count, counted, (mask + 1) * sizeof *count);
+    else
+        walk([&](double x, int) { ++count[(sort_radix_key(x) >> shift) & mask]; });
+    uint32_t next[SORT_RADIX_FIRST_BUCKETS];
     uint32_t at = 0, largest = 0;
     for (uint32_t b = 0; b <= mask; ++b) {
         next[b] = at;
@@ -75,8 +91,17 @@ SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortP
     bool ties = false;
     size_t start = 0;
     for (uint32_t b = 0; b <= mask; ++b) {
-        if (count[b]) ties |= sort_radix_detail::sort_bucket(out + start, spare, count[b]);
+        if (count[b]) {
+            ties |= sort_radix_detail::sort_bucket(out + start, spare, count[b]);
+            done(start, static_cast<size_t>(count[b]));
+        }
         start += count[b];
     }
     return ties ? SORT_RADIX_TIES : SORT_RADIX_DISTINCT;
+}
+
+template <class Walk, class Room>
+SortRadixResult sort_radix_walk(const Walk &walk, size_t n, uint64_t diff, SortPair *out,
+                                const Room &room) {
+    return sort_radix_walk(walk, n, diff, nullptr, out, room, [](size_t, size_t) {});
 }

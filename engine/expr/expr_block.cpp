@@ -293,6 +293,10 @@ void ExprBlockRunner::eval(const ExprBlockProgram &bp, ExprProgram *prog, const 
             // A random draw: arguments from the stack, the first on top.
             const int ar = st.arity;
             double *args_base = base + static_cast<size_t>(depth - ar) * EXPR_BLOCK_OBS;
+            if (ar == 0 && rng_expr_fill(st.op, args_base, n)) {
+                ++depth;
+                break;
+            }
             double args[DRAW_ARGS_MAX];
             for (int k = 0; k < n; ++k) {
                 for (int i = 0; i < ar; ++i)

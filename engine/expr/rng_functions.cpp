@@ -99,6 +99,29 @@ int rng_expr_arity(int op) {
     }
 }
 
+bool rng_expr_fill(int op, double *out, int n) {
+    // The generator is resolved once: nothing a draw does changes the choice.
+    bool mt64;
+    switch (op) {
+    case EXOP_UNIFORM:
+        if (version_in_force < kOldGeneratorVersion || userversion < kOldGeneratorVersion) {
+            for (int k = 0; k < n; ++k) out[k] = uniform0_draw();
+            return true;
+        }
+        mt64 = rng_choose_mt64(RNG_BY_SETTING);
+        break;
+    case EXOP_RUNIFORM_KISS32_0: case kOpKiss32Unnamed: mt64 = false; break;
+    case EXOP_RUNIFORM_MT64_0: mt64 = true; break;
+    default: return false;
+    }
+    if (mt64) {
+        mt64_uniform_fill(out, static_cast<size_t>(n));
+    } else {
+        for (int k = 0; k < n; ++k) out[k] = kiss32_uniform();
+    }
+    return true;
+}
+
 double rng_expr_value(int op, const double *args) {
     switch (op) {
     case EXOP_UNIFORM: return rng_uniform01(RNG_BY_SETTING);

@@ -48,3 +48,7 @@ int rng_expr_arity(int op);
 // The value of opcode op for its arguments in the order the user wrote
 // them (args[0] the first); only for opcodes with rng_expr_arity >= 0.
 double rng_expr_value(int op, const double *args);
+// n successive values of a random-number opcode that takes no arguments
+// into out[0..n), drawn as n calls of rng_expr_value would draw them; false,
+// nothing drawn, for any other opcode.
+bool rng_expr_fill(int op, double *out, int n);

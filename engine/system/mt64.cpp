@@ -1,5 +1,6 @@
 #include "engine/system/mt64.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -83,14 +84,19 @@ int apply_state(const std::string &tok) {
 
 }  // namespace
 
-uint64_t mt64_next64() {
-    Mt64State &s = mt64_state;
+namespace {
+
+// Makes the next word available: seeds an unseeded stream, regenerates a
+// used-up block.
+void ready_next(Mt64State &s) {
     if (s.index == MT64_INDEX_UNSEEDED) mt64_seed(kDefaultSeed);
     if (s.index < 0 || s.index >= MT64_WORDS) {
         regenerate(s.words);
         s.index = 0;
     }
-    uint64_t x = s.words[s.index++];
+}
+
+inline uint64_t temper(uint64_t x) {
     x ^= (x >> 29) & 0x5555555555555555ULL;
     x ^= (x << 17) & 0x71D67FFFEDA60000ULL;
     x ^= (x << 37) & 0xFFF7EEE000000000ULL;
@@ -98,9 +104,39 @@ uint64_t mt64_next64() {
     return x;
 }
 
-double mt64_uniform() {
-    // 52 random bits centred in their cell: never exactly 0 or 1.
-    return (static_cast<double>(mt64_next64() >> 12) + 0.5) * 0x1p-52;
+// 52 random bits centred in their cell, ((x >> 12) + 0.5) * 2^-52: never
+// exactly 0 or 1. Formed as 1 + (x >> 12) * 2^-52 (the bits put straight
+// into the fraction) less 1 - 2^-53, which is exact and so the same number,
+// without an integer conversion: the fill loop then runs on vector lanes.
+inline double uniform_of(uint64_t x) {
+    const uint64_t one_plus = 0x3FF0000000000000ULL | x >> 12;
+    double d;
+    std::memcpy(&d, &one_plus, sizeof d);
+    return d - (1.0 - 0x1p-53);
+}
+
+}  // namespace
+
+uint64_t mt64_next64() {
+    Mt64State &s = mt64_state;
+    ready_next(s);
+    return temper(s.words[s.index++]);
+}
+
+double mt64_uniform() { return uniform_of(mt64_next64()); }
+
+void mt64_uniform_fill(double *out, size_t n) {
+    Mt64State &s = mt64_state;
+    // A block's words at a time, so that the loop keeps nothing but the
+    // words and the output in memory.
+    for (size_t k = 0; k < n;) {
+        ready_next(s);
+        const size_t take = std::min(n - k, static_cast<size_t>(MT64_WORDS - s.index));
+        const uint64_t *w = s.words + s.index;
+        for (size_t j = 0; j < take; ++j) out[k + j] = uniform_of(temper(w[j]));
+        s.index += static_cast<int32_t>(take);
+        k += take;
+    }
 }
 
 void mt64_seed(int v) {

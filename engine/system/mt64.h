@@ -11,6 +11,7 @@
 // Needs: `cmd_tok` (engine/interp/execute.h), the output primitives and
 // `err_found_where_expected` of engine/interp.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int MT64_WORDS = 312;
@@ -32,6 +33,8 @@ uint64_t mt64_next64();
 inline uint64_t mt64_next() { return mt64_next64(); }
 // ((x >> 12) + 0.5) * 2^-52 of the next output: in (0,1), never 0 or 1.
 double mt64_uniform();
+// n successive mt64_uniform draws into out[0..n).
+void mt64_uniform_fill(double *out, size_t n);
 // Word 0 = |v| widened as a signed value, then the published recurrence.
 void mt64_seed(int v);
 // Writes the 5011-character state text and its NUL into buf (MT64_STATE_SIZE
