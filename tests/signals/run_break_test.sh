@@ -20,12 +20,13 @@ break_case() {
     # $! is the pipeline's last member, the program itself.
     kill -INT $pid
     # A Break that is not seen leaves the program running: stop it.
-    ( sleep 20; kill -KILL $pid 2> /dev/null ) &
-    local watchdog=$!
+    for ((t = 0; t < 200; t++)); do
+        kill -0 $pid 2> /dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2> /dev/null && kill -KILL $pid
     wait $pid
     local status=$? bad=0
-    kill $watchdog 2> /dev/null
-    wait $watchdog 2> /dev/null
     grep -q -- '--Break--' "$name.txt" || bad=1
     grep -q '^r(1);' "$name.txt" || bad=1
     grep -q '^still here' "$name.txt" || bad=1
