@@ -735,6 +735,20 @@ bool expr_straight_value(const int16_t *code, int last_code, const double *num, 
                          double *out) {
     constexpr int STRAIGHT_STACK = 16;
     fpe_flag = 0;
+    auto arith_op = [](int w) {
+        return w == EXOP_ADD || w == EXOP_SUB || w == EXOP_MUL || w == EXOP_DIV;
+    };
+    // Two numbers and an operator, the commonest program, as the stack
+    // below works it out.
+    if (last_code == 4 && code[0] == EXOP_NUM_LITERAL && code[2] == EXOP_NUM_LITERAL &&
+        arith_op(code[4])) {
+        const int a = code[1], b = code[3];
+        const int lim = std::min(nnum, EXPR_NUM_LITERALS);
+        if (a < 0 || a >= lim || b < 0 || b >= lim) return false;
+        const double x = arith(code[4], num[a], num[b]);
+        *out = fpe_flag || !is_finite_value(x) ? kDot : x;
+        return true;
+    }
     double st[STRAIGHT_STACK];
     int nn = 0;
     const int last = std::min(last_code, EXPR_CODE_MAX - 1);
@@ -745,7 +759,7 @@ bool expr_straight_value(const int16_t *code, int last_code, const double *num, 
             const int k = code[++p];
             if (k < 0 || k >= nnum || k >= EXPR_NUM_LITERALS) return false;
             st[nn++] = num[k];
-        } else if ((w == EXOP_ADD || w == EXOP_SUB || w == EXOP_MUL || w == EXOP_DIV) && nn >= 2) {
+        } else if (arith_op(w) && nn >= 2) {
             --nn;
             st[nn - 1] = arith(w, st[nn - 1], st[nn]);
         } else {
