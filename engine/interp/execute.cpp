@@ -81,6 +81,13 @@ char cur_owner[PROGRAM_NAME_SIZE];
 uint8_t in_class_program = 0;
 void *cur_program_entry = nullptr;
 
+bool line_passed_over(const char *line)
+{
+    while (*line == ' ')
+        ++line;
+    return *line == '\0' || *line == '*';
+}
+
 int read_next_line(bool from_program, int mode)
 {
     for (;;) {
@@ -96,10 +103,7 @@ int read_next_line(bool from_program, int mode)
                 return rc;
         }
 
-        const char *p = line_buf;
-        while (*p == ' ')
-            ++p;
-        if (*p == '\0' || *p == '*')
+        if (line_passed_over(line_buf))
             continue;
         tok_init(&cmd_tok, line_buf);
         return 0;

@@ -89,6 +89,8 @@ extern void *cur_program_entry;
 
 // 0: a line is in line_buf and cmd_tok points at it; 1: no line.
 int read_next_line(bool from_program, int mode);
+// A line read_next_line passes over: blank, or a "*" comment.
+bool line_passed_over(const char *line);
 // 1: go on; 0: the level ends (exit requested).
 int run_next_command();
 void post_command_line(const TimeStamp &start);

@@ -19,7 +19,8 @@
 #include "engine/interp/names.h"
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
-#include "engine/output/text_ops.h"
+#include "engine/syntax/block_cmd.h"
+#include "engine/syntax/parse_record.h"
 #include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
@@ -31,8 +32,7 @@ constexpr int KEPT_SLOTS = 16;
 // The quick `name' substitution needs this version; below it the general
 // path runs.
 constexpr int16_t KEPT_VERSION_MIN = 700;
-// Local names kept; longer ones take the general path.
-constexpr size_t KEPT_NAME_MAX = 31;
+constexpr auto KEPT_NAME_MAX = static_cast<size_t>(LOCAL_NAME_MAX_CHARS);
 // Digits of a substituted value: the expression cache slots numbers this
 // long, so the substituted text keeps the template's shape.
 constexpr int VALUE_DIGITS_MAX = 15;
@@ -105,13 +105,6 @@ bool digit_or_point(char c)
     return (c >= '0' && c <= '9') || c == '.';
 }
 
-// Characters of the expression outside references: the arithmetic the
-// short parse takes (no letters, so no clause word can hide there).
-bool arith_char(char c)
-{
-    return c != '\0' && std::strchr("0123456789. +-*/^()<>=!&|~", c) != nullptr;
-}
-
 int define_local(int mode);
 KeptLine *running = nullptr;
 // The defined macro's stored text, when a reference of the line read it.
@@ -173,7 +166,9 @@ bool build(KeptLine &k)
     size_t from = 0;
     for (size_t p = e + 1; p < r.size();) {
         if (r[p] != '`') {
-            if (!arith_char(r[p]))
+            // The arithmetic the short parse takes (no letters, so no
+            // clause word can hide there).
+            if (!parse_exp_arith_char(r[p]))
                 return false;
             ++p;
             continue;
@@ -231,14 +226,19 @@ bool build(KeptLine &k)
     return true;
 }
 
+// A kept form made under the settings in force now.
+bool stands(const KeptLine &k)
+{
+    return k.version == version_in_force && k.windowed == cmd_table_windowed;
+}
+
 KeptLine &slot_for(const char *line)
 {
     KeptLine &k = kept[static_cast<unsigned>(program_line) % KEPT_SLOTS];
     // line_buf holds more than any line it held, so the compare may read
     // the kept line's length and its terminator.
     if (k.raw.size() >= static_cast<size_t>(line_buf_size) ||
-        std::memcmp(k.raw.c_str(), line, k.raw.size() + 1) != 0 ||
-        k.version != version_in_force || k.windowed != cmd_table_windowed) {
+        std::memcmp(k.raw.c_str(), line, k.raw.size() + 1) != 0 || !stands(k)) {
         k.raw = line;
         k.version = version_in_force;
         k.windowed = cmd_table_windowed;
@@ -407,70 +407,68 @@ bool run_without_text(KeptLine &k, bool first_command, int *rc)
 
 }  // namespace
 
-int kept_body_pass(int first_line, int *rc)
+namespace {
+
+// Scans the running body from first_line into pass_plan: true when every
+// line up to its "}" is passed over or is a kept line that stands as it is.
+bool plan_body(int first_line)
 {
-    *rc = 0;
-    if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN || trace ||
-        cmd_table_windowed || !in_program)
-        return first_line;
-    // The lines a scan of this body found, while nothing but kept passes ran
-    // since: no line, kept form or setting can have changed.
-    if (pass_plan.valid && pass_plan.first_line == first_line) {
-        bool first_command = true;
-        for (int l : pass_plan.lines) {
-            KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
-            if (out_break || !run_without_text(k, first_command, rc)) {
-                pass_plan.valid = false;
-                return l;
-            }
-            first_command = false;
-            if (*rc != 0) {
-                pass_plan.valid = false;
-                return l + 1;
-            }
-        }
-        program_line = pass_plan.close_line + 1;
-        return KEPT_PASS_DONE;
-    }
     pass_plan.valid = false;
     pass_plan.first_line = first_line;
     pass_plan.lines.clear();
-    bool first_command = true;
     for (int l = first_line;; ++l) {
-        if (out_break)
-            return l;
         const char *stored = program_body_line(l);
         if (!stored)
-            return l;
-        // The line as a read gives it: a blank for the indentation byte.
+            return false;
+        // The line as a read gives it, less the blank for the indentation
+        // byte, which neither the read nor the runner tells from others.
         const char *text = stored + 1;
-        const char *p = text;
-        while (*p == ' ')
-            ++p;
-        if (*p == '\0' || *p == '*')
+        if (line_passed_over(text))
             continue;
-        p = skip_blanks_tabs(p);
-        if (*p == '\0')
+        const BlockLine kind = block_line_kind(text);
+        if (kind == BLOCK_LINE_EMPTY)
             continue;
-        if (*p == '}') {
-            if (*skip_blanks_tabs(p + 1) != '\0')
-                return l;
-            program_line = l + 1;
+        if (kind == BLOCK_LINE_CLOSE) {
             pass_plan.close_line = l;
             pass_plan.valid = true;
-            return KEPT_PASS_DONE;
+            return true;
         }
         // The line's kept form, as a read and a run of this line find it.
-        KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
-        if (!k.usable || k.version != version_in_force || k.windowed != cmd_table_windowed ||
+        const KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
+        if (kind == BLOCK_LINE_CLOSE_WITH_TEXT || !k.usable || !stands(k) ||
             k.raw.size() + 1 >= static_cast<size_t>(line_buf_size) ||
-            std::strcmp(k.raw.c_str() + 1, text) != 0 || !run_without_text(k, first_command, rc))
-            return l;
-        first_command = false;
-        if (*rc != 0)
-            return l + 1;
+            std::strcmp(k.raw.c_str() + 1, text) != 0)
+            return false;
         pass_plan.lines.push_back(l);
     }
+}
+
+}  // namespace
+
+int kept_body_pass(int first_line, int *rc)
+{
+    *rc = 0;
+    // A plan stands while nothing but kept passes ran since it was made: no
+    // line, kept form or setting can have changed.
+    if (reference_paths_on() || version_in_force < KEPT_VERSION_MIN || trace ||
+        cmd_table_windowed || !in_program ||
+        ((!pass_plan.valid || pass_plan.first_line != first_line) && !plan_body(first_line)))
+        return first_line;
+    bool first_command = true;
+    for (int l : pass_plan.lines) {
+        KeptLine &k = kept[static_cast<unsigned>(l + 1) % KEPT_SLOTS];
+        if (out_break || !run_without_text(k, first_command, rc)) {
+            pass_plan.valid = false;
+            return l;
+        }
+        first_command = false;
+        if (*rc != 0) {
+            pass_plan.valid = false;
+            return l + 1;
+        }
+    }
+    program_line = pass_plan.close_line + 1;
+    return KEPT_PASS_DONE;
 }
 
 void kept_loop_value(const char *key, const char *stored, int len, double value)

@@ -46,18 +46,25 @@ int store_found(char *old, const char *key, int kind, const char *text,
     return 0;
 }
 
+// store_found for text that may live in old's own block, which the
+// replacement may free: such a text is copied first.
+int store_over(char *old, const char *key, int kind, const char *text, const char **stored,
+               int32_t text_len)
+{
+    if (old && text >= old && text < old + pool_entry(old)->capacity) {
+        const std::string keep = text;
+        return store_found(old, key, kind, keep.c_str(), stored);
+    }
+    return store_found(old, key, kind, text, stored, text_len);
+}
+
 // Stores text (non-empty) under key in kind, reusing the entry when it fits.
 int store_in_kind(const char *key, int kind, const char *text, const char **stored = nullptr,
                   PoolMemo *memo = nullptr, int32_t text_len = -1)
 {
     char *old = static_cast<char *>(memo ? pool_lookup_memo(key, kind, nullptr, memo)
                                          : pool_lookup(key, kind, nullptr));
-    if (old && text >= old && text < old + pool_entry(old)->capacity) {
-        // The text lives in the very entry the replacement may free.
-        const std::string keep = text;
-        return store_found(old, key, kind, keep.c_str(), stored);
-    }
-    return store_found(old, key, kind, text, stored, text_len);
+    return store_over(old, key, kind, text, stored, text_len);
 }
 
 void drop_in_kind(const char *key, int kind)
@@ -74,16 +81,6 @@ int macro_set(const char *key, const char *text)
         return 0;
     }
     return store_in_kind(key, macro_kind(key), text);
-}
-
-int macro_set_stored(const char *key, const char *text, const char **stored)
-{
-    *stored = nullptr;
-    if (!text || !*text) {
-        macro_drop(key);
-        return 0;
-    }
-    return store_in_kind(key, macro_kind(key), text, stored);
 }
 
 int macro_set_stored_memo(const char *key, const char *text, const char **stored,
@@ -103,12 +100,7 @@ int macro_set_found(const char *key, const char *found, const char *text, int32_
         macro_drop(key);
         return 0;
     }
-    char *old = const_cast<char *>(found);
-    if (old && text >= old && text < old + pool_entry(old)->capacity) {
-        const std::string keep = text;
-        return store_found(old, key, macro_kind(key), keep.c_str());
-    }
-    return store_found(old, key, macro_kind(key), text, nullptr, text_len);
+    return store_over(const_cast<char *>(found), key, macro_kind(key), text, nullptr, text_len);
 }
 
 int macro_put(const char *key, const char *text)

@@ -32,9 +32,7 @@ extern int local_macro_level;
 // 0, or 950 when the pool refuses memory.
 int macro_set(const char *key, const char *text);
 // macro_set that gives the stored text in *stored (null when it dropped the
-// key or failed).
-int macro_set_stored(const char *key, const char *text, const char **stored);
-// macro_set_stored for a key looked up again and again through memo (one
+// key or failed), for a key looked up again and again through memo (one
 // memo per key; see pool.h; null: no memo). text_len, when not -1, is
 // strlen(text), which the caller knows (here and in macro_set_found).
 int macro_set_stored_memo(const char *key, const char *text, const char **stored,

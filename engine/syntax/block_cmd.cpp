@@ -33,13 +33,12 @@ int run_body(bool missing_brace_is_error)
                 rc = err_close_brace_missing();
             break;
         }
-        const char *p = skip_blanks_tabs(line_buf);
-        if (*p == '}') {
-            if (*skip_blanks_tabs(p + 1) != '\0' && rc == 0)
-                rc = err_code_after_brace('}');
+        const BlockLine kind = block_line_kind(line_buf);
+        if (kind == BLOCK_LINE_CLOSE_WITH_TEXT && rc == 0)
+            rc = err_code_after_brace('}');
+        if (kind == BLOCK_LINE_CLOSE || kind == BLOCK_LINE_CLOSE_WITH_TEXT)
             break;
-        }
-        if (*p == '\0')
+        if (kind == BLOCK_LINE_EMPTY)
             continue;
         if (run_next_command() == 0) {
             exit_requested = 1;
@@ -60,6 +59,14 @@ int run_body(bool missing_brace_is_error)
 }
 
 }  // namespace
+
+BlockLine block_line_kind(const char *line)
+{
+    const char *p = skip_blanks_tabs(line);
+    if (*p == '}')
+        return *skip_blanks_tabs(p + 1) != '\0' ? BLOCK_LINE_CLOSE_WITH_TEXT : BLOCK_LINE_CLOSE;
+    return *p == '\0' ? BLOCK_LINE_EMPTY : BLOCK_LINE_COMMAND;
+}
 
 int block_cmd(int)
 {

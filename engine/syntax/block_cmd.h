@@ -16,3 +16,7 @@ int block_run();
 int block_run_old();
 // The body of a block whose header was already checked (loops re-run it).
 int block_run_body();
+// What a body line (as read) is to the runner: nothing to run, the closing
+// "}", a "}" with more after it (an error), or a command.
+enum BlockLine { BLOCK_LINE_EMPTY, BLOCK_LINE_CLOSE, BLOCK_LINE_CLOSE_WITH_TEXT, BLOCK_LINE_COMMAND };
+BlockLine block_line_kind(const char *line);

@@ -435,6 +435,8 @@ bool arithmetic_text(const char *p) {
 
 }  // namespace
 
+bool parse_exp_arith_char(char c) { return kArith.of[static_cast<unsigned char>(c)]; }
+
 namespace {
 
 // parse_exp_only, its look-up made with the caller's kept shape when one
