@@ -304,6 +304,12 @@ struct NumberChars {
 };
 constexpr NumberChars kNumberChars;
 
+}  // namespace
+
+bool exprcache_number_char(char c) { return kNumberChars.of[static_cast<unsigned char>(c)]; }
+
+namespace {
+
 bool number_text(const char *text) {
     for (const char *p = text; *p; ++p)
         if (!kNumberChars.of[static_cast<unsigned char>(*p)]) return false;

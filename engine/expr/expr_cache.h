@@ -49,6 +49,10 @@ struct ExprShape {
     const void *entry = nullptr;
     uint32_t generation = 0;
 };
+// A character of a text of numbers, blanks and operators alone, the texts
+// whose look-up goes by their numbers' places (no letters, so no name or
+// clause word can hide there).
+bool exprcache_number_char(char c);
 // The shape exprcache_fetch_text would look text up by; false when it would
 // not look it up.
 bool exprcache_text_shape(const char *text, int mode, ExprShape *shape);

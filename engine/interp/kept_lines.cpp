@@ -20,7 +20,6 @@
 #include "engine/interp/output_prims.h"
 #include "engine/interp/tokenizer.h"
 #include "engine/syntax/block_cmd.h"
-#include "engine/syntax/parse_record.h"
 #include "engine/system/reference_paths.h"
 #include "engine/system/settings.h"
 
@@ -168,7 +167,7 @@ bool build(KeptLine &k)
         if (r[p] != '`') {
             // The arithmetic the short parse takes (no letters, so no
             // clause word can hide there).
-            if (!parse_exp_arith_char(r[p]))
+            if (!exprcache_number_char(r[p]))
                 return false;
             ++p;
             continue;

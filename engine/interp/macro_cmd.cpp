@@ -274,13 +274,9 @@ int macro_define_local_shaped(const char *key, const char *const *found, ExprSha
     if (!value)
         return 9710;
     auto release = on_scope_exit([value] { scratch_release(value); });
-    int rc = expression_value(value, shape, digits);
-    if (rc != 0) {
-        if (digits)
-            digits->len = 0;
-        return rc;
-    }
-    return store_local(key, found, value, digits);
+    // A failing expression leaves no digits.
+    const int rc = expression_value(value, shape, digits);
+    return rc != 0 ? rc : store_local(key, found, value, digits);
 }
 
 int macro_define_local_number(const char *key, const char *const *found, double x,

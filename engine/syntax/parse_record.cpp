@@ -411,31 +411,19 @@ int parse_std_clauses(Tokenizer *tok, ParseRecord *rec) {
 
 namespace {
 
-// Characters of an expression on numbers alone; a letter could start a
-// clause word (in, if, using), and quotes, brackets and commas start the
-// others.
-struct ArithChars {
-    bool of[256] = {};
-    constexpr ArithChars() {
-        for (const char *p = "0123456789. +-*/^()<>=!&|~"; *p; ++p)
-            of[static_cast<unsigned char>(*p)] = true;
-    }
-};
-constexpr ArithChars kArith;
-
 // Texts this close to the line limit take the compile, whose lexical pass
 // enforces that limit.
 constexpr size_t EXP_TEXT_MARGIN = 2;
 
+// An expression on numbers alone: a letter could start a clause word (in,
+// if, using), and quotes, brackets and commas start the others.
 bool arithmetic_text(const char *p) {
     for (; *p; ++p)
-        if (!kArith.of[static_cast<unsigned char>(*p)]) return false;
+        if (!exprcache_number_char(*p)) return false;
     return true;
 }
 
 }  // namespace
-
-bool parse_exp_arith_char(char c) { return kArith.of[static_cast<unsigned char>(c)]; }
 
 namespace {
 

@@ -148,10 +148,9 @@ constexpr int PARSE_EXP_NOT_TAKEN = -1;
 int parse_exp_only(Tokenizer *tok, ParseRecord *rec);
 // The same for a text whose expression cache key and numbers the caller
 // kept (exprcache_text_shape of that very text), the caller having found
-// every character of it arithmetic (parse_exp_arith_char).
+// every character of it a number's, blank or operator
+// (exprcache_number_char).
 int parse_exp_only_shaped(Tokenizer *tok, ParseRecord *rec, ExprShape *shape);
-// A character of the arithmetic text parse_exp_only takes.
-bool parse_exp_arith_char(char c);
 int parse_in_range(Tokenizer *tok, ParseRecord *rec);
 // -1 a kind of the mask, 0 the generic weight, 101 or 198.
 int parse_weight_type(Tokenizer *tok, ParseRecord *rec);
