@@ -308,13 +308,13 @@ constexpr NumberChars kNumberChars;
 
 bool exprcache_number_char(char c) { return kNumberChars.of[static_cast<unsigned char>(c)]; }
 
-namespace {
-
-bool number_text(const char *text) {
+bool exprcache_number_text(const char *text) {
     for (const char *p = text; *p; ++p)
-        if (!kNumberChars.of[static_cast<unsigned char>(*p)]) return false;
+        if (!exprcache_number_char(*p)) return false;
     return true;
 }
+
+namespace {
 
 bool is_plain_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -390,7 +390,7 @@ bool exprcache_fetch_text(const char *text, int mode, ExprProgram *prog) {
 }
 
 void exprcache_keep_text(const char *text, int mode, const ExprProgram *prog) {
-    if (reference_paths_on() || !cacheable_mode(mode) || !number_text(text)) return;
+    if (reference_paths_on() || !cacheable_mode(mode) || !exprcache_number_text(text)) return;
     std::string key;
     std::vector<double> values;
     std::vector<std::string> names;

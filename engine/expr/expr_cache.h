@@ -53,6 +53,7 @@ struct ExprShape {
 // whose look-up goes by their numbers' places (no letters, so no name or
 // clause word can hide there).
 bool exprcache_number_char(char c);
+bool exprcache_number_text(const char *text);
 // The shape exprcache_fetch_text would look text up by; false when it would
 // not look it up.
 bool exprcache_text_shape(const char *text, int mode, ExprShape *shape);

@@ -415,18 +415,6 @@ namespace {
 // enforces that limit.
 constexpr size_t EXP_TEXT_MARGIN = 2;
 
-// An expression on numbers alone: a letter could start a clause word (in,
-// if, using), and quotes, brackets and commas start the others.
-bool arithmetic_text(const char *p) {
-    for (; *p; ++p)
-        if (!exprcache_number_char(*p)) return false;
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
 // parse_exp_only, its look-up made with the caller's kept shape when one
 // is given.
 int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
@@ -437,8 +425,10 @@ int exp_only(Tokenizer *tok, ParseRecord *rec, ExprShape *shape) {
         return PARSE_EXP_NOT_TAKEN;
     char *p = tok->c_ptr;
     while (*p == ' ') ++p;
-    // A text with a shape was found arithmetic when the shape was made.
-    if (*p != '=' || p[1] == '=' || (shape == nullptr && !arithmetic_text(p + 1)))
+    // Numbers alone: a letter could start a clause word (in, if, using),
+    // and quotes, brackets and commas start the others. A text with a shape
+    // was found so when the shape was made.
+    if (*p != '=' || p[1] == '=' || (shape == nullptr && !exprcache_number_text(p + 1)))
         return PARSE_EXP_NOT_TAKEN;
 
     TokenPos start;
