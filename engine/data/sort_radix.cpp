@@ -103,8 +103,7 @@ using sort_radix_detail::sort_part;
 template <int BITS>
 bool spread(SortPair *src, SortPair *other, size_t n, uint64_t diff, bool to_other) {
     constexpr int BUCKETS = 1 << BITS;
-    const int hi = 63 - __builtin_clzll(diff);
-    const int shift = hi >= BITS - 1 ? hi - (BITS - 1) : 0;
+    const int shift = sort_radix_shift(diff, BITS);
     uint32_t count[BUCKETS] = {};
     for (size_t k = 0; k < n; ++k) ++count[(bits_of(src[k]) >> shift) & (BUCKETS - 1)];
     uint32_t start[BUCKETS], next[BUCKETS];

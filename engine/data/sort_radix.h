@@ -51,13 +51,19 @@ bool sort_bucket(SortPair *part, SortPair *room, size_t n);
 enum SortRadixResult { SORT_RADIX_DISTINCT, SORT_RADIX_TIES, SORT_RADIX_NO_MEMORY };
 constexpr int SORT_RADIX_FIRST_BUCKETS = 1 << 12;
 
+// Where the bits-wide digit that ends at diff's top bit starts (0 when
+// diff has no bit that high, or none at all).
+inline int sort_radix_shift(uint64_t diff, int bits) {
+    const int hi = diff ? 63 - __builtin_clzll(diff) : 0;
+    return hi >= bits - 1 ? hi - (bits - 1) : 0;
+}
+
 // The first digit of n keys that differ in diff: (sort_radix_key(x) >>
 // *shift) & *mask, at most SORT_RADIX_FIRST_BUCKETS values.
 inline void sort_radix_first_digit(size_t n, uint64_t diff, int *shift, uint32_t *mask) {
     const int bits = n >= (size_t{1} << 14) ? 12 : 8;
-    const int hi = diff ? 63 - __builtin_clzll(diff) : 0;
     *mask = (uint32_t{1} << bits) - 1;
-    *shift = hi >= bits - 1 ? hi - (bits - 1) : 0;
+    *shift = sort_radix_shift(diff, bits);
 }
 
 template <class Walk, class Room, class Done>
